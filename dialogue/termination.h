@@ -1,0 +1,18 @@
+// The life of the process around the dialogue: start-up and the one termination sequence that
+// every way out runs (the normal end, the break key, a run-time error).
+#pragma once
+
+#include <cstdint>
+
+#include "numbers/real.h"
+
+extern std::uint16_t EXITCODE;
+extern CODELOC ERRORADDR;
+extern void (*EXITPROC)();
+
+// Opens the streams, installs the break key and the REAL fault procedure.
+void STARTUP();
+// Runs the termination sequence with no error location.
+[[noreturn]] void HALT(std::uint16_t code);
+// Runs the termination sequence with the error location; the report follows all other output.
+[[noreturn]] void RUNERROR(std::uint16_t code, CODELOC at);

@@ -1,0 +1,46 @@
+// Number text: decimal text to REAL and back, and integers to text. Both directions use the
+// plain REAL operations in a fixed order, so the last bit of a value read and the digits printed
+// are those the program always gave.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "numbers/real.h"
+
+// A number's text: at most 52 characters, no allocation.
+struct NUMBERTEXT {
+  std::uint8_t length = 0;
+  std::array<char, 56> chars{};
+  constexpr std::string_view view() const { return {chars.data(), length}; }
+};
+
+// The twelve digits d0..d11 and the decimal exponent k: |x| is about d0.d1...d11 x 10^k.
+struct DIGITSTRING {
+  std::array<std::uint8_t, 12> digits{};
+  int k = 0;
+};
+
+struct TEXTTOREALRESULT {
+  bool ok = false;     // false: the token is not a number
+  REAL value{};        // meaningful when ok
+  std::size_t used = 0;  // characters used, meaningful when ok
+};
+
+// Ten REAL constants, the nearest REAL values to 10^(4i) for i = 0..9.
+extern const std::array<REAL, 10> POWERS10;
+
+// x * 10^n for x not negative; empty when n is outside -38..38 or the result overflows.
+std::optional<REAL> SCALE10(REAL x, int n);
+
+// Reads a number token (any bytes, any length; only the token's own bytes are read).
+TEXTTOREALRESULT TEXTTOREAL(std::string_view token);
+
+DIGITSTRING REALDIGITS(REAL x);
+
+// Fixed notation with d decimals for d >= 0, scientific with -d significant digits for d < 0.
+NUMBERTEXT REALTOTEXT(REAL x, std::int16_t d);
+
+NUMBERTEXT INTTOTEXT(std::int32_t n);

@@ -1,0 +1,50 @@
+// The platform layer: the only code that calls the operating system. It stands in for the
+// handle services the streams were written against (open, create, read, write, close, device
+// information) and for the events of the process (the break key). Every call returns 0 on
+// success or the stream code of the failure; the table that maps the system's errors onto those
+// codes, and every assumption about the terminal, the locale and the printer, live in
+// platform.cpp's header comment.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+using HANDLE = std::uint16_t;
+
+// Device information word: bit 7 set for a character device; bit 5 is the raw-mode bit.
+inline constexpr std::uint16_t DEVICEISCHAR = 0x0080;
+inline constexpr std::uint16_t DEVICERAW = 0x0020;
+
+// Opens an existing file for reading.
+std::uint16_t OPENREAD(const char* name, HANDLE& handle);
+// Creates or empties a file for writing; the reserved name "LPT1" opens the printer.
+std::uint16_t CREATE(const char* name, HANDLE& handle);
+// One read request of up to count bytes; got 0 means end of input. On the console (handle 0)
+// a terminal delivers one line per request, every line end comes as CR LF, and at a UTF-8
+// terminal the bytes are turned into CP866.
+std::uint16_t READ(HANDLE handle, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got);
+// One write request; written may fall short of count. At a UTF-8 terminal CP866 is turned
+// into UTF-8.
+std::uint16_t WRITE(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
+                    std::uint16_t& written);
+std::uint16_t CLOSE(HANDLE handle);
+std::uint16_t GETDEVICEINFO(HANDLE handle, std::uint16_t& info);
+std::uint16_t SETDEVICEINFO(HANDLE handle, std::uint16_t info);
+
+// Ends the print job, if one was started, and waits for it; its failure is a printer fault.
+std::uint16_t FINISHPRINTER();
+
+// Writes bytes straight to the standard output, outside every stream (the run-time error report).
+void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count);
+
+// The break key (Ctrl-C). INSTALLBREAK records the key from then on; a console read or write
+// that the key interrupts, or the next one after it, calls onbreak, which must not return.
+void INSTALLBREAK(void (*onbreak)());
+// Stops acting on the break key (the termination sequence has begun).
+void DISARMBREAK();
+
+// Ends the process with the exit code.
+[[noreturn]] void ENDPROCESS(std::uint8_t code);
+
+}  // namespace platform

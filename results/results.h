@@ -1,0 +1,25 @@
+// The result list (the calculations the user chose to remember) and the printed summary, the
+// table of those results under the user's surname on the printer LST.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "numbers/real.h"
+
+inline constexpr std::int16_t MAXRESULTS = 100;
+
+extern std::int16_t N;                  // stored entries, 0..100
+extern std::array<REAL, 101> ZP;        // entry i at index i, from 1
+extern std::array<REAL, 101> ZA;
+extern std::array<std::int16_t, 101> ZV;
+
+// Empties the list.
+void CLEARRESULTS();
+// Appends loss P, load A and count V as the next entry; the caller keeps N below MAXRESULTS.
+void STORERESULT(REAL P, REAL A, std::int16_t V);
+// Writes the surname line, the heading and one row per entry to the stream f (LST, or the
+// console when the printer has failed).
+struct TEXT;
+void PRINTSUMMARY(TEXT& f, std::string_view FIO);

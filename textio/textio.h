@@ -1,0 +1,67 @@
+// Text streams: the console input INPUT (handle 0), the console output OUTPUT (handle 1) and
+// the printer LST. Line-buffered reading of characters, strings and number tokens, output of
+// items right-aligned in fields, and the one sticky code INOUTRES: once any operation fails,
+// every later read and write on every stream does nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "numbers/real.h"
+#include "platform/platform.h"
+
+// Stream modes.
+inline constexpr std::uint16_t FMCLOSED = 0xD7B0;
+inline constexpr std::uint16_t FMINPUT = 0xD7B1;
+inline constexpr std::uint16_t FMOUTPUT = 0xD7B2;
+
+inline constexpr std::uint8_t CTRLZ = 26;
+
+struct TEXT;
+using TEXTPROC = std::uint16_t (*)(TEXT&);  // a driver operation: 0 or the failure code
+
+struct TEXT {
+  platform::HANDLE handle = 0;
+  std::uint16_t mode = 0;  // any other value than the three modes: never assigned
+  std::uint16_t bufsize = 128;
+  std::uint16_t position = 0;  // input: next byte to take; output: bytes waiting
+  std::uint16_t end = 0;       // input: valid bytes since the last refill
+  std::uint8_t* buffer = nullptr;
+  TEXTPROC open = nullptr;
+  TEXTPROC transfer = nullptr;
+  TEXTPROC flush = nullptr;
+  TEXTPROC close = nullptr;
+  std::array<char, 80> name{};  // NUL-ended; empty means the standard handle
+  std::array<std::uint8_t, 128> storage{};
+};
+
+// A length and up to 255 characters.
+struct SHORTSTRING {
+  std::uint8_t length = 0;
+  std::array<char, 255> chars{};
+  constexpr std::string_view view() const { return {chars.data(), length}; }
+};
+
+extern TEXT INPUT;
+extern TEXT OUTPUT;
+extern TEXT LST;
+extern std::uint16_t INOUTRES;
+
+void ASSIGNSTREAM(TEXT& f, std::string_view name);
+void OPENINPUT(TEXT& f);
+void OPENOUTPUT(TEXT& f);
+void CLOSESTREAM(TEXT& f);
+void OPENPRINTER();
+
+std::uint8_t READCHAR(TEXT& f);
+void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity);
+REAL READREAL(TEXT& f);
+void SKIPLINE(TEXT& f);
+
+void WRITECHAR(TEXT& f, std::uint8_t c, std::int16_t width);
+void WRITESTRING(TEXT& f, std::string_view s, std::int16_t width);
+void WRITEINTEGER(TEXT& f, std::int32_t v, std::int16_t width);
+void WRITEREAL(TEXT& f, REAL x, std::int16_t width, std::int16_t decimals);
+void ENDLINE(TEXT& f);
+void ENDWRITE(TEXT& f);
