@@ -57,6 +57,9 @@ void OPENPRINTER();
 std::uint8_t READCHAR(TEXT& f);
 void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity);
 REAL READREAL(TEXT& f);
+// The same; endofinput tells whether the read met a Ctrl-Z (stored, or an exhausted source)
+// before any token, so that the dialogue can tell the end of input from a typed 0.
+REAL READREAL(TEXT& f, bool& endofinput);
 void SKIPLINE(TEXT& f);
 
 void WRITECHAR(TEXT& f, std::uint8_t c, std::int16_t width);
