@@ -1,6 +1,8 @@
-#include <cstdio>
+// erlang-lines: start-up, then the dialogue, which ends the process itself.
+#include "dialogue/dialogue.h"
+#include "dialogue/termination.h"
 
 int main() {
-  std::puts("erlang-lines: not finished yet");
-  return 0;
+  STARTUP();
+  DIALOGUE();
 }

@@ -1,1 +1,102 @@
-// Filled in as the subsystem is built.
+// Start-up and the termination sequence. Every way out of the process (HALT, the break key,
+// RUNERROR from a failing REAL operation) runs the same steps in the same order.
+#include "dialogue/termination.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "textio/textio.h"
+
+std::uint16_t EXITCODE = 0;
+CODELOC ERRORADDR{};
+void (*EXITPROC)() = nullptr;
+bool PRINTEROPEN = false;
+
+namespace {
+
+// The break key ends the run at once, without a report and without the summary.
+void ONBREAK() {
+  HALT(255);
+}
+
+// Runs the exit procedures; each may hook the next one into EXITPROC before it returns.
+void RUNEXITCHAIN() {
+  while (EXITPROC != nullptr) {
+    void (*const proc)() = EXITPROC;
+    EXITPROC = nullptr;
+    INOUTRES = 0;
+    proc();
+  }
+}
+
+// Puts the four hexadecimal digits of v, most significant first, upper case.
+char* PUTHEX(char* out, std::uint16_t v) {
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const unsigned digit = (v >> shift) & 0xFu;
+    *out++ = static_cast<char>(digit < 10 ? '0' + digit : 'A' + (digit - 10));
+  }
+  return out;
+}
+
+// The 33-byte report "Runtime error CCC at SSSS:OOOO." CR LF, written outside every stream so
+// that it follows all that OUTPUT wrote, also when the streams have failed.
+void WRITEREPORT() {
+  std::array<char, 33> line{};
+  char* out = line.data();
+  for (char c : std::string_view("Runtime error ")) *out++ = c;
+  const unsigned code = EXITCODE % 256u;
+  *out++ = static_cast<char>('0' + code / 100);
+  *out++ = static_cast<char>('0' + code % 100 / 10);
+  *out++ = static_cast<char>('0' + code % 10);
+  for (char c : std::string_view(" at ")) *out++ = c;
+  out = PUTHEX(out, ERRORADDR.segment);
+  *out++ = ':';
+  out = PUTHEX(out, ERRORADDR.offset);
+  *out++ = '.';
+  *out++ = '\r';
+  *out++ = '\n';
+  platform::DIRECTOUTPUT(reinterpret_cast<const std::uint8_t*>(line.data()),
+                         static_cast<std::uint16_t>(line.size()));
+}
+
+// The sequence from step 1: the code, then the location (0:0 counts as none).
+[[noreturn]] void TERMINATE(std::uint16_t code, CODELOC at) {
+  EXITCODE = code;
+  ERRORADDR = at;
+  RUNEXITCHAIN();
+  platform::DISARMBREAK();
+  CLOSESTREAM(INPUT);
+  CLOSESTREAM(OUTPUT);
+  if (ERRORADDR != CODELOC{}) WRITEREPORT();
+  platform::ENDPROCESS(static_cast<std::uint8_t>(EXITCODE % 256u));
+}
+
+}  // namespace
+
+// Installs the fault procedure and the break key before the streams open, then opens INPUT,
+// OUTPUT and the printer. The interrupt vectors, PREFIXSEG, overlays and the heap have no
+// counterpart on Linux: code locations are already counted from the first code paragraph.
+void STARTUP() {
+  SETREALFAULT(RUNERROR);
+  platform::INSTALLBREAK(ONBREAK);
+  ASSIGNSTREAM(INPUT, "");
+  OPENINPUT(INPUT);
+  ASSIGNSTREAM(OUTPUT, "");
+  OPENOUTPUT(OUTPUT);
+  const std::uint16_t consolecode = INOUTRES;
+  OPENPRINTER();
+  PRINTEROPEN = LST.mode == FMOUTPUT;
+  // A printer that cannot be opened must not silence the console.
+  INOUTRES = consolecode;
+}
+
+// Ends the process with code and no report.
+void HALT(std::uint16_t code) {
+  TERMINATE(code, CODELOC{});
+}
+
+// Ends the process with code and the report for the location at.
+void RUNERROR(std::uint16_t code, CODELOC at) {
+  TERMINATE(code, at);
+}

@@ -10,6 +10,10 @@ extern std::uint16_t EXITCODE;
 extern CODELOC ERRORADDR;
 extern void (*EXITPROC)();
 
+// Whether start-up opened the printer LST; when it did not, its failure code was cleared so that
+// the console still works, and the table goes to the console at the end.
+extern bool PRINTEROPEN;
+
 // Opens the streams, installs the break key and the REAL fault procedure.
 void STARTUP();
 // Runs the termination sequence with no error location.

@@ -1,0 +1,31 @@
+// The user dialogue: the banner, the surname, then loss and load, the number of lines and the
+// three questions, calculation after calculation, and the table of remembered results at the
+// end. It runs once, from BANNER to FINISH, and ends the process through HALT.
+#pragma once
+
+#include <cstdint>
+
+#include "numbers/real.h"
+#include "textio/textio.h"
+
+enum class STATE {
+  BANNER,
+  ASKSURNAME,
+  ASKLOSS,
+  ASKLOAD,
+  SEARCH,
+  SHOWLINES,
+  ASKAGAIN,
+  ASKSAMELOSS,
+  SUMMARY,
+  FINISH
+};
+
+extern SHORTSTRING FIO;  // read with capacity 20
+extern REAL P;
+extern REAL A;
+extern std::int16_t V;
+extern std::uint8_t K;
+
+// Runs the dialogue from BANNER; never returns.
+[[noreturn]] void DIALOGUE();
