@@ -1,1 +1,154 @@
-// Filled in as the subsystem is built.
+// The platform layer on Linux: file descriptors stand for the handles, and nothing else in the
+// program calls the operating system.
+//
+// What it assumes:
+// - The console is handle 0 (input) and handle 1 (output) as the process received them: a
+//   terminal, a pipe, a socket or a file. No terminal setting is changed: a terminal is read in
+//   its own canonical mode with its own echo and line editing, so one request delivers one line.
+// - Every LF of the console input that does not follow a CR is presented as CR LF; the bytes that
+//   do not fit the request wait for the next one.
+// - Encoding: the program speaks CP866. Only at a terminal whose locale character set is UTF-8
+//   (LC_CTYPE taken from the environment, then its CODESET) are bytes transcoded: CP866 to UTF-8
+//   on output, UTF-8 to CP866 on the console input ("?" for a character without a CP866 form
+//   and for a malformed sequence). Everywhere else bytes pass unchanged. The choice is made once
+//   per handle, when it is opened or first used.
+// - A regular file is a disk file; a terminal, a pipe, a socket and any other device count as a
+//   character device (GETDEVICEINFO bit 7), so the streams flush them at every statement end.
+// - The printer "LPT1" is the path named by ERLANG_LINES_PRINTER: a file, a FIFO or a device,
+//   created or emptied, receiving the bytes unchanged and always reported as a character device.
+//   Without it there is no printer (printer.cpp).
+// - A write to a closed pipe fails with a code; SIGPIPE is ignored. EINTR is no failure: the
+//   request is made again, unless the break key ended it on the console (breakkey.cpp).
+//
+// System errors become stream codes by this one table (MAPERROR):
+//
+//   errno                         on a file or an open        on a device
+//   ENOENT, ENOTDIR               2  file not found           2
+//   EMFILE, ENFILE                4  too many open files      4
+//   EACCES, EPERM, EROFS, EISDIR  5  access denied            5
+//   EBADF                         6  invalid handle           6
+//   ENOSPC, EDQUOT, EFBIG         101 disk full               159 out of paper (ENOSPC only)
+//   ENXIO, ENODEV                 152 not ready               152 not ready
+//   EIO                           160 write / 161 read fault  160 write / 161 read fault
+//   anything else                 162 general failure         162 general failure
+//
+// A short write on a file is not an error here: the file write of the streams turns the short
+// count into 101.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/internal.h"
+
+namespace platform {
+namespace internal {
+
+std::uint16_t MAPERROR(int error, bool disk, bool writing) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return 2;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return 5;
+    case EBADF:
+      return 6;
+    case ENOSPC:
+      return disk ? 101 : 159;
+    case EDQUOT:
+    case EFBIG:
+      return disk ? 101 : 162;
+    case ENXIO:
+    case ENODEV:
+      return 152;
+    case EIO:
+      return writing ? 160 : 161;
+    default:
+      return 162;
+  }
+}
+
+std::uint16_t TOHANDLE(int fd, HANDLE& handle) {
+  if (fd > 0xFFFF) {
+    ::close(fd);
+    return 4;
+  }
+  handle = static_cast<HANDLE>(fd);
+  return 0;
+}
+
+}  // namespace internal
+
+using namespace internal;
+
+// Opens a named file with the flags; the printer is not among them.
+static std::uint16_t OPENFILE(const char* name, int flags, HANDLE& handle) {
+  int fd;
+  do {
+    fd = ::open(name, flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return MAPERROR(errno, true, false);
+  const std::uint16_t code = TOHANDLE(fd, handle);
+  if (code == 0) DECIDE(handle, false);
+  return code;
+}
+
+std::uint16_t OPENREAD(const char* name, HANDLE& handle) {
+  return OPENFILE(name, O_RDONLY, handle);
+}
+
+std::uint16_t CREATE(const char* name, HANDLE& handle) {
+  if (ISPRINTERNAME(name)) return OPENPRINTERTARGET(handle);
+  return OPENFILE(name, O_WRONLY | O_CREAT | O_TRUNC, handle);
+}
+
+std::uint16_t CLOSE(HANDLE handle) {
+  FORGET(handle);
+  if (handle == 0) FORGETCONSOLEINPUT();
+  // Linux releases the descriptor even when close reports EINTR, so that is no failure.
+  if (::close(handle) < 0 && errno != EINTR) return MAPERROR(errno, false, false);
+  return 0;
+}
+
+std::uint16_t GETDEVICEINFO(HANDLE handle, std::uint16_t& info) {
+  std::uint16_t code = 0;
+  const HANDLESTATE* state = STATEOF(handle, code);
+  if (state == nullptr) return code;
+  info = 0;
+  if (!state->disk) info = DEVICEISCHAR | (state->raw ? DEVICERAW : 0);
+  return 0;
+}
+
+std::uint16_t SETDEVICEINFO(HANDLE handle, std::uint16_t info) {
+  // Only the raw-mode bit means anything here; bytes reach every target unchanged anyway.
+  std::uint16_t code = 0;
+  HANDLESTATE* state = STATEOF(handle, code);
+  if (state == nullptr) return code;
+  if (!state->disk) state->raw = (info & DEVICERAW) != 0;
+  return 0;
+}
+
+void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count) {
+  IGNOREBROKENPIPE();
+  std::uint16_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(1, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nothing is left to report a failure of the report to
+    done += static_cast<std::uint16_t>(n);
+  }
+}
+
+void ENDPROCESS(std::uint8_t code) {
+  std::_Exit(code);
+}
+
+}  // namespace platform

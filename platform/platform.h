@@ -47,4 +47,8 @@ void DISARMBREAK();
 // Ends the process with the exit code.
 [[noreturn]] void ENDPROCESS(std::uint8_t code);
 
+// Forgets what is known of every handle and of the locale, so that the next use of a handle
+// decides its kind and its encoding anew (the standard handles may have been replaced).
+void RESETCONSOLE();
+
 }  // namespace platform

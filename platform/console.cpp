@@ -1,0 +1,169 @@
+// Read and write requests. The console input (handle 0) comes through one pipeline: UTF-8 to
+// CP866 at a UTF-8 terminal, then every lone LF presented as CR LF. Output to a UTF-8 terminal
+// goes out as UTF-8; every other handle moves its bytes unchanged.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace platform {
+
+using namespace internal;
+
+namespace {
+
+// The most bytes taken from the system for one console input request.
+constexpr std::size_t RAWMAX = 512;
+
+// What the console input keeps between requests.
+struct CONSOLEINPUT {
+  std::array<std::uint8_t, 2 * (RAWMAX + 1)> pending{};  // presented but not yet delivered
+  std::size_t start = 0;
+  std::size_t count = 0;
+  bool aftercr = false;  // the last byte presented was a CR: an LF now belongs to it
+  UTF8DECODER decoder;
+};
+CONSOLEINPUT CONSOLEIN;
+
+// One read system call, made again after EINTR unless the break key ended it.
+ssize_t SYSREAD(HANDLE handle, std::uint8_t* buffer, std::size_t count) {
+  for (;;) {
+    AWAITCONSOLE(handle, POLLIN);
+    const ssize_t got = ::read(handle, buffer, count);
+    if (got >= 0 || errno != EINTR) return got;
+    AFTERINTERRUPT(handle);
+  }
+}
+
+// One write system call, made again after EINTR unless the break key ended it.
+ssize_t SYSWRITE(HANDLE handle, const std::uint8_t* buffer, std::size_t count) {
+  for (;;) {
+    AWAITCONSOLE(handle, POLLOUT);
+    const ssize_t put = ::write(handle, buffer, count);
+    if (put >= 0 || errno != EINTR) return put;
+    AFTERINTERRUPT(handle);
+  }
+}
+
+// Writes all count bytes to a device, going on after short counts; done tells how many went
+// out. Returns 0 or the system error.
+int WRITEALL(HANDLE handle, const std::uint8_t* buffer, std::size_t count, std::size_t& done) {
+  done = 0;
+  while (done < count) {
+    const ssize_t put = SYSWRITE(handle, buffer + done, count - done);
+    if (put < 0) return errno;
+    if (put == 0) return 0;  // the device took nothing: a short count, not an error
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+// Hands out pending console bytes, as many as the request has room for.
+std::uint16_t DELIVER(std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got) {
+  const std::size_t n = std::min<std::size_t>(count, CONSOLEIN.count);
+  std::memcpy(buffer, CONSOLEIN.pending.data() + CONSOLEIN.start, n);
+  CONSOLEIN.start += n;
+  CONSOLEIN.count -= n;
+  got = static_cast<std::uint16_t>(n);
+  return 0;
+}
+
+// Appends bytes to the pending console input, putting a CR before every LF that lacks one.
+void PRESENT(const std::uint8_t* bytes, std::size_t count) {
+  CONSOLEIN.start = 0;
+  CONSOLEIN.count = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] == '\n' && !CONSOLEIN.aftercr) CONSOLEIN.pending[CONSOLEIN.count++] = '\r';
+    CONSOLEIN.pending[CONSOLEIN.count++] = bytes[i];
+    CONSOLEIN.aftercr = bytes[i] == '\r';
+  }
+}
+
+// A console input request: the bytes left from the last request, else one system read.
+std::uint16_t READCONSOLE(const HANDLESTATE& state, std::uint8_t* buffer, std::uint16_t count,
+                          std::uint16_t& got) {
+  if (CONSOLEIN.count > 0) return DELIVER(buffer, count, got);
+  std::array<std::uint8_t, RAWMAX> raw;
+  const ssize_t n = SYSREAD(0, raw.data(), std::min<std::size_t>(count, RAWMAX));
+  if (n < 0) return MAPERROR(errno, state.disk, false);
+  if (!state.transcode) {
+    PRESENT(raw.data(), static_cast<std::size_t>(n));
+  } else {
+    std::array<std::uint8_t, RAWMAX + 1> decoded;
+    const std::size_t length = n > 0 ? DECODEUTF8(CONSOLEIN.decoder, raw.data(), n, decoded.data())
+                                     : ENDUTF8(CONSOLEIN.decoder, decoded.data());
+    PRESENT(decoded.data(), length);
+  }
+  return DELIVER(buffer, count, got);
+}
+
+// A write request to a UTF-8 terminal, in pieces small enough to encode on the stack.
+std::uint16_t WRITETERMINAL(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
+                            std::uint16_t& written) {
+  constexpr std::size_t PIECE = 128;
+  std::array<std::uint8_t, 3 * PIECE> encoded;
+  for (std::size_t from = 0; from < count; from += PIECE) {
+    const std::size_t to = std::min<std::size_t>(count, from + PIECE);
+    std::size_t length = 0;
+    for (std::size_t i = from; i < to; ++i)
+      length += ENCODEUTF8(buffer[i], encoded.data() + length);
+    std::size_t done = 0;
+    const int error = WRITEALL(handle, encoded.data(), length, done);
+    if (error != 0) return MAPERROR(error, false, true);
+    if (done < length) return 0;  // written still counts only the whole pieces
+    written = static_cast<std::uint16_t>(to);
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace internal {
+
+void FORGETCONSOLEINPUT() {
+  CONSOLEIN = CONSOLEINPUT{};
+}
+
+}  // namespace internal
+
+std::uint16_t READ(HANDLE handle, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got) {
+  got = 0;
+  std::uint16_t code = 0;
+  const HANDLESTATE* state = STATEOF(handle, code);
+  if (state == nullptr) return code;
+  if (count == 0) return 0;
+  if (handle == 0) return READCONSOLE(*state, buffer, count, got);
+  const ssize_t n = SYSREAD(handle, buffer, count);
+  if (n < 0) return MAPERROR(errno, state->disk, false);
+  got = static_cast<std::uint16_t>(n);
+  return 0;
+}
+
+std::uint16_t WRITE(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
+                    std::uint16_t& written) {
+  written = 0;
+  IGNOREBROKENPIPE();
+  std::uint16_t code = 0;
+  const HANDLESTATE* state = STATEOF(handle, code);
+  if (state == nullptr) return code;
+  if (count == 0) return 0;
+  if (state->transcode) return WRITETERMINAL(handle, buffer, count, written);
+  if (state->disk) {
+    // One request: a short count on a file is the disk running full.
+    const ssize_t put = SYSWRITE(handle, buffer, count);
+    if (put < 0) return MAPERROR(errno, true, true);
+    written = static_cast<std::uint16_t>(put);
+    return 0;
+  }
+  std::size_t done = 0;
+  const int error = WRITEALL(handle, buffer, count, done);
+  written = static_cast<std::uint16_t>(done);
+  return error != 0 ? MAPERROR(error, false, true) : 0;
+}
+
+}  // namespace platform
