@@ -1,0 +1,92 @@
+// The item reads and SKIPLINE: replies are taken from the buffer a byte at a time.
+#include <array>
+
+#include "numbers/numtext.h"
+#include "textio/internal.h"
+
+using namespace textio;
+
+namespace {
+
+constexpr std::uint8_t CR = 13;
+constexpr std::uint8_t LF = 10;
+
+// The longest part of a number token that is kept for conversion.
+constexpr std::size_t TOKENMAX = 64;
+
+// A blank is any code up to 32, Ctrl-Z and the line-end bytes included.
+bool ISBLANK(std::uint8_t b) {
+  return b <= 32;
+}
+
+// Skips blanks across line ends, stopping before a Ctrl-Z (stored or the end of input).
+void SKIPBLANKS(TEXT& f) {
+  for (NEXTBYTE next = PEEKBYTE(f); next.byte != CTRLZ && ISBLANK(next.byte); next = PEEKBYTE(f)) {
+    TAKEBYTE(f);
+  }
+}
+
+// Takes a run of visible characters; the first TOKENMAX are kept, the rest are dropped.
+std::size_t TAKETOKEN(TEXT& f, std::array<char, TOKENMAX>& token) {
+  std::size_t length = 0;
+  for (NEXTBYTE next = PEEKBYTE(f); !ISBLANK(next.byte); next = PEEKBYTE(f)) {
+    if (length < TOKENMAX) token[length++] = static_cast<char>(next.byte);
+    TAKEBYTE(f);
+  }
+  return length;
+}
+
+}  // namespace
+
+std::uint8_t READCHAR(TEXT& f) {
+  if (!READGUARD(f)) return CTRLZ;
+  const NEXTBYTE next = PEEKBYTE(f);
+  if (!next.endofinput) TAKEBYTE(f);
+  return next.byte;
+}
+
+void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity) {
+  dest.length = 0;
+  if (!READGUARD(f)) return;
+  while (dest.length < capacity) {
+    const NEXTBYTE next = PEEKBYTE(f);
+    if (next.byte == CR || next.byte == CTRLZ) break;
+    dest.chars[dest.length++] = static_cast<char>(next.byte);
+    TAKEBYTE(f);
+  }
+}
+
+REAL READREAL(TEXT& f, bool& endofinput) {
+  endofinput = false;
+  if (!READGUARD(f)) return REAL{};
+  SKIPBLANKS(f);
+  std::array<char, TOKENMAX> token;
+  const std::size_t length = TAKETOKEN(f, token);
+  if (length == 0) {
+    endofinput = true;  // only a Ctrl-Z ends the skipping before a token
+    return REAL{};
+  }
+  const TEXTTOREALRESULT result = TEXTTOREAL({token.data(), length});
+  if (!result.ok || result.used != length) {
+    INOUTRES = 106;
+    return REAL{};
+  }
+  return result.value;
+}
+
+REAL READREAL(TEXT& f) {
+  bool endofinput = false;
+  return READREAL(f, endofinput);
+}
+
+void SKIPLINE(TEXT& f) {
+  if (!READGUARD(f)) return;
+  for (NEXTBYTE next = PEEKBYTE(f); next.byte != CTRLZ; next = PEEKBYTE(f)) {
+    TAKEBYTE(f);
+    if (next.byte == CR) {
+      if (PEEKBYTE(f).byte == LF) TAKEBYTE(f);
+      break;
+    }
+  }
+  ENDSTATEMENT(f);
+}

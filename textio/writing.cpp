@@ -1,0 +1,50 @@
+// The item writes and the two statement ends.
+#include <algorithm>
+
+#include "numbers/numtext.h"
+#include "textio/internal.h"
+
+using namespace textio;
+
+namespace {
+
+// The most digits a REAL's text shows: decimals in fixed notation, significant digits in
+// scientific notation.
+constexpr int DIGITSMAX = 11;
+
+}  // namespace
+
+void WRITECHAR(TEXT& f, std::uint8_t c, std::int16_t width) {
+  if (!WRITEGUARD(f)) return;
+  const char item = static_cast<char>(c);
+  PUTFIELD(f, {&item, 1}, width);
+}
+
+void WRITESTRING(TEXT& f, std::string_view s, std::int16_t width) {
+  if (!WRITEGUARD(f)) return;
+  PUTFIELD(f, s, width);
+}
+
+void WRITEINTEGER(TEXT& f, std::int32_t v, std::int16_t width) {
+  if (!WRITEGUARD(f)) return;
+  PUTFIELD(f, INTTOTEXT(v).view(), width);
+}
+
+void WRITEREAL(TEXT& f, REAL x, std::int16_t width, std::int16_t decimals) {
+  if (!WRITEGUARD(f)) return;
+  // REALTOTEXT takes the count of significant digits of scientific notation as a negative d.
+  const int d = decimals >= 0 ? std::min<int>(decimals, DIGITSMAX)
+                              : -std::min(std::max(width - 6, 2), DIGITSMAX);
+  PUTFIELD(f, REALTOTEXT(x, static_cast<std::int16_t>(d)).view(), width);
+}
+
+void ENDLINE(TEXT& f) {
+  if (!WRITEGUARD(f)) return;
+  PUTBYTE(f, 13);
+  PUTBYTE(f, 10);
+  ENDSTATEMENT(f);
+}
+
+void ENDWRITE(TEXT& f) {
+  ENDSTATEMENT(f);
+}
