@@ -122,6 +122,18 @@ TEST(TEXTTOREAL, ReadsTokensBitForBit) {
   for (const TOKENCASE& c : cases) EXPECT_EQ(READ(c.token), HEX(c.bytes)) << c.token;
 }
 
+// Below 10^-36 the value is divided by 10^-36 first and then by the rest, which rounds
+// differently from one division by the whole power.
+TEST(TEXTTOREAL, ScalesBelowTenToTheMinus36InTwoSteps) {
+  const REAL one = INTTOREAL(1);
+  EXPECT_EQ(READ("1E-37"), HEX("06 54 14 EA 1C 08"));
+  EXPECT_EQ(READ("1E-37"), SCALE10(*SCALE10(one, -36), -1));
+  EXPECT_NE(READ("1E-37"), SCALE10(one, -37));
+  EXPECT_EQ(READ("1E-38"), HEX("02 53 ED DC C7 59"));
+  EXPECT_EQ(READ("0.1E-37"), HEX("02 53 ED DC C7 59"));
+  EXPECT_NE(READ("1E-38"), SCALE10(one, -38));
+}
+
 TEST(TEXTTOREAL, FailsOnTokensThatAreNoNumber) {
   const std::string overflow = "1" + std::string(39, '0');
   const std::string overflowpoint = "1." + std::string(39, '0');
