@@ -66,6 +66,14 @@ TEST(dialogue_mend_test, end_of_input_prints_what_was_remembered) {
   });
 }
 
+// A console that fails at its first read falls silent and ends the run at the loss prompt
+// instead of looping there.
+TEST(dialogue_mend_test, a_failing_console_ends_the_run) {
+  runner::OPTIONS directory;
+  directory.inputfrom = "/";
+  CHECK({{"input from a directory", "", BANNER + SURNAME, ""}}, directory);
+}
+
 // 100 results fill the list; a yes to the 101st is refused and the table has 102 lines.
 TEST(dialogue_mend_test, a_full_list_refuses_the_101st) {
   std::string input = FIO + "\r\n0.01\r\n10\r\ny\r\n";

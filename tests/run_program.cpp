@@ -118,7 +118,12 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
   const auto deadline = CLOCK::now() + HANGGUARD;
   const int pid = fork();
   if (pid == 0) {
-    dup2(in[0], 0);
+    if (options.inputfrom) {
+      const int fd = open(options.inputfrom->c_str(), O_RDONLY);
+      dup2(fd, 0);
+    } else {
+      dup2(in[0], 0);
+    }
     if (options.outputtofile) {
       const int fd = open(outfile.c_str(), O_WRONLY | O_TRUNC);
       dup2(fd, 1);

@@ -16,6 +16,8 @@ struct OPTIONS {
   std::optional<std::string> printer;
   // Standard output to a temporary file instead of a pipe.
   bool outputtofile = false;
+  // Standard input opened from this path instead of the pipe of input bytes.
+  std::optional<std::string> inputfrom;
 };
 
 struct RESULT {
