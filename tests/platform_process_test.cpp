@@ -1,0 +1,137 @@
+// The life of the process as the platform sees it: the break key on the console, the report's
+// direct output and the end of the process. Each case runs in a child of its own, since it takes
+// over SIGINT and the standard handles.
+#include <csignal>
+
+#include "stream_fixture.h"
+#include "textio/cp866.h"
+
+namespace {
+
+constexpr int BROKEN = 77;
+
+void ONBREAK() {
+  ::_exit(BROKEN);
+}
+
+// A console read request on handle 0; returns the bytes delivered as the exit code.
+int CONSOLEREAD() {
+  std::uint8_t buffer[128];
+  std::uint16_t got = 0;
+  if (platform::READ(0, buffer, sizeof buffer, got) != 0) return 100;
+  return got;
+}
+
+TEST(BREAKKEY, ABreakSeenBeforeAConsoleRequestEndsIt) {
+  EXPECT_EQ(RUNCHILD([] {
+              PIPE keys;
+              keys.PUT("1\n");
+              ::dup2(keys.in, 0);
+              platform::INSTALLBREAK(ONBREAK);
+              std::raise(SIGINT);
+              return CONSOLEREAD();
+            }),
+            BROKEN);
+  EXPECT_EQ(RUNCHILD([] {
+              PIPE screen;
+              ::dup2(screen.out, 1);
+              platform::INSTALLBREAK(ONBREAK);
+              std::raise(SIGINT);
+              std::uint16_t written = 0;
+              platform::WRITE(1, reinterpret_cast<const std::uint8_t*>("x"), 1, written);
+              return 0;
+            }),
+            BROKEN);
+}
+
+TEST(BREAKKEY, ABreakEndsAConsoleReadThatWaits) {
+  PIPE ready;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    PIPE keys;  // nothing is ever typed
+    ::dup2(keys.in, 0);
+    platform::INSTALLBREAK(ONBREAK);
+    ready.PUT("r");
+    ::_exit(CONSOLEREAD());
+  }
+  char r = 0;
+  ASSERT_EQ(::read(ready.in, &r, 1), 1);
+  ::usleep(50000);  // most likely inside the wait by now; either way the break must end it
+  ::kill(child, SIGINT);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), BROKEN);
+}
+
+extern "C" void IGNORESIGNAL(int) {}
+
+TEST(BREAKKEY, AnInterruptionWithoutABreakIsRetried) {
+  PIPE ready;
+  PIPE keys;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(keys.in, 0);
+    struct sigaction action {};
+    action.sa_handler = IGNORESIGNAL;  // no SA_RESTART: the wait sees EINTR
+    ::sigaction(SIGUSR1, &action, nullptr);
+    platform::INSTALLBREAK(ONBREAK);
+    ready.PUT("r");
+    ::_exit(CONSOLEREAD());
+  }
+  char r = 0;
+  ASSERT_EQ(::read(ready.in, &r, 1), 1);
+  ::usleep(50000);
+  ::kill(child, SIGUSR1);
+  ::usleep(50000);
+  keys.PUT("abc\n");
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);  // "abc\r\n"
+}
+
+TEST(BREAKKEY, OnlyTheConsoleAndOnlyWhileArmed) {
+  EXPECT_EQ(RUNCHILD([] {
+              PIPE keys;
+              keys.PUT("1\n");
+              ::dup2(keys.in, 0);
+              platform::INSTALLBREAK(ONBREAK);
+              platform::DISARMBREAK();
+              std::raise(SIGINT);  // recorded, not acted on
+              return CONSOLEREAD();
+            }),
+            3);
+  EXPECT_EQ(RUNCHILD([] {
+              PIPE other;
+              other.PUT("12");
+              platform::INSTALLBREAK(ONBREAK);
+              std::raise(SIGINT);
+              std::uint8_t buffer[8];
+              std::uint16_t got = 0;
+              platform::READ(static_cast<platform::HANDLE>(other.in), buffer, 8, got);
+              return static_cast<int>(got);
+            }),
+            2);
+}
+
+TEST(PROCESSEND, DirectOutputIsRawEvenAtAUtf8Terminal) {
+  PTY terminal;
+  static constexpr auto report866 = u8"Runtime error 200 at 0000:0ABC.\r\n"_cp866;
+  const std::string_view report = report866.view();
+  EXPECT_EQ(RUNCHILD([&] {
+              ::setenv("LC_ALL", "C.UTF-8", 1);
+              ::dup2(terminal.slave, 1);
+              platform::RESETCONSOLE();
+              const std::uint8_t cyrillic = 0x80;  // would be two bytes if transcoded
+              platform::DIRECTOUTPUT(&cyrillic, 1);
+              platform::DIRECTOUTPUT(reinterpret_cast<const std::uint8_t*>(report.data()),
+                                     static_cast<std::uint16_t>(report.size()));
+              platform::ENDPROCESS(205);
+              return 0;
+            }),
+            205);
+  EXPECT_EQ(terminal.SCREEN(1 + report.size()), "\x80" + std::string(report));
+}
+
+}  // namespace
