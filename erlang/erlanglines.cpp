@@ -1,21 +1,26 @@
 // ERLANGLINES: the forward recurrence of the Erlang loss formula in REAL arithmetic, one pass per
-// candidate count, until the loss falls below P.
+// candidate count, until the loss falls below P. The passes use the operations that REALMUL,
+// REALADD, REALDIV and REALCMP are made of, on values taken apart, so nothing is packed into
+// storage bytes between passes; the bits are those of the public forms.
 #include <cstdint>
 #include <limits>
 
 #include "erlang/erlang.h"
+#include "numbers/realops.h"
+
+using namespace realfields;
 
 namespace {
 
-inline constexpr REAL ONE = REAL::FROMBYTES(0x81, 0, 0, 0, 0, 0);
+inline constexpr FIELDS ONEFIELDS{HIDDENBIT, 129, false};
 inline constexpr std::int16_t MAXLINES = std::numeric_limits<std::int16_t>::max();
 
 // E(V) from E(V-1) for load A: the product A*E(V-1), formed once, is both the addend of the sum
-// V + A*E(V-1) and the dividend of the quotient.
-REAL NEXTLOSS(REAL EV, REAL A, std::int16_t V) {
-  const REAL product = REALMUL(EV, A, ERLANGMULAT);
-  const REAL sum = REALADD(INTTOREAL(V), product, ERLANGADDAT);
-  return REALDIV(product, sum, ERLANGDIVAT);
+// V + A*E(V-1) and the dividend of the quotient. Each operation traps at its own location.
+inline FIELDS NEXTLOSS(FIELDS EV, FIELDS A, std::int16_t V) {
+  const FIELDS product = TRAPOVERFLOW(MULFIELDS(EV, A), ERLANGMULAT);
+  const FIELDS sum = TRAPOVERFLOW(ADDFIELDS(INTFIELDS(V), product), ERLANGADDAT);
+  return DIVFIELDS(product, sum, ERLANGDIVAT);
 }
 
 }  // namespace
@@ -23,14 +28,14 @@ REAL NEXTLOSS(REAL EV, REAL A, std::int16_t V) {
 // Searches from V = 1 up. A loss of 0 or below, or a load so large that E(V) stays at or above P,
 // would carry V past 32767: the search stops there and reports that it found nothing.
 ERLANGRESULT ERLANGLINES(REAL P, REAL A) {
-  ERLANGRESULT result{false, 1, ONE};
+  const FIELDS loss = FIELDSOF(P);
+  const FIELDS load = FIELDSOF(A);
+  FIELDS EV = ONEFIELDS;
+  std::int16_t V = 1;
   for (;;) {
-    result.EV = NEXTLOSS(result.EV, A, result.V);
-    if (REALCMP(result.EV, P) < 0) {
-      result.found = true;
-      return result;
-    }
-    if (result.V == MAXLINES) return result;
-    ++result.V;
+    EV = NEXTLOSS(EV, load, V);
+    if (CMPFIELDS(EV, loss) < 0) return ERLANGRESULT{true, V, REALOF(EV)};
+    if (V == MAXLINES) return ERLANGRESULT{false, V, REALOF(EV)};
+    ++V;
   }
 }
