@@ -19,6 +19,15 @@
 #include "platform/platform.h"
 #include "textio/textio.h"
 
+// A test run may start with a standard handle closed (no standard input at all): fill the gap
+// with /dev/null, so that no pipe of a test lands on handle 0 and is taken for the console.
+inline const bool STANDARDHANDLESOPEN = [] {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) return false;
+  }
+  return true;
+}();
+
 // A pipe; either end may be closed early.
 struct PIPE {
   int in = -1;   // the read end
