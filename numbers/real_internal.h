@@ -63,9 +63,11 @@ struct FIELDS {
 
 inline constexpr FIELDS ZEROFIELDS{0, 0, false};
 
+// True for every zero.
 constexpr bool ISZERO(FIELDS x) {
   return x.exponent == 0;
 }
+// True for a result whose exponent passed 255: it has no storage bytes.
 constexpr bool ISOVERFLOW(FIELDS x) {
   return x.exponent > 255;
 }
@@ -83,6 +85,7 @@ constexpr std::uint64_t WORDOFFIELDS(FIELDS x) {
          std::uint64_t{x.negative} << 47;
 }
 
+// The fields of x, and the storage bytes of fields that are zero or in range.
 inline FIELDS FIELDSOF(REAL x) {
   return FIELDSOF(WORDOF(x));
 }

@@ -93,6 +93,8 @@ TEST(RealAdd, AlignmentAndRounding) {
        R("80 00 00 00 80 7F")},
       {"zero addend: x unchanged", REALADD(R("84 12 34 56 78 1A"), R("00 12 34 56 78 9A")),
        R("84 12 34 56 78 1A")},
+      {"zero addend to a zero with stray bytes: x unchanged", REALADD(R("00 12 34 56 78 9A"), ZERO),
+       R("00 12 34 56 78 9A")},
       {"zero augend: y unchanged", REALADD(R("00 12 34 56 78 9A"), R("84 12 34 56 78 9A")),
        R("84 12 34 56 78 9A")},
   });
