@@ -34,6 +34,7 @@ void TAKEBREAK() {
 
 }  // namespace
 
+// From now on SIGINT records the key, and console requests hand it to onbreak.
 void INSTALLBREAK(void (*onbreak)()) {
   ONBREAK = onbreak;
   BREAKSEEN = 0;
@@ -45,6 +46,7 @@ void INSTALLBREAK(void (*onbreak)()) {
   ARMED = true;
 }
 
+// The key is still recorded but no longer acted on.
 void DISARMBREAK() {
   ARMED = false;
 }

@@ -131,6 +131,7 @@ void FORGETCONSOLEINPUT() {
 
 }  // namespace internal
 
+// One read request; the console input goes through its pipeline, other handles read raw.
 std::uint16_t READ(HANDLE handle, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got) {
   got = 0;
   std::uint16_t code = 0;
@@ -144,6 +145,8 @@ std::uint16_t READ(HANDLE handle, std::uint8_t* buffer, std::uint16_t count, std
   return 0;
 }
 
+// One write request: one system write on a file (a short count is the disk full), all the bytes
+// on a device.
 std::uint16_t WRITE(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
                     std::uint16_t& written) {
   written = 0;

@@ -65,6 +65,7 @@ void FORGET(HANDLE handle) {
 
 }  // namespace internal
 
+// Forgets every handle's record, the console input's state and the locale.
 void RESETCONSOLE() {
   internal::STATES.fill(internal::HANDLESTATE{});
   internal::UTF8LOCALE = -1;

@@ -22,18 +22,19 @@
 //
 // System errors become stream codes by this one table (MAPERROR):
 //
-//   errno                         on a file or an open        on a device
-//   ENOENT, ENOTDIR               2  file not found           2
-//   EMFILE, ENFILE                4  too many open files      4
-//   EACCES, EPERM, EROFS, EISDIR  5  access denied            5
-//   EBADF                         6  invalid handle           6
-//   ENOSPC, EDQUOT, EFBIG         101 disk full               159 out of paper (ENOSPC only)
-//   ENXIO, ENODEV                 152 not ready               152 not ready
-//   EIO                           160 write / 161 read fault  160 write / 161 read fault
-//   anything else                 162 general failure         162 general failure
+//   errno                         on a file, or opening         on a device
+//   ENOENT, ENOTDIR               2   file not found            2
+//   EMFILE, ENFILE                4   too many open files       4
+//   EACCES, EPERM, EROFS, EISDIR  5   access denied             5
+//   EBADF                         6   invalid handle            6
+//   ENOSPC                        101 disk full                 159 out of paper
+//   EDQUOT, EFBIG                 101 disk full                 162 general failure
+//   ENXIO, ENODEV                 152 not ready                 152 not ready
+//   EIO                           160 write / 161 read fault    160 write / 161 read fault
+//   anything else                 162 general failure           162 general failure
 //
-// A short write on a file is not an error here: the file write of the streams turns the short
-// count into 101.
+// A handle whose descriptor does not fit in 16 bits is refused with 4. A short write on a file
+// is no error here: the file write of the streams turns the short count into 101.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,15 +102,18 @@ static std::uint16_t OPENFILE(const char* name, int flags, HANDLE& handle) {
   return code;
 }
 
+// Opens an existing file for reading only.
 std::uint16_t OPENREAD(const char* name, HANDLE& handle) {
   return OPENFILE(name, O_RDONLY, handle);
 }
 
+// Creates or empties a file (mode 0666 under the umask); "LPT1" opens the printer target.
 std::uint16_t CREATE(const char* name, HANDLE& handle) {
   if (ISPRINTERNAME(name)) return OPENPRINTERTARGET(handle);
   return OPENFILE(name, O_WRONLY | O_CREAT | O_TRUNC, handle);
 }
 
+// Releases the handle and everything kept for it.
 std::uint16_t CLOSE(HANDLE handle) {
   FORGET(handle);
   if (handle == 0) FORGETCONSOLEINPUT();
@@ -118,6 +122,7 @@ std::uint16_t CLOSE(HANDLE handle) {
   return 0;
 }
 
+// Bit 7 for every handle but a regular file, with the raw-mode bit last set.
 std::uint16_t GETDEVICEINFO(HANDLE handle, std::uint16_t& info) {
   std::uint16_t code = 0;
   const HANDLESTATE* state = STATEOF(handle, code);
@@ -127,8 +132,9 @@ std::uint16_t GETDEVICEINFO(HANDLE handle, std::uint16_t& info) {
   return 0;
 }
 
+// Accepts the raw-mode bit of a device.
 std::uint16_t SETDEVICEINFO(HANDLE handle, std::uint16_t info) {
-  // Only the raw-mode bit means anything here; bytes reach every target unchanged anyway.
+  // Bytes reach every target unchanged anyway; the bit is only kept to be reported.
   std::uint16_t code = 0;
   HANDLESTATE* state = STATEOF(handle, code);
   if (state == nullptr) return code;
@@ -136,6 +142,7 @@ std::uint16_t SETDEVICEINFO(HANDLE handle, std::uint16_t info) {
   return 0;
 }
 
+// All the bytes to descriptor 1 as they are, outside every stream and every transcoding.
 void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count) {
   IGNOREBROKENPIPE();
   std::uint16_t done = 0;
@@ -147,6 +154,7 @@ void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count) {
   }
 }
 
+// No destructors and no stdio flush: the streams were closed by the termination sequence.
 void ENDPROCESS(std::uint8_t code) {
   std::_Exit(code);
 }

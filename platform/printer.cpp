@@ -32,8 +32,9 @@ std::uint16_t OPENPRINTERTARGET(HANDLE& handle) {
 
 }  // namespace internal
 
+// No print job is ever started yet, so there is none to finish.
 std::uint16_t FINISHPRINTER() {
   return 0;
-}  // no print job is ever started yet
+}
 
 }  // namespace platform

@@ -38,6 +38,8 @@ std::size_t TAKETOKEN(TEXT& f, std::array<char, TOKENMAX>& token) {
 
 }  // namespace
 
+// The next character, moving past it; CR at a line end (its LF stays), Ctrl-Z without moving
+// at the end of input.
 std::uint8_t READCHAR(TEXT& f) {
   if (!READGUARD(f)) return CTRLZ;
   const NEXTBYTE next = PEEKBYTE(f);
@@ -45,6 +47,7 @@ std::uint8_t READCHAR(TEXT& f) {
   return next.byte;
 }
 
+// The line up to its CR or a Ctrl-Z, at most capacity characters; the rest stays for SKIPLINE.
 void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity) {
   dest.length = 0;
   if (!READGUARD(f)) return;
@@ -56,6 +59,8 @@ void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity) {
   }
 }
 
+// The number of the next token, across blank lines; 0 with code 106 when the token is not a
+// number as a whole.
 REAL READREAL(TEXT& f, bool& endofinput) {
   endofinput = false;
   if (!READGUARD(f)) return REAL{};
@@ -74,11 +79,13 @@ REAL READREAL(TEXT& f, bool& endofinput) {
   return result.value;
 }
 
+// The same, for callers that need not tell the end of input from a typed 0.
 REAL READREAL(TEXT& f) {
   bool endofinput = false;
   return READREAL(f, endofinput);
 }
 
+// Drops the rest of the line with its CR LF; stops before a Ctrl-Z.
 void SKIPLINE(TEXT& f) {
   if (!READGUARD(f)) return;
   for (NEXTBYTE next = PEEKBYTE(f); next.byte != CTRLZ; next = PEEKBYTE(f)) {

@@ -12,6 +12,7 @@ std::uint16_t INOUTRES = 0;
 
 using namespace textio;
 
+// Binds a closed stream to the name (empty: the standard handle) and the standard driver.
 void ASSIGNSTREAM(TEXT& f, std::string_view name) {
   f.handle = 0;
   f.mode = FMCLOSED;
@@ -46,14 +47,17 @@ static void OPENSTREAM(TEXT& f, std::uint16_t mode) {
   }
 }
 
+// Opens the stream for reading.
 void OPENINPUT(TEXT& f) {
   OPENSTREAM(f, FMINPUT);
 }
 
+// Opens the stream for writing; a named file is created or emptied.
 void OPENOUTPUT(TEXT& f) {
   OPENSTREAM(f, FMOUTPUT);
 }
 
+// Writes out what an output stream holds, then releases its handle; code 103 if not open.
 void CLOSESTREAM(TEXT& f) {
   if (f.mode != FMINPUT && f.mode != FMOUTPUT) {
     INOUTRES = 103;
@@ -65,6 +69,7 @@ void CLOSESTREAM(TEXT& f) {
   f.mode = FMCLOSED;
 }
 
+// Opens LST on the printer and switches the printer to raw mode.
 void OPENPRINTER() {
   ASSIGNSTREAM(LST, "LPT1");
   OPENOUTPUT(LST);

@@ -14,22 +14,27 @@ constexpr int DIGITSMAX = 11;
 
 }  // namespace
 
+// The character right-aligned in a field of the width.
 void WRITECHAR(TEXT& f, std::uint8_t c, std::int16_t width) {
   if (!WRITEGUARD(f)) return;
   const char item = static_cast<char>(c);
   PUTFIELD(f, {&item, 1}, width);
 }
 
+// The string right-aligned in a field of the width; never cut.
 void WRITESTRING(TEXT& f, std::string_view s, std::int16_t width) {
   if (!WRITEGUARD(f)) return;
   PUTFIELD(f, s, width);
 }
 
+// The value's decimal text right-aligned in a field of the width.
 void WRITEINTEGER(TEXT& f, std::int32_t v, std::int16_t width) {
   if (!WRITEGUARD(f)) return;
   PUTFIELD(f, INTTOTEXT(v).view(), width);
 }
 
+// The value in fixed notation with the decimals, or in scientific notation for negative
+// decimals, right-aligned in a field of the width.
 void WRITEREAL(TEXT& f, REAL x, std::int16_t width, std::int16_t decimals) {
   if (!WRITEGUARD(f)) return;
   // REALTOTEXT takes the count of significant digits of scientific notation as a negative d.
@@ -38,6 +43,7 @@ void WRITEREAL(TEXT& f, REAL x, std::int16_t width, std::int16_t decimals) {
   PUTFIELD(f, REALTOTEXT(x, static_cast<std::int16_t>(d)).view(), width);
 }
 
+// Ends the line with CR LF and the statement.
 void ENDLINE(TEXT& f) {
   if (!WRITEGUARD(f)) return;
   PUTBYTE(f, 13);
@@ -45,6 +51,7 @@ void ENDLINE(TEXT& f) {
   ENDSTATEMENT(f);
 }
 
+// Ends the statement and leaves the line open, as after a prompt.
 void ENDWRITE(TEXT& f) {
   ENDSTATEMENT(f);
 }
