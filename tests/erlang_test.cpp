@@ -40,8 +40,9 @@ REAL LOSSAFTER(REAL A, int count) {
     digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
     ++decimals;
   }
-  if (x.iszero() || x.negative() || x.exponent() >= 168)
-    return ::testing::AssertionFailure() << "not a small positive value";
+  // Values from 2^-88 up to 1 keep the bounds below within 128 bits.
+  if (x.negative() || x.exponent() < 80 || x.exponent() >= 168)
+    return ::testing::AssertionFailure() << "not a positive value below 1";
   u128 scaled = u128{x.significand()} * 2;  // 2 * x * 10^decimals * 2^(168 - e)
   for (int i = 0; i < decimals; ++i) scaled *= 10;
   const int shift = 168 - static_cast<int>(x.exponent());
