@@ -1,8 +1,13 @@
-// erlang-lines: start-up, then the dialogue, which ends the process itself.
+// erlang-lines: start-up, then the dialogue, which ends the process itself. Arguments are only
+// --help and --version.
+#include <span>
+
+#include "dialogue/commandline.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/termination.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return COMMANDLINE(std::span<char* const>(argv + 1, argv + argc));
   STARTUP();
   DIALOGUE();
 }

@@ -142,20 +142,39 @@ std::uint16_t SETDEVICEINFO(HANDLE handle, std::uint16_t info) {
   return 0;
 }
 
-// All the bytes to descriptor 1 as they are, outside every stream and every transcoding.
-void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count) {
+namespace {
+
+ENDPROCESSHOOK endhook = nullptr;
+
+// All the bytes to descriptor fd as they are, outside every stream and every transcoding.
+void WRITEALL(int fd, const std::uint8_t* bytes, std::uint16_t count) {
   IGNOREBROKENPIPE();
   std::uint16_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(1, bytes + done, count - done);
+    const ssize_t n = ::write(fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // nothing is left to report a failure of the report to
     done += static_cast<std::uint16_t>(n);
   }
 }
 
+}  // namespace
+
+void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count) {
+  WRITEALL(1, bytes, count);
+}
+
+void DIRECTERROR(const std::uint8_t* bytes, std::uint16_t count) {
+  WRITEALL(2, bytes, count);
+}
+
+void SETENDPROCESSHOOK(ENDPROCESSHOOK hook) {
+  endhook = hook;
+}
+
 // No destructors and no stdio flush: the streams were closed by the termination sequence.
 void ENDPROCESS(std::uint8_t code) {
+  if (endhook != nullptr) endhook(code);
   std::_Exit(code);
 }
 

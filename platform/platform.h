@@ -37,6 +37,8 @@ std::uint16_t FINISHPRINTER();
 
 // Writes bytes straight to the standard output, outside every stream (the run-time error report).
 void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count);
+// The same to the standard error (messages about the command line).
+void DIRECTERROR(const std::uint8_t* bytes, std::uint16_t count);
 
 // The break key (Ctrl-C). INSTALLBREAK records the key from then on; a console read or write
 // that the key interrupts, or the next one after it, calls onbreak, which must not return.
@@ -46,6 +48,10 @@ void DISARMBREAK();
 
 // Ends the process with the exit code.
 [[noreturn]] void ENDPROCESS(std::uint8_t code);
+// A procedure that ENDPROCESS hands the code to instead of ending the process; it must not
+// return (it may throw). Only a harness that runs the program in-process installs one.
+using ENDPROCESSHOOK = void (*)(std::uint8_t code);
+void SETENDPROCESSHOOK(ENDPROCESSHOOK hook);
 
 // Forgets what is known of every handle and of the locale, so that the next use of a handle
 // decides its kind and its encoding anew (the standard handles may have been replaced).

@@ -1,0 +1,61 @@
+#include "dialogue/commandline.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "Usage: erlang-lines [--help | --version]\n"
+    "\n"
+    "Finds the smallest number of lines (servers, devices) for which Erlang's loss\n"
+    "formula gives a loss below the permitted loss P at the offered load A, in Erlangs.\n"
+    "The dialogue is in Russian: the surname, then loss and load, calculation after\n"
+    "calculation; the results you choose to remember are printed as a table at the end.\n"
+    "\n"
+    "Ctrl-C ends the program at once (exit status 255); remembered results are then\n"
+    "not printed.\n"
+    "\n"
+    "Printing: the table goes to the print spooler through lp, which takes its\n"
+    "destination from PRINTER or LPDEST. When ERLANG_LINES_PRINTER names a device or\n"
+    "a file, the table goes there instead, in CP866. When the printer is not ready the\n"
+    "table is shown on the screen.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+constexpr std::string_view VERSION = "erlang-lines " ERLANG_LINES_VERSION "\n";
+
+// Writes text to the standard output, or to the standard error when toerror is set.
+void SAY(std::string_view text, bool toerror) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto count = static_cast<std::uint16_t>(text.size());
+  if (toerror) {
+    platform::DIRECTERROR(bytes, count);
+  } else {
+    platform::DIRECTOUTPUT(bytes, count);
+  }
+}
+
+}  // namespace
+
+int COMMANDLINE(std::span<char* const> args) {
+  const std::string_view first = args.empty() ? std::string_view() : args[0];
+  if (args.size() == 1 && first == "--help") {
+    SAY(USAGE, false);
+    return 0;
+  }
+  if (args.size() == 1 && first == "--version") {
+    SAY(VERSION, false);
+    return 0;
+  }
+  // A known option with more after it: the extra argument is the one refused.
+  const std::string_view wrong = (first == "--help" || first == "--version") ? args[1] : first;
+  std::string message = "erlang-lines: unknown argument '";
+  message.append(wrong.substr(0, 200));
+  message.append("' (try --help)\n");
+  SAY(message, true);
+  return 2;
+}
