@@ -1,6 +1,6 @@
 // Read and write requests. The console input (handle 0) comes through one pipeline: UTF-8 to
 // CP866 at a UTF-8 terminal, then every lone LF presented as CR LF. Output to a UTF-8 terminal
-// goes out as UTF-8; every other handle moves its bytes unchanged.
+// and to the print spooler goes out as UTF-8; every other handle moves its bytes unchanged.
 #include <poll.h>
 #include <unistd.h>
 
@@ -102,9 +102,10 @@ std::uint16_t READCONSOLE(const HANDLESTATE& state, std::uint8_t* buffer, std::u
   return DELIVER(buffer, count, got);
 }
 
-// A write request to a UTF-8 terminal, in pieces small enough to encode on the stack.
-std::uint16_t WRITETERMINAL(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
-                            std::uint16_t& written) {
+// A write request in UTF-8 (a UTF-8 terminal, the print spooler), in pieces small enough to
+// encode on the stack.
+std::uint16_t WRITEUTF8(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
+                        std::uint16_t& written) {
   constexpr std::size_t PIECE = 128;
   std::array<std::uint8_t, 3 * PIECE> encoded;
   for (std::size_t from = 0; from < count; from += PIECE) {
@@ -155,7 +156,11 @@ std::uint16_t WRITE(HANDLE handle, const std::uint8_t* buffer, std::uint16_t cou
   const HANDLESTATE* state = STATEOF(handle, code);
   if (state == nullptr) return code;
   if (count == 0) return 0;
-  if (state->transcode) return WRITETERMINAL(handle, buffer, count, written);
+  if (ISSPOOLER(handle)) {
+    const std::uint16_t started = STARTPRINTJOB();
+    return started != 0 ? started : WRITEUTF8(handle, buffer, count, written);
+  }
+  if (state->transcode) return WRITEUTF8(handle, buffer, count, written);
   if (state->disk) {
     // One request: a short count on a file is the disk running full.
     const ssize_t put = SYSWRITE(handle, buffer, count);

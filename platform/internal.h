@@ -39,6 +39,12 @@ std::uint16_t TOHANDLE(int fd, HANDLE& handle);
 // The printer: whether a name is the reserved printer name, and the opening of its target.
 bool ISPRINTERNAME(const char* name);
 std::uint16_t OPENPRINTERTARGET(HANDLE& handle);
+// Whether the handle is the print spooler's, whose bytes go to the job as UTF-8.
+bool ISSPOOLER(HANDLE handle);
+// Starts the print job at the first byte for it; 0 once it runs, else the printer fault.
+std::uint16_t STARTPRINTJOB();
+// The spooler's handle is being closed: the job's input ends with it, and lp is still waited for.
+void RELEASESPOOLER(HANDLE handle);
 
 // Before a request on the console (handles 0 and 1): acts on a break key seen before the
 // request, or during the wait for the handle to become ready (events as for poll).

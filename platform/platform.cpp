@@ -15,8 +15,10 @@
 // - A regular file is a disk file; a terminal, a pipe, a socket and any other device count as a
 //   character device (GETDEVICEINFO bit 7), so the streams flush them at every statement end.
 // - The printer "LPT1" is the path named by ERLANG_LINES_PRINTER: a file, a FIFO or a device,
-//   created or emptied, receiving the bytes unchanged and always reported as a character device.
-//   Without it there is no printer (printer.cpp).
+//   created or emptied, receiving the bytes unchanged. When that is unset or empty, it is the
+//   system print spooler: the lp found on PATH (an absolute directory), run without a shell as
+//   "lp -s" at the first byte printed and given the bytes as UTF-8; with no lp there is no
+//   printer. Either form is reported as a character device (printer.cpp).
 // - A write to a closed pipe fails with a code; SIGPIPE is ignored. EINTR is no failure: the
 //   request is made again, unless the break key ended it on the console (breakkey.cpp).
 //
@@ -116,6 +118,7 @@ std::uint16_t CREATE(const char* name, HANDLE& handle) {
 // Releases the handle and everything kept for it.
 std::uint16_t CLOSE(HANDLE handle) {
   FORGET(handle);
+  RELEASESPOOLER(handle);
   if (handle == 0) FORGETCONSOLEINPUT();
   // Linux releases the descriptor even when close reports EINTR, so that is no failure.
   if (::close(handle) < 0 && errno != EINTR) return MAPERROR(errno, false, false);

@@ -179,6 +179,7 @@ TEST_F(PLATFORM, PrinterAtATerminalGetsCp866Unchanged) {
 }
 
 TEST_F(PLATFORM, WithoutATargetThereIsNoPrinter) {
+  ENVIRONMENT path("PATH", "/nonexistent-erlang-lines");  // and no print spooler either
   HANDLE handle = 0;
   {
     ENVIRONMENT printer("ERLANG_LINES_PRINTER", std::nullopt);

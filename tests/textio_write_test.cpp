@@ -219,6 +219,7 @@ TEST_F(PRINTER, EachStatementReachesTheTargetAtItsEnd) {
 
 TEST_F(PRINTER, WithoutATargetTheOpenFailsAndSilencesTheConsole) {
   ENVIRONMENT printer("ERLANG_LINES_PRINTER", std::nullopt);
+  ENVIRONMENT path("PATH", "/nonexistent-erlang-lines");  // and no print spooler either
   OPENONPIPE();
   OPENPRINTER();
   EXPECT_EQ(INOUTRES, 152);
