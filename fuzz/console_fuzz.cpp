@@ -1,0 +1,168 @@
+// The console input side on arbitrary bytes. Each input is the whole of the standard input,
+// twice: once for a run of the program in-process (start-up and the dialogue, which must end with
+// exit code 0 when its input ends), and once for the stream reads driven directly, which must
+// reach the end of input in a bounded number of reads. The standard output goes to /dev/null and
+// the printer is /dev/null.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "dialogue/dialogue.h"
+#include "dialogue/termination.h"
+#include "platform/platform.h"
+#include "textio/textio.h"
+
+namespace {
+
+constexpr std::uint16_t NOTANUMBERCODE = 106;
+constexpr std::uint8_t CR = 13;
+
+// What ENDPROCESS hands over instead of ending the fuzzer's process.
+struct ENDED {
+  std::uint8_t code;
+};
+
+// The descriptors the fuzzer's process had as its console, and the sink for the program's output.
+int SAVEDINPUT = -1;
+int SAVEDOUTPUT = -1;
+int NULLOUTPUT = -1;
+
+// Stops the run with a message on the standard error; the fuzzer records the input.
+[[noreturn]] void FAULT(const char* what, unsigned value = 0) {
+  std::fprintf(stderr, "console_fuzz: %s (%u)\n", what, value);
+  std::abort();
+}
+
+// The end-of-process hook: the exit code comes back to the run as an exception.
+void THROWENDED(std::uint8_t code) {
+  throw ENDED{code};
+}
+
+// A file in memory holding the bytes, positioned at its start.
+int INPUTFILE(const std::uint8_t* data, std::size_t size) {
+  const int fd = ::memfd_create("console-input", MFD_CLOEXEC);
+  if (fd < 0) FAULT("no memory file");
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t put = ::write(fd, data + done, size - done);
+    if (put <= 0) FAULT("memory file write");
+    done += static_cast<std::size_t>(put);
+  }
+  return fd;
+}
+
+// Makes the input file the standard input from its start and /dev/null the standard output;
+// the platform decides both handles anew.
+void ATTACHCONSOLE(int input) {
+  platform::RESETCONSOLE();
+  if (::lseek(input, 0, SEEK_SET) != 0) FAULT("memory file seek");
+  if (::dup2(input, 0) < 0 || ::dup2(NULLOUTPUT, 1) < 0) FAULT("console redirection");
+}
+
+// Gives the fuzzer's process its own console back. The platform's records of the two handles
+// are left as they are: the next ATTACHCONSOLE forgets them before any use.
+void DETACHCONSOLE() {
+  if (::dup2(SAVEDINPUT, 0) < 0 || ::dup2(SAVEDOUTPUT, 1) < 0) FAULT("console restoration");
+}
+
+// Runs the program as main does and returns its exit code. The process-wide state that the
+// program takes as fresh at its start is made so; the dialogue empties the result list itself.
+std::uint8_t RUNPROGRAM() {
+  INOUTRES = 0;
+  EXITPROC = nullptr;
+  EXITCODE = 0;
+  ERRORADDR = CODELOC{};
+  // Start-up takes SIGINT for the break key; the fuzzer's own handler comes back afterwards.
+  struct sigaction fuzzerinterrupt {};
+  ::sigaction(SIGINT, nullptr, &fuzzerinterrupt);
+  std::uint8_t code = 0;
+  try {
+    STARTUP();
+    DIALOGUE();
+  } catch (const ENDED& ended) {
+    code = ended.code;
+  }
+  ::sigaction(SIGINT, &fuzzerinterrupt, nullptr);
+  // A process releases the printer's handle when it ends; this one goes on to the next input.
+  if (LST.mode == FMOUTPUT) CLOSESTREAM(LST);
+  INOUTRES = 0;
+  return code;
+}
+
+// Only a reply that is not a number may leave a code behind, and it is cleared as the dialogue
+// clears it; a regular file as the console input gives no other.
+void CLEARNOTANUMBER(bool afterreal) {
+  if (afterreal && INOUTRES == NOTANUMBERCODE) INOUTRES = 0;
+  if (INOUTRES != 0) FAULT("a read of the console input failed", INOUTRES);
+}
+
+// A string as READSTRING must leave it: within its capacity, without a CR or a Ctrl-Z.
+void CHECKSTRING(const SHORTSTRING& s, std::uint8_t capacity) {
+  if (s.length > capacity) FAULT("a string longer than its capacity", s.length);
+  for (const char c : s.view()) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b == CR || b == CTRLZ) FAULT("a string holding its own end", b);
+  }
+}
+
+// Reads the console input with every read operation in turn until the end of input. Each
+// round takes at least one byte of the input before its end (READCHAR takes even a stored
+// Ctrl-Z), so more rounds than the input has bytes mean a read that makes no progress.
+void READTOEND(std::size_t size, std::uint8_t capacity) {
+  INOUTRES = 0;
+  ASSIGNSTREAM(INPUT, "");
+  OPENINPUT(INPUT);
+  if (INOUTRES != 0) FAULT("the console input did not open", INOUTRES);
+  const std::size_t limit = 4 * size + 100;
+  SHORTSTRING text;
+  for (std::size_t reads = 0;; reads += 4) {
+    if (reads > limit) FAULT("reads that reach no end of input", static_cast<unsigned>(reads));
+    READREAL(INPUT);
+    CLEARNOTANUMBER(true);
+    const std::uint8_t c = READCHAR(INPUT);
+    CLEARNOTANUMBER(false);
+    // At the end of input READCHAR stays put on an empty refill.
+    if (c == CTRLZ && INPUT.position == 0 && INPUT.end == 0) break;
+    READSTRING(INPUT, text, capacity);
+    CLEARNOTANUMBER(false);
+    CHECKSTRING(text, capacity);
+    SKIPLINE(INPUT);
+    CLEARNOTANUMBER(false);
+  }
+  CLOSESTREAM(INPUT);
+  INOUTRES = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SAVEDINPUT = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  SAVEDOUTPUT = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+  NULLOUTPUT = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (SAVEDINPUT < 0 || SAVEDOUTPUT < 0 || NULLOUTPUT < 0) FAULT("no descriptors to work with");
+  ::setenv("ERLANG_LINES_PRINTER", "/dev/null", 1);
+  platform::SETENDPROCESSHOOK(THROWENDED);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int input = INPUTFILE(data, size);
+
+  ATTACHCONSOLE(input);
+  const std::uint8_t code = RUNPROGRAM();
+  DETACHCONSOLE();
+  if (code != 0) FAULT("the program ended with a code other than 0", code);
+
+  // The first byte also chooses the capacity of the string reads: 0 and 255 included.
+  ATTACHCONSOLE(input);
+  READTOEND(size, size > 0 ? data[0] : 20);
+  DETACHCONSOLE();
+
+  ::close(input);
+  return 0;
+}

@@ -1,0 +1,47 @@
+// TEXTTOREAL on arbitrary bytes. The token sits in a heap block of exactly its size, so a look
+// past its last character is a read past the block; the result must keep to what the stream
+// reads rely on: used within the token, a zero read as six zero bytes, the same bytes each time.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "numbers/numtext.h"
+
+namespace {
+
+// Stops the run with a message; the fuzzer records the input that got here.
+[[noreturn]] void FAULT(const char* what) {
+  std::fprintf(stderr, "texttoreal_fuzz: %s\n", what);
+  std::abort();
+}
+
+// Whether every storage byte of x is 0.
+bool ALLZERO(const REAL& x) {
+  for (const std::uint8_t b : x.bytes) {
+    if (b != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::unique_ptr<char[]> token(new char[size]);
+  if (size > 0) std::memcpy(token.get(), data, size);
+  const std::string_view view(token.get(), size);
+
+  const TEXTTOREALRESULT first = TEXTTOREAL(view);
+  if (!first.ok) return 0;
+  if (first.used > size) FAULT("used runs past the token");
+  if (first.value.iszero() && !ALLZERO(first.value)) FAULT("a zero with bytes other than 0");
+
+  const TEXTTOREALRESULT second = TEXTTOREAL(view);
+  if (!second.ok || second.used != first.used || !(second.value == first.value)) {
+    FAULT("the same token read twice gives two results");
+  }
+  return 0;
+}
