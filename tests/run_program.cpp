@@ -108,7 +108,10 @@ std::string TEMPFILE() {
 
 RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& options) {
   signal(SIGPIPE, SIG_IGN);  // a child that ends before reading all input is not a test fault
-  const std::string printer = options.printer ? *options.printer : TEMPFILE();
+  const bool printertofile = !options.spooler && !options.printer;
+  const std::string printer = options.printer ? *options.printer
+                              : printertofile ? TEMPFILE()
+                                              : std::string();
   const std::string outfile = options.outputtofile ? TEMPFILE() : std::string();
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) {
@@ -131,7 +134,12 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
       dup2(out[1], 1);
     }
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    setenv("ERLANG_LINES_PRINTER", printer.c_str(), 1);
+    if (options.spooler) {
+      unsetenv("ERLANG_LINES_PRINTER");
+    } else {
+      setenv("ERLANG_LINES_PRINTER", printer.c_str(), 1);
+    }
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     EXEC(program, options.args);
   }
   close(in[0]), close(out[1]);
@@ -143,7 +151,7 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
     result.output = READFILE(outfile);
     unlink(outfile.c_str());
   }
-  if (!options.printer) {
+  if (printertofile) {
     result.printer = READFILE(printer);
     unlink(printer.c_str());
   }

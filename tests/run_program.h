@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace runner {
@@ -18,6 +19,11 @@ struct OPTIONS {
   bool outputtofile = false;
   // Standard input opened from this path instead of the pipe of input bytes.
   std::optional<std::string> inputfrom;
+  // ERLANG_LINES_PRINTER left unset, so that the printer is the print spooler (printer stays
+  // empty).
+  bool spooler = false;
+  // Further environment variables of the child, such as PATH, PRINTER or CUPS_SERVER.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct RESULT {
