@@ -59,7 +59,7 @@ bool ISPROGRAM(const std::string& path) {
 std::string FINDLP() {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};
-  for (const char* from = path;; ++from) {
+  for (const char* from = path;;) {
     const char* to = std::strchr(from, ':');
     const std::size_t length =
         to != nullptr ? static_cast<std::size_t>(to - from) : std::strlen(from);
@@ -68,7 +68,7 @@ std::string FINDLP() {
       if (ISPROGRAM(candidate)) return candidate;
     }
     if (to == nullptr) return {};
-    from = to;
+    from = to + 1;
   }
 }
 

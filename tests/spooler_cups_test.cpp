@@ -155,10 +155,14 @@ class REALSPOOLER : public ::testing::Test {
   }
 
   // The program run with PRINTER naming the test's queue.
-  static runner::RESULT PRINTTOQUEUE(const std::string& input) {
+  static runner::RESULT PRINTTOQUEUE(const std::string& input,
+                                     const std::string& queue = SCHEDULER::QUEUE) {
     runner::OPTIONS options;
     options.spooler = true;
-    options.environment = {{"PRINTER", SCHEDULER::QUEUE}, {"CUPS_SERVER", scheduler_->SOCKET()}};
+    const std::string lp = FINDPROGRAM("lp");
+    options.environment = {{"PATH", lp.substr(0, lp.rfind('/'))},
+                           {"PRINTER", queue},
+                           {"CUPS_SERVER", scheduler_->SOCKET()}};
     return runner::RUN(ERLANG_LINES, input, options);
   }
   // The captured jobs' file names.
@@ -205,6 +209,13 @@ TEST_F(REALSPOOLER, NothingRememberedSendsNoJob) {
   EXPECT_EQ(run.exitcode, 0);
   // lp has handed over any job before the program ends, so the list is already complete.
   EXPECT_EQ(JOBSLISTED(), listed);
+}
+
+// lp refuses a queue that the scheduler does not have: the table stays on the console.
+TEST_F(REALSPOOLER, AnUnknownQueueLeavesTheTableOnTheConsole) {
+  const runner::RESULT run = PRINTTOQUEUE(EXAMPLEIN, "nosuchqueue");
+  EXPECT_EQ(run.output, START + EXAMPLEDIALOGUE + PRINTERFAILED + TABLE);
+  EXPECT_EQ(run.exitcode, 0);
 }
 
 }  // namespace

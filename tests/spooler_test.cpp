@@ -19,7 +19,8 @@ const char* const TAKES =
     "cat >\"$D/job\"\necho 'request id is fake-1 (1 file(s))'\necho 'lp: a note' >&2\nexit 0\n";
 const char* const REFUSES = "cat >\"$D/job\"\necho 'lp: no such queue' >&2\nexit 1\n";
 const char* const KILLED = "cat >\"$D/job\"\nkill -9 $$\n";
-const char* const CLOSESINPUT = "exec 0<&-\n: >\"$D/closed\"\nexit 3\n";
+// Takes the first line, so that the first write is in before the input closes.
+const char* const CLOSESINPUT = "read -r line\nexec 0<&-\n: >\"$D/closed\"\nexit 3\n";
 
 // A stand-in lp in dir/name: records the path it ran as, its arguments and, when watched >= 0,
 // whether it inherited that descriptor of ours, then ends as body says.
@@ -164,11 +165,17 @@ TEST_F(FAKESPOOLER, ClosingTheHandleEndsTheJobsInput) {
   ASSERT_EQ(platform::CREATE("LPT1", handle), 0);
   EXPECT_EQ(PRINT(handle, "row\r\n"), 0);
   EXPECT_EQ(platform::CLOSE(handle), 0);
-  const int reuse = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  TEMPFILE other;
+  const int fd = ::open(other.path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd != handle) {  // onto the freed number, whatever open chose
+    ASSERT_EQ(::dup3(fd, handle, O_CLOEXEC), handle);
+    ::close(fd);
+  }
   EXPECT_EQ(platform::FINISHPRINTER(), 0);
   EXPECT_EQ(dir.READ("job"), "row\r\n");
-  EXPECT_GE(::fcntl(reuse, F_GETFD), 0);
-  ::close(reuse);
+  EXPECT_EQ(::write(handle, "kept", 4), 4);
+  EXPECT_EQ(other.CONTENT(), "kept");
+  ::close(handle);
 }
 
 TEST_F(FAKESPOOLER, ANamedTargetTakesCp866AndTheSpoolerIsNotUsed) {
