@@ -37,7 +37,7 @@ class SCHEDULER {
   pid_t pid_ = -1;
 };
 
-// The first of the directories that holds an executable name; empty when none does.
+// The path of an installed program in the system's program directories; empty when none has it.
 std::string FINDPROGRAM(const std::string& name) {
   for (const char* dir : {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}) {
     const std::string path = std::string(dir) + "/" + name;
@@ -137,10 +137,9 @@ void SCHEDULER::STOP() {
 class REALSPOOLER : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    cupsserver_.emplace("CUPS_SERVER", std::nullopt);
-    lpdest_.emplace("LPDEST", std::nullopt);  // it would take precedence over PRINTER
     scheduler_ = new SCHEDULER;
-    ::setenv("CUPS_SERVER", scheduler_->SOCKET().c_str(), 1);  // for the clients run here
+    cupsserver_.emplace("CUPS_SERVER", scheduler_->SOCKET());  // for the clients run here
+    lpdest_.emplace("LPDEST", std::nullopt);  // it would take precedence over PRINTER
     skipreason_ = scheduler_->START();
   }
   static void TearDownTestSuite() {
