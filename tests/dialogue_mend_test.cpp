@@ -49,6 +49,11 @@ TEST(dialogue_mend_test, replies_outside_the_domain_are_asked_again) {
        FIO + "\r\n0.01\r\n40000\r\ny\r\ny\r\n10\r\ny\r\nn\r\n",
        START + LOSS + LOAD + TOOMANYLINES + AGAIN + SAME + LOAD + LINES(18) + REMEMBER + AGAIN,
        ONEROW},
+      {"32767 lines are shown and remembered, 32768 are not",
+       FIO + "\r\n0.5\r\n65531\r\ny\r\ny\r\ny\r\n65533\r\nn\r\n",
+       START + LOSS + LOAD + LINES(32767) + REMEMBER + AGAIN + SAME + LOAD + TOOMANYLINES + AGAIN,
+       SURNAMELINE(FIO) + HEADING + SP(12) + "0.500" + SP(10) + "65531.000" + SP(7) + " 32767" +
+           CRLF},
   });
 }
 
