@@ -2,19 +2,23 @@
 // twice: once for a run of the program in-process (start-up and the dialogue, which must end with
 // exit code 0 when its input ends), and once for the stream reads driven directly, which must
 // reach the end of input in a bounded number of reads. The standard output goes to /dev/null and
-// the printer is /dev/null.
+// the printer is /dev/null. A file is no terminal, so the decoding that a UTF-8 terminal's input
+// goes through is driven on its own over the same bytes, in requests of the sizes they choose.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "dialogue/dialogue.h"
 #include "dialogue/termination.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "textio/textio.h"
 
@@ -138,6 +142,28 @@ void READTOEND(std::size_t size, std::uint8_t capacity) {
   INOUTRES = 0;
 }
 
+// Decodes the bytes as a UTF-8 terminal's input, request by request: each byte that opens a
+// request also sets its length (1 to 8, so that sequences break across requests), and each
+// request decodes into a heap block of exactly the room the decoder asks for. Every character
+// comes out as at most one byte, a broken or unfinished sequence as one "?".
+void DECODETOEND(const std::uint8_t* data, std::size_t size) {
+  platform::internal::UTF8DECODER decoder;
+  std::size_t decoded = 0;
+  for (std::size_t from = 0; from < size;) {
+    const std::size_t count = std::min<std::size_t>(1 + data[from] % 8, size - from);
+    const std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[count]);
+    std::copy_n(data + from, count, in.get());
+    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[count + 1]);
+    const std::size_t stored = platform::internal::DECODEUTF8(decoder, in.get(), count, out.get());
+    if (stored > count + 1) FAULT("a request decoded past its room", static_cast<unsigned>(stored));
+    decoded += stored;
+    from += count;
+  }
+  const std::unique_ptr<std::uint8_t[]> last(new std::uint8_t[1]);
+  decoded += platform::internal::ENDUTF8(decoder, last.get());
+  if (decoded > size) FAULT("more characters than bytes", static_cast<unsigned>(decoded));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -164,5 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DETACHCONSOLE();
 
   ::close(input);
+
+  DECODETOEND(data, size);
   return 0;
 }
