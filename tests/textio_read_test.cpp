@@ -146,6 +146,18 @@ TEST_F(READING, TheConsoleWaitsForALineAfterBlankOnes) {
   EXPECT_EQ(READCHAR(INPUT), 'y');
 }
 
+TEST_F(READING, TheTerminalsEndOfInputKeyEndsANumberReadAtOnce) {
+  PTY terminal;
+  CONSOLEINPUT(terminal.slave);
+  terminal.TYPE("  \n\x04");  // a blank line, then the end-of-input key
+  terminal.TYPE("5\n");       // already typed: the read must not go on to it
+  bool endofinput = false;
+  EXPECT_EQ(READREAL(INPUT, endofinput), ZERO);
+  EXPECT_TRUE(endofinput);
+  EXPECT_EQ(READREAL(INPUT), FIVE);  // the next read asks the terminal again
+  EXPECT_EQ(INOUTRES, 0);
+}
+
 TEST_F(READING, GuardsAndTheLifeOfAStream) {
   TEXT never;
   OPENINPUT(never);

@@ -19,17 +19,20 @@ bool ISBLANK(std::uint8_t b) {
   return b <= 32;
 }
 
-// Skips blanks across line ends, stopping before a Ctrl-Z (stored or the end of input).
-void SKIPBLANKS(TEXT& f) {
-  for (NEXTBYTE next = PEEKBYTE(f); next.byte != CTRLZ && ISBLANK(next.byte); next = PEEKBYTE(f)) {
-    TAKEBYTE(f);
-  }
+// Skips blanks across line ends, stopping before a Ctrl-Z (stored or the end of input); returns
+// the byte it stopped before.
+NEXTBYTE SKIPBLANKS(TEXT& f) {
+  NEXTBYTE next = PEEKBYTE(f);
+  for (; next.byte != CTRLZ && ISBLANK(next.byte); next = PEEKBYTE(f)) TAKEBYTE(f);
+  return next;
 }
 
-// Takes a run of visible characters; the first TOKENMAX are kept, the rest are dropped.
-std::size_t TAKETOKEN(TEXT& f, std::array<char, TOKENMAX>& token) {
+// Takes the run of visible characters that starts at next; the first TOKENMAX are kept, the
+// rest are dropped. It starts from the byte the skipping stopped before, without looking again:
+// a terminal's end of input would otherwise wait for another line.
+std::size_t TAKETOKEN(TEXT& f, NEXTBYTE next, std::array<char, TOKENMAX>& token) {
   std::size_t length = 0;
-  for (NEXTBYTE next = PEEKBYTE(f); !ISBLANK(next.byte); next = PEEKBYTE(f)) {
+  for (; !ISBLANK(next.byte); next = PEEKBYTE(f)) {
     if (length < TOKENMAX) token[length++] = static_cast<char>(next.byte);
     TAKEBYTE(f);
   }
@@ -64,9 +67,8 @@ void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity) {
 REAL READREAL(TEXT& f, bool& endofinput) {
   endofinput = false;
   if (!READGUARD(f)) return REAL{};
-  SKIPBLANKS(f);
   std::array<char, TOKENMAX> token;
-  const std::size_t length = TAKETOKEN(f, token);
+  const std::size_t length = TAKETOKEN(f, SKIPBLANKS(f), token);
   if (length == 0) {
     endofinput = true;  // only a Ctrl-Z ends the skipping before a token
     return REAL{};
