@@ -10,8 +10,8 @@
 
 inline constexpr std::int16_t MAXRESULTS = 100;
 
-extern std::int16_t N;                  // stored entries, 0..100
-extern std::array<REAL, 101> ZP;        // entry i at index i, from 1
+extern std::int16_t N;            // stored entries, 0..100
+extern std::array<REAL, 101> ZP;  // entry i at index i, from 1
 extern std::array<REAL, 101> ZA;
 extern std::array<std::int16_t, 101> ZV;
 

@@ -33,12 +33,8 @@ TEST(commandline_test, any_other_argument_is_refused_with_code_2) {
     std::vector<std::string> args;
     const char* refused;
   } cases[] = {
-      {{"-h"}, "-h"},
-      {{"--helpme"}, "--helpme"},
-      {{"input.txt"}, "input.txt"},
-      {{""}, ""},
-      {{"--help", "extra"}, "extra"},
-      {{"--version", "--help"}, "--help"},
+      {{"-h"}, "-h"}, {{"--helpme"}, "--helpme"},     {{"input.txt"}, "input.txt"},
+      {{""}, ""},     {{"--help", "extra"}, "extra"}, {{"--version", "--help"}, "--help"},
   };
   for (const auto& c : cases) {
     const runner::RESULT r = RUNWITH(c.args, "surname\r\n");

@@ -4,30 +4,13 @@
 
 #include <string>
 
+#include "tests/dialogue_session.h"
 #include "tests/dialogue_texts.h"
 #include "tests/run_program.h"
 
 namespace {
 
 using namespace expected;
-
-struct SESSION {
-  const char* name;
-  std::string input;
-  std::string output;
-  std::string printer;
-};
-
-void CHECK(const std::vector<SESSION>& sessions, const runner::OPTIONS& options = {}) {
-  for (const SESSION& s : sessions) {
-    const runner::RESULT r = runner::RUN(ERLANG_LINES, s.input, options);
-    EXPECT_EQ(r.output, s.output) << s.name;
-    if (!options.printer) {
-      EXPECT_EQ(r.printer, s.printer) << s.name;
-    }
-    EXPECT_EQ(r.exitcode, 0) << s.name;
-  }
-}
 
 const std::string FIO = "Petrov";
 const std::string ONEROW = SURNAMELINE(FIO) + HEADING + ROW("0.010", "10.000", 18);

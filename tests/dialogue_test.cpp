@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/dialogue_session.h"
 #include "tests/dialogue_texts.h"
 #include "tests/run_program.h"
 
@@ -11,27 +12,8 @@ namespace {
 
 using namespace expected;
 
-struct SESSION {
-  const char* name;
-  std::string input;
-  std::string output;
-  std::string printer;
-};
-
 runner::RESULT RUN(const std::string& input, const runner::OPTIONS& options = {}) {
   return runner::RUN(ERLANG_LINES, input, options);
-}
-
-// Checks a table of sessions, each ending with exit code 0.
-void CHECK(const std::vector<SESSION>& sessions, const runner::OPTIONS& options = {}) {
-  for (const SESSION& s : sessions) {
-    const runner::RESULT r = RUN(s.input, options);
-    EXPECT_EQ(r.output, s.output) << s.name;
-    if (!options.printer) {
-      EXPECT_EQ(r.printer, s.printer) << s.name;
-    }
-    EXPECT_EQ(r.exitcode, 0) << s.name;
-  }
 }
 
 const std::string FIO = STR(u8"Иванов"_cp866);

@@ -1,0 +1,30 @@
+// Whole sessions of the built program as data: the typed input, and the console and printer
+// bytes and exit code 0 that it must give.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/run_program.h"
+
+struct SESSION {
+  const char* name;
+  std::string input;
+  std::string output;
+  std::string printer;
+};
+
+// Runs each session and checks its console bytes, its printer bytes (unless the options name
+// the printer themselves) and exit code 0.
+inline void CHECK(const std::vector<SESSION>& sessions, const runner::OPTIONS& options = {}) {
+  for (const SESSION& s : sessions) {
+    const runner::RESULT r = runner::RUN(ERLANG_LINES, s.input, options);
+    EXPECT_EQ(r.output, s.output) << s.name;
+    if (!options.printer) {
+      EXPECT_EQ(r.printer, s.printer) << s.name;
+    }
+    EXPECT_EQ(r.exitcode, 0) << s.name;
+  }
+}
