@@ -32,8 +32,9 @@ void FORGETCONSOLEINPUT();
 // request from a read request.
 std::uint16_t MAPERROR(int error, bool disk, bool writing);
 
-// A handle for a file descriptor that the system returned; code 4 when it does not fit in a
-// handle (the descriptor is closed then).
+// A handle for a file descriptor that the system returned, moved above the standard handles
+// when it landed on one of them; code 4 when it does not fit in a handle (the descriptor is
+// closed then).
 std::uint16_t TOHANDLE(int fd, HANDLE& handle);
 
 // The printer: whether a name is the reserved printer name, and the opening of its target.

@@ -80,6 +80,15 @@ std::uint16_t MAPERROR(int error, bool disk, bool writing) {
 }
 
 std::uint16_t TOHANDLE(int fd, HANDLE& handle) {
+  // A process started with a standard handle closed would hand that number to the next open:
+  // the printer would then take the console's output or input. Named files stay above them.
+  if (fd <= 2) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    ::close(fd);
+    if (moved < 0) return MAPERROR(error, false, false);
+    fd = moved;
+  }
   if (fd > 0xFFFF) {
     ::close(fd);
     return 4;

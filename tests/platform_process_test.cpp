@@ -115,6 +115,31 @@ TEST(BREAKKEY, OnlyTheConsoleAndOnlyWhileArmed) {
             2);
 }
 
+// Started with its standard handles closed, the process must not let a named open take their
+// numbers: the console's text would land in the printer, or the printer read as the console.
+TEST(HANDLES, OpensNeverTakeTheNumbersOfClosedStandardHandles) {
+  TEMPFILE target;
+  EXPECT_EQ(RUNCHILD([&] {
+              ::setenv("ERLANG_LINES_PRINTER", target.path.c_str(), 1);
+              ::close(0);
+              ::close(1);
+              platform::RESETCONSOLE();
+              platform::HANDLE printer = 0;
+              platform::HANDLE file = 0;
+              if (platform::CREATE("LPT1", printer) != 0) return 10;
+              if (platform::OPENREAD(target.path.c_str(), file) != 0) return 11;
+              if (printer <= 2 || file <= 2 || printer == file) return 12;
+              std::uint16_t written = 0;
+              // The console output is closed: its writes fail and reach no file.
+              if (platform::WRITE(1, reinterpret_cast<const std::uint8_t*>("x"), 1, written) == 0)
+                return 13;
+              return int{platform::WRITE(printer, reinterpret_cast<const std::uint8_t*>("row"), 3,
+                                         written)};
+            }),
+            0);
+  EXPECT_EQ(target.CONTENT(), "row");
+}
+
 TEST(PROCESSEND, DirectOutputIsRawEvenAtAUtf8Terminal) {
   PTY terminal;
   static constexpr auto report866 = u8"Runtime error 200 at 0000:0ABC.\r\n"_cp866;
