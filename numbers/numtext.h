@@ -24,8 +24,8 @@ struct DIGITSTRING {
 };
 
 struct TEXTTOREALRESULT {
-  bool ok = false;     // false: the token is not a number
-  REAL value{};        // meaningful when ok
+  bool ok = false;       // false: the token is not a number
+  REAL value{};          // meaningful when ok
   std::size_t used = 0;  // characters used, meaningful when ok
 };
 
