@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string_view>
+
+#include "numbers/realops.h"
 
 // Shows a REAL as its six storage bytes in hex when a case fails.
 void PrintTo(const REAL& x, std::ostream* os) {
@@ -159,6 +162,34 @@ TEST(RealDiv, Quotients) {
       {"largest / 0.5", REALDIV(LARGEST, Q(1, 2)), std::nullopt},
       {"largest / largest", REALDIV(LARGEST, LARGEST), ONE},
   });
+}
+
+// The quotient of the significands has a machine form and a portable one (taken at compile time
+// and on other processors); both must give the same bits.
+TEST(RealDiv, MachineAndPortableQuotientsAgree) {
+  constexpr std::uint64_t LOW = std::uint64_t{1} << 39;  // the smallest significand
+  constexpr std::uint64_t HIGH = (std::uint64_t{1} << 40) - 1;
+  static constexpr std::array<std::array<std::uint64_t, 2>, 6> operands = {{
+      {LOW, 3 * (LOW >> 1)},  // 1 / 3
+      {HIGH, LOW},
+      {LOW, HIGH},
+      {HIGH, HIGH},
+      {0xA000000000, 0xE000000000},  // 10 / 7
+      {0xCCCCCCCCCD, 0x8000000001},
+  }};
+  static constexpr auto portable = [] {
+    std::array<std::uint64_t, operands.size()> q{};
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+      q[i] = realfields::SIGNIFICANDQUOTIENT(operands[i][0], operands[i][1]);
+    }
+    return q;
+  }();
+  static_assert(portable[0] == (std::uint64_t{1} << 42) / 3);
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    volatile std::uint64_t Mx = operands[i][0];
+    volatile std::uint64_t My = operands[i][1];
+    EXPECT_EQ(realfields::SIGNIFICANDQUOTIENT(Mx, My), portable[i]) << i;
+  }
 }
 
 TEST(IntToReal, ExactForEvery32BitValue) {
