@@ -3,6 +3,7 @@
 // with a line of their own and a way on, so that the dialogue never loops or falls silent.
 #include "dialogue/dialogue.h"
 
+#include <optional>
 #include <string_view>
 
 #include "dialogue/termination.h"
@@ -106,6 +107,23 @@ REPLY ASKNUMBER(std::string_view prompt, REAL& value) {
   return notanumber ? REPLY::NOTANUMBER : REPLY::NUMBER;
 }
 
+// Asks for a number until the reply is one, saying so after each reply that is not; empty at
+// the end of input or on a failing console.
+std::optional<REAL> READNUMBER(std::string_view prompt) {
+  for (;;) {
+    REAL value{};
+    switch (ASKNUMBER(prompt, value)) {
+      case REPLY::ENDED:
+        return std::nullopt;
+      case REPLY::NOTANUMBER:
+        SHOWLINE(NOTANUMBER);
+        break;
+      case REPLY::NUMBER:
+        return value;
+    }
+  }
+}
+
 // Banner lines 1 to 14, the list emptied between lines 5 and 6, and the printer warning.
 STATE BANNER() {
   for (const BANNERLINE& line : BANNERHEAD) WRITEBANNERLINE(line);
@@ -127,16 +145,9 @@ STATE ASKSURNAME() {
 
 // Reads the loss; it must be above 0, else the loss is asked for again.
 STATE ASKLOSS() {
-  REAL loss{};
-  switch (ASKNUMBER(LOSSPROMPT, loss)) {
-    case REPLY::ENDED:
-      return STATE::SUMMARY;
-    case REPLY::NOTANUMBER:
-      SHOWLINE(NOTANUMBER);
-      return STATE::ASKLOSS;
-    case REPLY::NUMBER:
-      break;
-  }
+  const std::optional<REAL> reply = READNUMBER(LOSSPROMPT);
+  if (!reply) return STATE::SUMMARY;
+  const REAL loss = *reply;
   if (REALCMP(loss, REAL{}) <= 0) {
     SHOWLINE(LOSSNOTPOSITIVE);
     return STATE::ASKLOSS;
@@ -147,16 +158,9 @@ STATE ASKLOSS() {
 
 // Reads the load; it must not be negative, else the load is asked for again.
 STATE ASKLOAD() {
-  REAL load{};
-  switch (ASKNUMBER(LOADPROMPT, load)) {
-    case REPLY::ENDED:
-      return STATE::SUMMARY;
-    case REPLY::NOTANUMBER:
-      SHOWLINE(NOTANUMBER);
-      return STATE::ASKLOAD;
-    case REPLY::NUMBER:
-      break;
-  }
+  const std::optional<REAL> reply = READNUMBER(LOADPROMPT);
+  if (!reply) return STATE::SUMMARY;
+  const REAL load = *reply;
   if (REALCMP(load, REAL{}) < 0) {
     SHOWLINE(LOADNEGATIVE);
     return STATE::ASKLOAD;
