@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 
 namespace runner {
@@ -64,7 +66,8 @@ int REAP(int pid, CLOCK::time_point deadline) {
 // Feeds input to fdin and collects fdout until the child closes its output or the guard; fdin is
 // closed after the last byte, or only at the end when keepopen is set.
 std::string PUMP(int fdin, int fdout, std::string_view input, CLOCK::time_point deadline,
-                 bool keepopen = false) {
+                 bool keepopen = false,
+                 const std::function<void(std::string_view)>& onoutput = nullptr) {
   std::string got;
   std::size_t sent = 0;
   int held = -1;  // the input's write end, kept open once everything is sent
@@ -77,19 +80,25 @@ std::string PUMP(int fdin, int fdout, std::string_view input, CLOCK::time_point 
     fdin = -1;
   };
   if (input.empty()) sentall();
-  while (fdout >= 0) {
-    pollfd fds[2] = {{fdout, POLLIN, 0}, {fdin, POLLOUT, 0}};
-    const int n = poll(fds, fdin >= 0 ? 2 : 1, REMAINING(deadline));
+  // The output may end first (a child whose output is a file): the input still goes in whole.
+  int reading = fdout;
+  while (reading >= 0 || fdin >= 0) {
+    pollfd fds[2] = {{reading, POLLIN, 0}, {fdin, POLLOUT, 0}};
+    const int n = poll(fds, 2, REMAINING(deadline));
     if (n == 0) {
       ADD_FAILURE() << "the program's output did not end within the hang guard";
       break;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (fds[0].revents != 0) {
+    if (reading >= 0 && fds[0].revents != 0) {
       char buffer[4096];
-      const ssize_t r = read(fdout, buffer, sizeof buffer);
-      if (r <= 0) break;
+      const ssize_t r = read(reading, buffer, sizeof buffer);
+      if (r <= 0) {
+        reading = -1;
+        continue;
+      }
       got.append(buffer, static_cast<std::size_t>(r));
+      if (onoutput) onoutput({buffer, static_cast<std::size_t>(r)});
     }
     if (fdin >= 0 && fds[1].revents != 0) {
       const ssize_t w = write(fdin, input.data() + sent, input.size() - sent);
@@ -104,7 +113,7 @@ std::string PUMP(int fdin, int fdout, std::string_view input, CLOCK::time_point 
 
 // In the child, before the program replaces it: the signals, limits and handles it starts with.
 void PREPARECHILD(const OPTIONS& options) {
-  if (options.sigchld_ignored) signal(SIGCHLD, SIG_IGN);
+  for (const int sig : options.ignored_signals) signal(sig, SIG_IGN);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -171,9 +180,45 @@ Running::Running(const std::string& program, std::string_view input, const OPTIO
   }
   close(in[0]), close(out[1]);
   pump_ = std::thread([this, fdin = in[1], fdout = out[0], bytes = std::string(input), deadline] {
-    output_ = PUMP(fdin, fdout, bytes, deadline, options_.keep_input_open);
+    PUMP(fdin, fdout, bytes, deadline, options_.keep_input_open, [this](std::string_view more) {
+      const std::lock_guard<std::mutex> hold(lock_);
+      output_.append(more);
+    });
     close(fdout);
   });
+}
+
+bool Running::await_output(std::string_view text) {
+  const auto deadline = CLOCK::now() + HANGGUARD;
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (output_.find(text) != std::string::npos) return true;
+    }
+    if (REMAINING(deadline) == 0) {
+      ADD_FAILURE() << "the program never wrote: " << text;
+      return false;
+    }
+    usleep(5000);
+  }
+}
+
+bool Running::await_blocked() {
+  const auto deadline = CLOCK::now() + HANGGUARD;
+  const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+  for (;;) {
+    // The state follows the name in parentheses, which may itself hold blanks.
+    const std::string stat = READFILE(path);
+    const std::size_t paren = stat.rfind(')');
+    if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S') {
+      return true;
+    }
+    if (REMAINING(deadline) == 0) {
+      ADD_FAILURE() << "the program never waited";
+      return false;
+    }
+    usleep(5000);
+  }
 }
 
 Running::~Running() {
@@ -188,7 +233,7 @@ RESULT Running::finish() {
   RESULT result;
   if (pump_.joinable()) pump_.join();
   if (pid_ < 0) return result;
-  result.output = output_;
+  result.output = output_;  // the pump has ended: nothing else touches it
   result.exitcode = REAP(pid_, CLOCK::now() + HANGGUARD);
   pid_ = -1;
   if (options_.outputtofile) {

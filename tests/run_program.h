@@ -5,10 +5,11 @@
 
 #include <sys/types.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,8 @@ struct OPTIONS {
   std::vector<int> closed_handles;
   // A file-size limit (RLIMIT_FSIZE) for the child, in bytes.
   std::optional<unsigned long> file_size_limit;
-  // The child starts with SIGCHLD ignored, as some parents leave it.
-  bool sigchld_ignored = false;
+  // Signals the child starts with ignored, as some parents leave them (SIGCHLD, SIGPIPE).
+  std::vector<int> ignored_signals;
   // The standard input stays open after the input bytes, so that the program waits for more.
   bool keep_input_open = false;
 };
@@ -56,6 +57,10 @@ class Running {
   Running& operator=(const Running&) = delete;
 
   int pid() const { return pid_; }
+  // Waits until the child's output holds text; false (and a test failure) at the hang guard.
+  bool await_output(std::string_view text);
+  // Waits until the child sleeps in a system call, waiting for something; false at the guard.
+  bool await_blocked();
   // Waits for the end of the child's output and of the child; what it wrote and its exit code.
   RESULT finish();
 
@@ -65,6 +70,7 @@ class Running {
   std::string outfile_;
   bool printertofile_ = false;
   int pid_ = -1;
+  std::mutex lock_;  // the output grows in the pump's thread
   std::string output_;
   std::thread pump_;
 };
