@@ -145,21 +145,27 @@ int SPAWNLP(int input, pid_t& pid) {
 // Waits for lp to end, acting on the break key meanwhile; true when it ended by itself with
 // status 0. job_pid is cleared with the wait.
 bool WAITLP(pid_t pid) {
-  // A process descriptor lets the wait run inside ppoll, where the break key can end it.
+  // The wait itself leaves lp to be reaped, so that the signals that read job_pid are held back
+  // only for a moment. A process descriptor lets it run inside ppoll, where the break key can end
+  // it; without one, the key ends it through EINTR.
   const int watch = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (watch >= 0) {
     await_ready(watch, POLLIN);
     ::close(watch);
+  } else {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+      AFTERINTERRUPT();
+    }
   }
   sigset_t saved;
   const bool held = hold_ending_signals(true, saved) == 0;
   int status = 0;
   pid_t ended;
-  for (;;) {
+  do {
     ended = ::waitpid(pid, &status, 0);
-    if (ended >= 0 || errno != EINTR) break;
-    AFTERINTERRUPT();
-  }
+  } while (ended < 0 && errno == EINTR);
   if (job_pid == pid) job_pid = -1;
   if (held) hold_ending_signals(false, saved);
   return ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
