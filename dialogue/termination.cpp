@@ -3,6 +3,8 @@
 #include "dialogue/termination.h"
 
 #include <array>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -60,26 +62,46 @@ void WRITEREPORT() {
                          static_cast<std::uint16_t>(line.size()));
 }
 
-// The sequence from step 1: the code, then the location (0:0 counts as none).
+// Says on the standard error that a part of start-up failed; the run goes on without it.
+void report_startup_failure(std::string_view what, int error) {
+  std::string message = "erlang-lines: ";
+  message.append(what);
+  message.append(": ");
+  message.append(std::strerror(error));
+  message.append("\n");
+  platform::DIRECTERROR(reinterpret_cast<const std::uint8_t*>(message.data()),
+                        static_cast<std::uint16_t>(message.size()));
+}
+
+// The sequence from step 1: the code, then the location (0:0 counts as none). A print job still
+// under way is cancelled, so that a run ended early prints no part of its table; at a terminal a
+// line left open is ended before the report and the exit.
 [[noreturn]] void TERMINATE(std::uint16_t code, CODELOC at) {
   EXITCODE = code;
   ERRORADDR = at;
   RUNEXITCHAIN();
   platform::DISARMBREAK();
+  platform::cancel_printer();
   CLOSESTREAM(INPUT);
   CLOSESTREAM(OUTPUT);
+  platform::end_console_line();
   if (ERRORADDR != CODELOC{}) WRITEREPORT();
   platform::ENDPROCESS(static_cast<std::uint8_t>(EXITCODE % 256u));
 }
 
 }  // namespace
 
-// Installs the fault procedure and the break key before the streams open, then opens INPUT,
-// OUTPUT and the printer. The interrupt vectors, PREFIXSEG, overlays and the heap have no
-// counterpart on Linux: code locations are already counted from the first code paragraph.
+// Installs the fault procedure, the signals and the break key before the streams open, then
+// opens INPUT, OUTPUT and the printer. The interrupt vectors, PREFIXSEG, overlays and the heap have
+// no counterpart on Linux: code locations are already counted from the first code paragraph.
 void STARTUP() {
   SETREALFAULT(RUNERROR);
-  platform::INSTALLBREAK(ONBREAK);
+  if (const int error = platform::take_over_signals(); error != 0) {
+    report_startup_failure("the signals cannot be set up", error);
+  }
+  if (const int error = platform::INSTALLBREAK(ONBREAK); error != 0) {
+    report_startup_failure("Ctrl-C cannot be set up", error);
+  }
   ASSIGNSTREAM(INPUT, "");
   OPENINPUT(INPUT);
   ASSIGNSTREAM(OUTPUT, "");

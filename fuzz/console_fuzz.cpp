@@ -81,9 +81,13 @@ std::uint8_t RUNPROGRAM() {
   EXITPROC = nullptr;
   EXITCODE = 0;
   ERRORADDR = CODELOC{};
-  // Start-up takes SIGINT for the break key; the fuzzer's own handler comes back afterwards.
-  struct sigaction fuzzerinterrupt {};
+  // Start-up takes SIGINT for the break key, and SIGTERM and SIGHUP to cancel a print job; the
+  // fuzzer's own handlers come back afterwards.
+  struct sigaction fuzzerinterrupt {
+  }, fuzzerterminate{}, fuzzerhangup{};
   ::sigaction(SIGINT, nullptr, &fuzzerinterrupt);
+  ::sigaction(SIGTERM, nullptr, &fuzzerterminate);
+  ::sigaction(SIGHUP, nullptr, &fuzzerhangup);
   std::uint8_t code = 0;
   try {
     STARTUP();
@@ -92,6 +96,8 @@ std::uint8_t RUNPROGRAM() {
     code = ended.code;
   }
   ::sigaction(SIGINT, &fuzzerinterrupt, nullptr);
+  ::sigaction(SIGTERM, &fuzzerterminate, nullptr);
+  ::sigaction(SIGHUP, &fuzzerhangup, nullptr);
   // A process releases the printer's handle when it ends; this one goes on to the next input.
   if (LST.mode == FMOUTPUT) CLOSESTREAM(LST);
   INOUTRES = 0;

@@ -1,6 +1,7 @@
 // Read and write requests. The console input (handle 0) comes through one pipeline: UTF-8 to
 // CP866 at a UTF-8 terminal, then every lone LF presented as CR LF. Output to a UTF-8 terminal
-// and to the print spooler goes out as UTF-8; every other handle moves its bytes unchanged.
+// and to the print spooler goes out as UTF-8; every other handle moves its bytes unchanged. Every
+// request that may block waits where the break key can end it.
 #include <poll.h>
 #include <unistd.h>
 
@@ -33,20 +34,20 @@ CONSOLEINPUT CONSOLEIN;
 // One read system call, made again after EINTR unless the break key ended it.
 ssize_t SYSREAD(HANDLE handle, std::uint8_t* buffer, std::size_t count) {
   for (;;) {
-    AWAITCONSOLE(handle, POLLIN);
+    await_ready(handle, POLLIN);
     const ssize_t got = ::read(handle, buffer, count);
     if (got >= 0 || errno != EINTR) return got;
-    AFTERINTERRUPT(handle);
+    AFTERINTERRUPT();
   }
 }
 
 // One write system call, made again after EINTR unless the break key ended it.
 ssize_t SYSWRITE(HANDLE handle, const std::uint8_t* buffer, std::size_t count) {
   for (;;) {
-    AWAITCONSOLE(handle, POLLOUT);
+    await_ready(handle, POLLOUT);
     const ssize_t put = ::write(handle, buffer, count);
     if (put >= 0 || errno != EINTR) return put;
-    AFTERINTERRUPT(handle);
+    AFTERINTERRUPT();
   }
 }
 
@@ -91,6 +92,7 @@ std::uint16_t READCONSOLE(const HANDLESTATE& state, std::uint8_t* buffer, std::u
   std::array<std::uint8_t, RAWMAX> raw;
   const ssize_t n = SYSREAD(0, raw.data(), std::min<std::size_t>(count, RAWMAX));
   if (n < 0) return MAPERROR(errno, state.disk, false);
+  note_console_input(raw.data(), static_cast<std::size_t>(n));
   if (!state.transcode) {
     PRESENT(raw.data(), static_cast<std::size_t>(n));
   } else {
@@ -122,6 +124,28 @@ std::uint16_t WRITEUTF8(HANDLE handle, const std::uint8_t* buffer, std::uint16_t
   return 0;
 }
 
+// The bytes of a write request as the handle takes them: UTF-8 for the spooler and a UTF-8
+// terminal, one request on a file, all the bytes on any other device.
+std::uint16_t write_data(const HANDLESTATE& state, HANDLE handle, const std::uint8_t* buffer,
+                         std::uint16_t count, std::uint16_t& written) {
+  if (ISSPOOLER(handle)) {
+    const std::uint16_t started = STARTPRINTJOB();
+    return started != 0 ? started : WRITEUTF8(handle, buffer, count, written);
+  }
+  if (state.transcode) return WRITEUTF8(handle, buffer, count, written);
+  if (state.disk) {
+    // One request: a short count on a file is the disk running full.
+    const ssize_t put = SYSWRITE(handle, buffer, count);
+    if (put < 0) return MAPERROR(errno, true, true);
+    written = static_cast<std::uint16_t>(put);
+    return 0;
+  }
+  std::size_t done = 0;
+  const int error = WRITEALL(handle, buffer, count, done);
+  written = static_cast<std::uint16_t>(done);
+  return error != 0 ? MAPERROR(error, false, true) : 0;
+}
+
 }  // namespace
 
 namespace internal {
@@ -146,32 +170,27 @@ std::uint16_t READ(HANDLE handle, std::uint8_t* buffer, std::uint16_t count, std
   return 0;
 }
 
-// One write request: one system write on a file (a short count is the disk full), all the bytes
-// on a device.
+// One write request. A printer file is emptied before its first byte; the console's output first
+// ends a line that the end-of-input key left open.
 std::uint16_t WRITE(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
                     std::uint16_t& written) {
   written = 0;
-  IGNOREBROKENPIPE();
+  ignore_write_signals();
   std::uint16_t code = 0;
-  const HANDLESTATE* state = STATEOF(handle, code);
+  HANDLESTATE* state = STATEOF(handle, code);
   if (state == nullptr) return code;
   if (count == 0) return 0;
-  if (ISSPOOLER(handle)) {
-    const std::uint16_t started = STARTPRINTJOB();
-    return started != 0 ? started : WRITEUTF8(handle, buffer, count, written);
+  if (handle == 1) {
+    settle_console_line();
+    code = write_data(*state, handle, buffer, count, written);
+    if (code == 0 && written == count) note_console_output(buffer[count - 1]);
+    return code;
   }
-  if (state->transcode) return WRITEUTF8(handle, buffer, count, written);
-  if (state->disk) {
-    // One request: a short count on a file is the disk running full.
-    const ssize_t put = SYSWRITE(handle, buffer, count);
-    if (put < 0) return MAPERROR(errno, true, true);
-    written = static_cast<std::uint16_t>(put);
-    return 0;
+  if (state->truncate) {
+    if (::ftruncate(handle, 0) != 0) return MAPERROR(errno, false, true);
+    state->truncate = false;
   }
-  std::size_t done = 0;
-  const int error = WRITEALL(handle, buffer, count, done);
-  written = static_cast<std::uint16_t>(done);
-  return error != 0 ? MAPERROR(error, false, true) : 0;
+  return write_data(*state, handle, buffer, count, written);
 }
 
 }  // namespace platform

@@ -1,13 +1,17 @@
 // The record of each handle: its kind and its encoding, decided once and kept until the handle
 // is closed or RESETCONSOLE forgets everything.
 #include <langinfo.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/internal.h"
 
@@ -22,11 +26,36 @@ std::array<HANDLESTATE, 0x10000> STATES{};
 // -1 until the locale has been read, then 1 for a UTF-8 character set and 0 for any other.
 int UTF8LOCALE = -1;
 
-// Whether the locale of the environment uses UTF-8; only LC_CTYPE is taken from it.
+// The locale's name as the environment gives it: the first of LC_ALL, LC_CTYPE and LANG that is
+// set and not empty; empty when none is.
+std::string_view locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return {};
+}
+
+// Whether a locale's name says UTF-8: its codeset, after the "." and up to an "@", is UTF-8 or
+// utf8 in any case.
+bool names_utf8(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  return (codeset.size() == 5 && ::strncasecmp(codeset.data(), "UTF-8", 5) == 0) ||
+         (codeset.size() == 4 && ::strncasecmp(codeset.data(), "UTF8", 4) == 0);
+}
+
+// Whether the locale of the environment uses UTF-8; only LC_CTYPE is taken from it. A locale that
+// is not installed cannot tell its character set, so its name does.
 bool ISUTF8LOCALE() {
   if (UTF8LOCALE < 0) {
-    std::setlocale(LC_CTYPE, "");
-    UTF8LOCALE = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? 1 : 0;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+      UTF8LOCALE = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? 1 : 0;
+    } else {
+      UTF8LOCALE = names_utf8(locale_name()) ? 1 : 0;
+    }
   }
   return UTF8LOCALE == 1;
 }
@@ -41,7 +70,9 @@ bool FILL(HANDLE handle, bool printer, HANDLESTATE& state, std::uint16_t& code) 
   state = HANDLESTATE{};
   state.printer = printer;
   state.disk = !printer && S_ISREG(st.st_mode);
-  state.transcode = !printer && !state.disk && ::isatty(handle) == 1 && ISUTF8LOCALE();
+  state.truncate = printer && S_ISREG(st.st_mode);
+  state.terminal = ::isatty(handle) == 1;
+  state.transcode = !printer && !state.disk && state.terminal && ISUTF8LOCALE();
   state.known = true;
   return true;
 }
@@ -70,6 +101,14 @@ void RESETCONSOLE() {
   internal::STATES.fill(internal::HANDLESTATE{});
   internal::UTF8LOCALE = -1;
   internal::FORGETCONSOLEINPUT();
+  internal::forget_console_line();
+}
+
+bool console_is_terminal() {
+  std::uint16_t code = 0;
+  const internal::HANDLESTATE* input = internal::STATEOF(0, code);
+  const internal::HANDLESTATE* output = internal::STATEOF(1, code);
+  return input != nullptr && output != nullptr && input->terminal && output->terminal;
 }
 
 }  // namespace platform

@@ -16,6 +16,8 @@ struct HANDLESTATE {
   bool transcode = false;  // a terminal under a UTF-8 locale
   bool printer = false;    // the printer target: bytes pass unchanged, reported as a device
   bool raw = false;        // the raw-mode bit last set with SETDEVICEINFO
+  bool terminal = false;   // a terminal, whatever the locale
+  bool truncate = false;   // a printer file, emptied when the first byte is written to it
 };
 
 // The record of a handle, deciding it first if need be; nullptr when the handle is not open
@@ -47,13 +49,25 @@ std::uint16_t STARTPRINTJOB();
 // The spooler's handle is being closed: the job's input ends with it, and lp is still waited for.
 void RELEASESPOOLER(HANDLE handle);
 
-// Before a request on the console (handles 0 and 1): acts on a break key seen before the
-// request, or during the wait for the handle to become ready (events as for poll).
-void AWAITCONSOLE(HANDLE handle, short events);
-// After a request on the console failed with EINTR: acts on a break key seen meanwhile.
-void AFTERINTERRUPT(HANDLE handle);
-// Makes a write to a closed pipe a failing request instead of a killed process.
-void IGNOREBROKENPIPE();
+// Before a request that may block: waits until descriptor fd is ready (events as for poll), and
+// acts on a break key seen before or during the wait. Returns at once while the key is not armed.
+void await_ready(int fd, short events);
+// After a request failed with EINTR: acts on a break key seen meanwhile.
+void AFTERINTERRUPT();
+// Whether the break key has ended the run (the termination sequence was handed the key).
+bool break_taken();
+// Makes a write to a closed pipe, or past the file-size limit, a failing request instead of a
+// killed process. Done once; returns 0 or the system's error.
+int ignore_write_signals();
+
+// The console's line at a terminal: what a console read delivered (count 0 is the end-of-input
+// key), the last byte written to the console output, and the line end that the end-of-input key
+// left owing, written before the next output.
+void note_console_input(const std::uint8_t* bytes, std::size_t count);
+void note_console_output(std::uint8_t last);
+void settle_console_line();
+// Forgets the console's line (the standard handles may have been replaced).
+void forget_console_line();
 
 // UTF-8 to CP866 for the console input, keeping an unfinished sequence across requests.
 struct UTF8DECODER {

@@ -14,13 +14,23 @@
 //   per handle, when it is opened or first used.
 // - A regular file is a disk file; a terminal, a pipe, a socket and any other device count as a
 //   character device (GETDEVICEINFO bit 7), so the streams flush them at every statement end.
+// - The terminal: when standard input and output are both terminals, the end-of-input key ends
+//   only the read request that met it, and it echoes nothing, so the prompt's line stays open;
+//   the program ends that line itself (consoleline.cpp). The locale's character set is the one
+//   the C library reports, or, for a locale that is not installed, the codeset in its name.
 // - The printer "LPT1" is the path named by ERLANG_LINES_PRINTER: a file, a FIFO or a device,
-//   created or emptied, receiving the bytes unchanged. When that is unset or empty, it is the
-//   system print spooler: the lp found on PATH (an absolute directory), run without a shell as
-//   "lp -s" at the first byte printed and given the bytes as UTF-8; with no lp there is no
-//   printer. Either form is reported as a character device (printer.cpp).
-// - A write to a closed pipe fails with a code; SIGPIPE is ignored. EINTR is no failure: the
-//   request is made again, unless the break key ended it on the console (breakkey.cpp).
+//   created when missing, opened without waiting for a reader (a FIFO without one is not ready),
+//   receiving the bytes unchanged; a regular file is emptied at the first byte written to it.
+//   When the variable is unset or empty, it is the system print spooler: the lp found on PATH
+//   (an absolute directory), run without a shell as "lp -s" at the first byte printed and given
+//   the bytes as UTF-8; with no lp there is no printer. Either form is reported as a character
+//   device (printer.cpp).
+// - Signals: a write to a closed pipe or past the file-size limit fails with a code (SIGPIPE and
+//   SIGXFSZ ignored); SIGCHLD is at its default, so that lp can be waited for; SIGTERM and SIGHUP
+//   cancel a print job under way before they end the process (signals.cpp). EINTR is no
+//   failure: the request is made again, unless the break key ended it; every request that may
+//   block (a read, a write, the open of the printer, the wait for lp) waits where the key can
+//   end it (breakkey.cpp).
 //
 // System errors become stream codes by this one table (MAPERROR):
 //
@@ -160,7 +170,7 @@ ENDPROCESSHOOK endhook = nullptr;
 
 // All the bytes to descriptor fd as they are, outside every stream and every transcoding.
 void WRITEALL(int fd, const std::uint8_t* bytes, std::uint16_t count) {
-  IGNOREBROKENPIPE();
+  ignore_write_signals();
   std::uint16_t done = 0;
   while (done < count) {
     const ssize_t n = ::write(fd, bytes + done, count - done);

@@ -34,17 +34,36 @@ std::uint16_t SETDEVICEINFO(HANDLE handle, std::uint16_t info);
 
 // Ends the print job, if one was started, and waits for it; its failure is a printer fault.
 std::uint16_t FINISHPRINTER();
+// Cancels a print job under way: lp is terminated while its input is still open, so that the
+// spooler never receives the end of a table, and waited for. Nothing happens without a job. Safe
+// in a signal handler.
+void cancel_printer();
 
 // Writes bytes straight to the standard output, outside every stream (the run-time error report).
 void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count);
 // The same to the standard error (messages about the command line).
 void DIRECTERROR(const std::uint8_t* bytes, std::uint16_t count);
 
-// The break key (Ctrl-C). INSTALLBREAK records the key from then on; a console read or write
-// that the key interrupts, or the next one after it, calls onbreak, which must not return.
-void INSTALLBREAK(void (*onbreak)());
+// The break key (Ctrl-C). INSTALLBREAK records the key from then on; every wait of a request
+// (a read or write that blocks, the open of the printer, the wait for lp) that the key
+// interrupts, or the next one after it, calls onbreak, which must not return. Returns 0, or the
+// system's error when the key could not be taken over.
+int INSTALLBREAK(void (*onbreak)());
 // Stops acting on the break key (the termination sequence has begun).
 void DISARMBREAK();
+
+// Sets up the signals that the process inherited as the program relies on them: SIGPIPE and
+// SIGXFSZ ignored, so that a failing write comes back as a code; SIGCHLD at its default, so that
+// lp can be waited for; SIGTERM and SIGHUP cancel a print job under way, then end the process as
+// they would have. Returns 0, or the system's error of the first request that failed.
+int take_over_signals();
+
+// Whether the console is a terminal: standard input and standard output both terminals. Its
+// end-of-input key then ends only the read request that met it.
+bool console_is_terminal();
+// At a terminal, before the process ends: ends the console's line when the end-of-input key left
+// a prompt's line open, or the break key's echo (^C) stands on it. Elsewhere nothing.
+void end_console_line();
 
 // Ends the process with the exit code.
 [[noreturn]] void ENDPROCESS(std::uint8_t code);

@@ -1,21 +1,32 @@
 // The printer "LPT1": the target named by ERLANG_LINES_PRINTER, or else the system print spooler.
 //
+// A named target is opened without waiting: a FIFO that nobody reads is a printer that is not
+// ready, and a device is not waited for either; then it is written with blocking writes as any
+// other handle. A regular file is emptied only when the first byte of a table reaches it, so that
+// a run that prints nothing leaves an earlier table in place.
+//
 // The spooler is the lp command found on PATH, started without a shell as "lp -s" (no request id
 // printed; lp itself takes the queue from LPDEST or PRINTER). Its handle is a descriptor reserved
 // on /dev/null at the open, so that the number holds from then on. The first byte written starts
 // the job: lp reads a pipe whose write end takes the reserved number, with /dev/null for its own
 // output and messages and no other descriptor of ours. The job receives UTF-8, which the
 // spooler's text filters expect. FINISHPRINTER ends the job's input and waits for lp; a run that
-// prints nothing sends no job.
+// prints nothing sends no job. A run that ends while a job is under way terminates lp before its
+// input ends: the spooler then never gets the end of the document, drops the job and prints
+// nothing of it.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,10 +45,27 @@ namespace {
 struct SPOOLER {
   int handle = -1;      // the reserved descriptor; -1 when the spooler is not the printer
   std::string program;  // lp's absolute path
-  pid_t job = -1;       // lp of the job under way
   bool failed = false;  // lp could not be started
 };
 SPOOLER SPOOL;
+// lp of the job under way, or -1; read by the handler of a signal that ends the process, and
+// changed only while those signals are held back.
+volatile std::sig_atomic_t job_pid = -1;
+
+// How long a terminated lp is given to end before it is killed.
+constexpr int kCancelSteps = 300;  // of 10 ms
+constexpr timespec kCancelStep{0, 10'000'000};
+
+// Holds back, or lets through again, the signals whose handlers read job_pid. Returns 0 or the
+// error.
+int hold_ending_signals(bool hold, sigset_t& saved) {
+  if (!hold) return pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGHUP);
+  return pthread_sigmask(SIG_BLOCK, &ending, &saved);
+}
 
 // A new descriptor on /dev/null for writing, or -1 with errno.
 int OPENNULL() {
@@ -72,40 +100,74 @@ std::string FINDLP() {
   }
 }
 
-// Starts "lp -s" reading input, its output and messages on /dev/null, none of our other
-// descriptors inherited and the default reaction to a broken pipe. Returns 0 or the error.
-int SPAWNLP(int input, pid_t& pid) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
+// The file actions and attributes of lp's start: input as its standard input, /dev/null for its
+// output and messages, none of our other descriptors, no signal blocked and the default
+// reactions to a broken pipe and an exceeded file size. Returns 0 or the error of the first call
+// that failed.
+int prepare_spawn(int input, posix_spawn_file_actions_t& actions, posix_spawnattr_t& attributes) {
+  int error = posix_spawn_file_actions_adddup2(&actions, input, 0);
+  if (error == 0) error = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   sigset_t defaults, none;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  char lp[] = "lp", silent[] = "-s";
-  char* argv[] = {lp, silent, nullptr};
-  const int error =
-      ::posix_spawn(&pid, SPOOL.program.c_str(), &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
+  if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
+  if (error == 0) {
+    error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  return error;
+}
+
+// Starts "lp -s" reading input. Returns 0 or the error.
+int SPAWNLP(int input, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  int error = posix_spawn_file_actions_init(&actions);
+  if (error != 0) return error;
+  posix_spawnattr_t attributes;
+  error = posix_spawnattr_init(&attributes);
+  if (error == 0) {
+    error = prepare_spawn(input, actions, attributes);
+    char lp[] = "lp", silent[] = "-s";
+    char* argv[] = {lp, silent, nullptr};
+    if (error == 0) {
+      error = ::posix_spawn(&pid, SPOOL.program.c_str(), &actions, &attributes, argv, environ);
+    }
+    posix_spawnattr_destroy(&attributes);
+  }
   posix_spawn_file_actions_destroy(&actions);
   return error;
 }
 
-// Waits for lp; true when it ended by itself with status 0.
+// Waits for lp to end, acting on the break key meanwhile; true when it ended by itself with
+// status 0. job_pid is cleared with the wait.
 bool WAITLP(pid_t pid) {
+  // The wait itself leaves lp to be reaped, so that the signals that read job_pid are held back
+  // only for a moment. A process descriptor lets it run inside ppoll, where the break key can end
+  // it; without one, the key ends it through EINTR.
+  const int watch = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (watch >= 0) {
+    await_ready(watch, POLLIN);
+    ::close(watch);
+  } else {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+      AFTERINTERRUPT();
+    }
+  }
+  sigset_t saved;
+  const bool held = hold_ending_signals(true, saved) == 0;
   int status = 0;
   pid_t ended;
   do {
     ended = ::waitpid(pid, &status, 0);
   } while (ended < 0 && errno == EINTR);
+  if (job_pid == pid) job_pid = -1;
+  if (held) hold_ending_signals(false, saved);
   return ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -136,8 +198,13 @@ void ENDJOBINPUT() {
 std::uint16_t STARTJOB() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return MAPERROR(errno, false, true);
+  // A signal that ends the process between the start and the record would miss lp.
+  sigset_t saved;
+  const int holderror = hold_ending_signals(true, saved);
   pid_t pid = -1;
-  const int error = SPAWNLP(ends[0], pid);
+  const int error = holderror != 0 ? holderror : SPAWNLP(ends[0], pid);
+  if (error == 0) job_pid = pid;
+  if (holderror == 0) hold_ending_signals(false, saved);
   ::close(ends[0]);
   if (error != 0) {
     ::close(ends[1]);
@@ -150,7 +217,6 @@ std::uint16_t STARTJOB() {
     SPOOL.failed = true;
     return MAPERROR(moveerror, false, true);
   }
-  SPOOL.job = pid;
   return 0;
 }
 
@@ -161,20 +227,29 @@ std::uint16_t FINISHJOB() {
     SPOOL.failed = false;
     return 152;
   }
-  if (SPOOL.job < 0) return 0;
+  const pid_t job = job_pid;
+  if (job < 0) return 0;
   ENDJOBINPUT();
-  const bool taken = WAITLP(SPOOL.job);
-  SPOOL.job = -1;
-  return taken ? 0 : 160;
+  return WAITLP(job) ? 0 : 160;
 }
 
-// Opens the target named by ERLANG_LINES_PRINTER like a created file, never running it.
+// Opens the target named by ERLANG_LINES_PRINTER for writing, creating a missing file, never
+// running it and never waiting for it: O_NONBLOCK makes a FIFO without a reader fail at once
+// (ENXIO, not ready), and it is cleared again for the writes.
 std::uint16_t OPENFILETARGET(const char* target, HANDLE& handle) {
   int fd;
-  do {
-    fd = ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  for (;;) {
+    AFTERINTERRUPT();
+    fd = ::open(target, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EINTR) break;
+  }
   if (fd < 0) return MAPERROR(errno, false, false);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(fd);
+    return MAPERROR(error, false, false);
+  }
   const std::uint16_t code = TOHANDLE(fd, handle);
   if (code == 0) DECIDE(handle, true);
   return code;
@@ -189,7 +264,7 @@ std::uint16_t OPENSPOOLER(HANDLE& handle) {
   const std::uint16_t code = TOHANDLE(fd, handle);
   if (code != 0) return code;
   DECIDE(handle, true);
-  SPOOL.handle = fd;
+  SPOOL.handle = handle;  // the number the descriptor has now, moved off a closed standard one
   SPOOL.program = std::move(program);
   return 0;
 }
@@ -215,7 +290,7 @@ bool ISSPOOLER(HANDLE handle) {
 
 std::uint16_t STARTPRINTJOB() {
   if (SPOOL.failed) return 152;
-  if (SPOOL.job >= 0) return 0;
+  if (job_pid >= 0) return 0;
   return STARTJOB();
 }
 
@@ -227,6 +302,24 @@ void RELEASESPOOLER(HANDLE handle) {
 
 std::uint16_t FINISHPRINTER() {
   return internal::FINISHJOB();
+}
+
+// Only async-signal-safe calls: a signal that ends the process runs this in its handler.
+void cancel_printer() {
+  const pid_t job = internal::job_pid;
+  if (job < 0) return;
+  ::kill(job, SIGTERM);
+  for (int step = 0;; ++step) {
+    const pid_t ended = ::waitpid(job, nullptr, WNOHANG);
+    if (ended == job || (ended < 0 && errno != EINTR)) break;
+    if (step == internal::kCancelSteps) {
+      ::kill(job, SIGKILL);
+      ::waitpid(job, nullptr, 0);
+      break;
+    }
+    ::nanosleep(&internal::kCancelStep, nullptr);
+  }
+  internal::job_pid = -1;
 }
 
 }  // namespace platform

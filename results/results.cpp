@@ -14,8 +14,10 @@ void CLEARRESULTS() {
   N = 0;
 }
 
-// Raises the count first, so that the first entry stored is entry 1.
+// Raises the count first, so that the first entry stored is entry 1. A full list takes nothing
+// more: the arrays end at entry 100.
 void STORERESULT(REAL P, REAL A, std::int16_t V) {
+  if (N >= MAXRESULTS) return;
   N = static_cast<std::int16_t>(N + 1);
   ZA[N] = A;
   ZP[N] = P;

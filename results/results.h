@@ -17,7 +17,8 @@ extern std::array<std::int16_t, 101> ZV;
 
 // Empties the list.
 void CLEARRESULTS();
-// Appends loss P, load A and count V as the next entry; the caller keeps N below MAXRESULTS.
+// Appends loss P, load A and count V as the next entry; a full list (N is MAXRESULTS) is left
+// as it is.
 void STORERESULT(REAL P, REAL A, std::int16_t V);
 // Writes the surname line, the heading and one row per entry to the stream f (LST, or the
 // console when the printer has failed).

@@ -1,6 +1,8 @@
 // The command line of erlang-lines: --help and --version answer without starting the dialogue,
 // anything else is refused with exit code 2, and no arguments run the dialogue as always.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -8,20 +10,28 @@
 
 namespace {
 
-runner::RESULT RUNWITH(std::vector<std::string> args, std::string_view input = "") {
-  runner::OPTIONS options;
+runner::RESULT RUNWITH(std::vector<std::string> args, std::string_view input = "",
+                       runner::OPTIONS options = {}) {
   options.args = std::move(args);
   return runner::RUN(ERLANG_LINES, input, options);
 }
 
 TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
-  const runner::RESULT help = RUNWITH({"--help"}, "surname\r\n");
+  // A printer target that does not exist yet: start-up would create it.
+  const std::string dir = runner::TEMPFILE();
+  unlink(dir.c_str());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  runner::OPTIONS target;
+  target.printer = dir + "/printer";
+  const runner::RESULT help = RUNWITH({"--help"}, "surname\r\n", target);
   EXPECT_EQ(help.exitcode, 0);
   EXPECT_EQ(help.output.rfind("Usage: erlang-lines [--help | --version]\n", 0), 0u) << help.output;
   for (const char* word : {"Ctrl-C", "ERLANG_LINES_PRINTER", "PRINTER", "lp"}) {
     EXPECT_NE(help.output.find(word), std::string::npos) << word;
   }
-  EXPECT_EQ(help.printer, "");  // start-up never ran: the printer target was not even created
+  EXPECT_NE(access(target.printer->c_str(), F_OK), 0) << "start-up ran: the printer was created";
+  unlink(target.printer->c_str());
+  rmdir(dir.c_str());
 
   const runner::RESULT version = RUNWITH({"--version"});
   EXPECT_EQ(version.exitcode, 0);

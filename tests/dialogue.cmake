@@ -16,7 +16,7 @@ target_compile_definitions(termination_test
 add_dependencies(termination_test termination_child)
 gtest_discover_tests(termination_test)
 
-foreach(name dialogue_test dialogue_mend_test dialogue_terminal_test)
+foreach(name dialogue_test dialogue_mend_test dialogue_terminal_test printer_target_test)
   add_executable(${name} ${name}.cpp)
   target_link_libraries(${name} PRIVATE program_runner GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ERLANG_LINES="$<TARGET_FILE:erlang-lines>")

@@ -1,4 +1,4 @@
-// The life of the process as the platform sees it: the break key on the console, the report's
+// The life of the process as the platform sees it: the break key at every wait, the report's
 // direct output and the end of the process. Each case runs in a child of its own, since it takes
 // over SIGINT and the standard handles.
 #include <csignal>
@@ -91,7 +91,7 @@ TEST(BREAKKEY, AnInterruptionWithoutABreakIsRetried) {
   EXPECT_EQ(WEXITSTATUS(status), 5);  // "abc\r\n"
 }
 
-TEST(BREAKKEY, OnlyTheConsoleAndOnlyWhileArmed) {
+TEST(BREAKKEY, AnyHandleButOnlyWhileArmed) {
   EXPECT_EQ(RUNCHILD([] {
               PIPE keys;
               keys.PUT("1\n");
@@ -112,7 +112,7 @@ TEST(BREAKKEY, OnlyTheConsoleAndOnlyWhileArmed) {
               platform::READ(static_cast<platform::HANDLE>(other.in), buffer, 8, got);
               return static_cast<int>(got);
             }),
-            2);
+            BROKEN);  // a printer or a file may block as the console does
 }
 
 // Started with its standard handles closed, the process must not let a named open take their

@@ -152,7 +152,7 @@ TEST_F(PLATFORM, PrinterIsTheTargetNamedByTheEnvironment) {
   ENVIRONMENT locale("LC_ALL", "C.UTF-8");
   HANDLE handle = 0;
   ASSERT_EQ(platform::CREATE("LPT1", handle), 0);
-  EXPECT_EQ(target.CONTENT(), "");  // emptied like a created file
+  EXPECT_EQ(target.CONTENT(), "old page");  // emptied only by the first byte printed
   EXPECT_EQ(INFO(handle), platform::DEVICEISCHAR);
   EXPECT_EQ(platform::SETDEVICEINFO(handle, platform::DEVICEISCHAR | platform::DEVICERAW), 0);
   EXPECT_EQ(INFO(handle), platform::DEVICEISCHAR | platform::DEVICERAW);
@@ -161,7 +161,7 @@ TEST_F(PLATFORM, PrinterIsTheTargetNamedByTheEnvironment) {
   const std::string_view row = row866.view();
   EXPECT_EQ(WRITEBYTES(handle, row, written), 0);
   EXPECT_EQ(written, row.size());
-  EXPECT_EQ(target.CONTENT(), row);  // CP866 unchanged, at once
+  EXPECT_EQ(target.CONTENT(), row);  // the old page gone; CP866 unchanged, at once
   EXPECT_EQ(platform::FINISHPRINTER(), 0);
   platform::CLOSE(handle);
 }

@@ -96,4 +96,14 @@ TEST_F(results_test, a_full_list_prints_102_lines_under_an_empty_surname) {
   EXPECT_EQ(printed.substr(printed.size() - lastrow.size()), lastrow);
 }
 
+// A full list takes nothing more, whatever its caller does: entry 100 stays the last one.
+TEST_F(results_test, a_full_list_takes_no_more) {
+  for (int i = 1; i <= MAXRESULTS; ++i) STORERESULT(LOSS001, TEN, static_cast<std::int16_t>(i));
+  for (int i = 0; i < 3; ++i) STORERESULT(LOSS00001, TWENTY, 7);
+  EXPECT_EQ(N, MAXRESULTS);
+  EXPECT_EQ(ZP[100], LOSS001);
+  EXPECT_EQ(ZA[100], TEN);
+  EXPECT_EQ(ZV[100], 100);
+}
+
 }  // namespace

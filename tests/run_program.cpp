@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 
 namespace runner {
@@ -60,33 +63,62 @@ int REAP(int pid, CLOCK::time_point deadline) {
   return EXITCODEOF(status);
 }
 
-// Feeds input to fdin and collects fdout until the child closes its output or the guard.
-std::string PUMP(int fdin, int fdout, std::string_view input, CLOCK::time_point deadline) {
+// Feeds input to fdin and collects fdout until the child closes its output or the guard; fdin is
+// closed after the last byte, or only at the end when keepopen is set.
+std::string PUMP(int fdin, int fdout, std::string_view input, CLOCK::time_point deadline,
+                 bool keepopen = false,
+                 const std::function<void(std::string_view)>& onoutput = nullptr) {
   std::string got;
   std::size_t sent = 0;
-  if (input.empty()) close(fdin), fdin = -1;
-  while (fdout >= 0) {
-    pollfd fds[2] = {{fdout, POLLIN, 0}, {fdin, POLLOUT, 0}};
-    const int n = poll(fds, fdin >= 0 ? 2 : 1, REMAINING(deadline));
+  int held = -1;  // the input's write end, kept open once everything is sent
+  const auto sentall = [&] {
+    if (keepopen) {
+      held = fdin;
+    } else {
+      close(fdin);
+    }
+    fdin = -1;
+  };
+  if (input.empty()) sentall();
+  // The output may end first (a child whose output is a file): the input still goes in whole.
+  int reading = fdout;
+  while (reading >= 0 || fdin >= 0) {
+    pollfd fds[2] = {{reading, POLLIN, 0}, {fdin, POLLOUT, 0}};
+    const int n = poll(fds, 2, REMAINING(deadline));
     if (n == 0) {
       ADD_FAILURE() << "the program's output did not end within the hang guard";
       break;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (fds[0].revents != 0) {
+    if (reading >= 0 && fds[0].revents != 0) {
       char buffer[4096];
-      const ssize_t r = read(fdout, buffer, sizeof buffer);
-      if (r <= 0) break;
+      const ssize_t r = read(reading, buffer, sizeof buffer);
+      if (r <= 0) {
+        reading = -1;
+        continue;
+      }
       got.append(buffer, static_cast<std::size_t>(r));
+      if (onoutput) onoutput({buffer, static_cast<std::size_t>(r)});
     }
     if (fdin >= 0 && fds[1].revents != 0) {
       const ssize_t w = write(fdin, input.data() + sent, input.size() - sent);
       if (w > 0) sent += static_cast<std::size_t>(w);
-      if (w < 0 || sent == input.size()) close(fdin), fdin = -1;
+      if (w < 0 || sent == input.size()) sentall();
     }
   }
   if (fdin >= 0) close(fdin);
+  if (held >= 0) close(held);
   return got;
+}
+
+// In the child, before the program replaces it: the signals, limits and handles it starts with.
+void PREPARECHILD(const OPTIONS& options) {
+  for (const int sig : options.ignored_signals) signal(sig, SIG_IGN);
+  if (options.file_size_limit) {
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  for (const int fd : options.closed_handles) close(fd);
 }
 
 }  // namespace
@@ -107,20 +139,23 @@ std::string TEMPFILE() {
 }
 
 RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& options) {
+  return Running(program, input, options).finish();
+}
+
+Running::Running(const std::string& program, std::string_view input, const OPTIONS& options)
+    : options_(options) {
   signal(SIGPIPE, SIG_IGN);  // a child that ends before reading all input is not a test fault
-  const bool printertofile = !options.spooler && !options.printer;
-  const std::string printer = options.printer ? *options.printer
-                              : printertofile ? TEMPFILE()
-                                              : std::string();
-  const std::string outfile = options.outputtofile ? TEMPFILE() : std::string();
+  printertofile_ = !options.spooler && !options.printer;
+  printer_ = options.printer ? *options.printer : printertofile_ ? TEMPFILE() : std::string();
+  outfile_ = options.outputtofile ? TEMPFILE() : std::string();
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) {
     ADD_FAILURE() << "no pipes";
-    return {};
+    return;
   }
   const auto deadline = CLOCK::now() + HANGGUARD;
-  const int pid = fork();
-  if (pid == 0) {
+  pid_ = fork();
+  if (pid_ == 0) {
     if (options.inputfrom) {
       const int fd = open(options.inputfrom->c_str(), O_RDONLY);
       dup2(fd, 0);
@@ -128,7 +163,7 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
       dup2(in[0], 0);
     }
     if (options.outputtofile) {
-      const int fd = open(outfile.c_str(), O_WRONLY | O_TRUNC);
+      const int fd = open(outfile_.c_str(), O_WRONLY | O_TRUNC);
       dup2(fd, 1);
     } else {
       dup2(out[1], 1);
@@ -137,34 +172,92 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
     if (options.spooler) {
       unsetenv("ERLANG_LINES_PRINTER");
     } else {
-      setenv("ERLANG_LINES_PRINTER", printer.c_str(), 1);
+      setenv("ERLANG_LINES_PRINTER", printer_.c_str(), 1);
     }
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    PREPARECHILD(options);
     EXEC(program, options.args);
   }
   close(in[0]), close(out[1]);
-  RESULT result;
-  result.output = PUMP(in[1], out[0], input, deadline);
-  close(out[0]);
-  result.exitcode = REAP(pid, deadline);
-  if (options.outputtofile) {
-    result.output = READFILE(outfile);
-    unlink(outfile.c_str());
+  pump_ = std::thread([this, fdin = in[1], fdout = out[0], bytes = std::string(input), deadline] {
+    PUMP(fdin, fdout, bytes, deadline, options_.keep_input_open, [this](std::string_view more) {
+      const std::lock_guard<std::mutex> hold(lock_);
+      output_.append(more);
+    });
+    close(fdout);
+  });
+}
+
+bool Running::await_output(std::string_view text) {
+  const auto deadline = CLOCK::now() + HANGGUARD;
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (output_.find(text) != std::string::npos) return true;
+    }
+    if (REMAINING(deadline) == 0) {
+      ADD_FAILURE() << "the program never wrote: " << text;
+      return false;
+    }
+    usleep(5000);
   }
-  if (printertofile) {
-    result.printer = READFILE(printer);
-    unlink(printer.c_str());
+}
+
+bool Running::await_blocked() {
+  const auto deadline = CLOCK::now() + HANGGUARD;
+  const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+  for (;;) {
+    // The state follows the name in parentheses, which may itself hold blanks.
+    const std::string stat = READFILE(path);
+    const std::size_t paren = stat.rfind(')');
+    if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S') {
+      return true;
+    }
+    if (REMAINING(deadline) == 0) {
+      ADD_FAILURE() << "the program never waited";
+      return false;
+    }
+    usleep(5000);
+  }
+}
+
+Running::~Running() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (pump_.joinable()) pump_.join();
+}
+
+RESULT Running::finish() {
+  RESULT result;
+  if (pump_.joinable()) pump_.join();
+  if (pid_ < 0) return result;
+  result.output = output_;  // the pump has ended: nothing else touches it
+  result.exitcode = REAP(pid_, CLOCK::now() + HANGGUARD);
+  pid_ = -1;
+  if (options_.outputtofile) {
+    result.output = READFILE(outfile_);
+    unlink(outfile_.c_str());
+  }
+  if (printertofile_) {
+    result.printer = READFILE(printer_);
+    unlink(printer_.c_str());
   }
   return result;
 }
 
-TERMINAL::TERMINAL(const std::string& program, const std::string& printer) {
+TERMINAL::TERMINAL(const std::string& program, const std::string& printer,
+                   const EnvironmentChanges& changes) {
   pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
     unsetenv("LC_CTYPE");
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("LANG", "C.UTF-8", 1);
     setenv("ERLANG_LINES_PRINTER", printer.c_str(), 1);
+    for (const auto& [name, value] : changes) {
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
     EXEC(program, {});
   }
   if (pid_ < 0) ADD_FAILURE() << "no pseudo-terminal";

@@ -3,9 +3,13 @@
 // generous hang guard; a child that outlives it is killed and the test fails.
 #pragma once
 
+#include <sys/types.h>
+
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +28,14 @@ struct OPTIONS {
   bool spooler = false;
   // Further environment variables of the child, such as PATH, PRINTER or CUPS_SERVER.
   std::vector<std::pair<std::string, std::string>> environment;
+  // Standard handles (0, 1, 2) the child starts with closed.
+  std::vector<int> closed_handles;
+  // A file-size limit (RLIMIT_FSIZE) for the child, in bytes.
+  std::optional<unsigned long> file_size_limit;
+  // Signals the child starts with ignored, as some parents leave them (SIGCHLD, SIGPIPE).
+  std::vector<int> ignored_signals;
+  // The standard input stays open after the input bytes, so that the program waits for more.
+  bool keep_input_open = false;
 };
 
 struct RESULT {
@@ -35,10 +47,44 @@ struct RESULT {
 // Runs program with input on its standard input (a pipe, closed after the last byte).
 RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& options = {});
 
+// The same, started in the background, so that a test can act on the child while it runs; the
+// hang guard counts from the start. A child still running when this ends is killed.
+class Running {
+ public:
+  Running(const std::string& program, std::string_view input, const OPTIONS& options = {});
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  int pid() const { return pid_; }
+  // Waits until the child's output holds text; false (and a test failure) at the hang guard.
+  bool await_output(std::string_view text);
+  // Waits until the child sleeps in a system call, waiting for something; false at the guard.
+  bool await_blocked();
+  // Waits for the end of the child's output and of the child; what it wrote and its exit code.
+  RESULT finish();
+
+ private:
+  OPTIONS options_;
+  std::string printer_;
+  std::string outfile_;
+  bool printertofile_ = false;
+  int pid_ = -1;
+  std::mutex lock_;  // the output grows in the pump's thread
+  std::string output_;
+  std::thread pump_;
+};
+
 // A child on a pseudo-terminal under a UTF-8 locale, driven reply by reply.
+// Environment variables for the child: a value, or nullopt to unset the variable.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 class TERMINAL {
  public:
-  explicit TERMINAL(const std::string& program, const std::string& printer);
+  // The printer is ERLANG_LINES_PRINTER (empty: the print spooler); the changes apply after the
+  // UTF-8 locale is set, so that they can replace it.
+  explicit TERMINAL(const std::string& program, const std::string& printer,
+                    const EnvironmentChanges& changes = {});
   ~TERMINAL();
   TERMINAL(const TERMINAL&) = delete;
   TERMINAL& operator=(const TERMINAL&) = delete;
@@ -50,6 +96,7 @@ class TERMINAL {
   // Waits for the child to end; the exit code, or minus its signal.
   int WAIT();
   const std::string& SEEN() const { return seen_; }
+  int pid() const { return pid_; }
 
  private:
   bool READMORE();

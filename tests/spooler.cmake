@@ -2,6 +2,7 @@
 # test's own with a queue whose backend captures each job.
 add_executable(spooler_test
   ${CMAKE_CURRENT_LIST_DIR}/spooler_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spooler_run_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spooler_cups_test.cpp)
 target_link_libraries(spooler_test PRIVATE platform textio program_runner GTest::gtest_main)
 target_compile_definitions(spooler_test PRIVATE

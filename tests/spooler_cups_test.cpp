@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -72,6 +73,8 @@ void SCHEDULER::CONFIGURE() {
   WRITEFILE(d / "cupsd.conf",
             "Listen " + SOCKET() +
                 "\nLogLevel debug\nWebInterface No\nBrowsing No\n"
+                // A job whose document never ends is dropped soon, not after 15 minutes.
+                "MultipleOperationTimeout 1\n"
                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n",
             fs::perms::owner_read | fs::perms::owner_write);
@@ -177,6 +180,8 @@ class REALSPOOLER : public ::testing::Test {
   static std::string JOBSLISTED() {
     return CLIENT(FINDPROGRAM("lpstat"), {"-W", "all", "-o"}).output;
   }
+  // The jobs still queued, one line each.
+  static std::string JOBSQUEUED() { return CLIENT(FINDPROGRAM("lpstat"), {"-o"}).output; }
 
   static inline SCHEDULER* scheduler_ = nullptr;
   static inline std::string skipreason_;
@@ -215,6 +220,41 @@ TEST_F(REALSPOOLER, AnUnknownQueueLeavesTheTableOnTheConsole) {
   const runner::RESULT run = PRINTTOQUEUE(EXAMPLEIN, "nosuchqueue");
   EXPECT_EQ(run.output, START + EXAMPLEDIALOGUE + PRINTERFAILED + TABLE);
   EXPECT_EQ(run.exitcode, 0);
+}
+
+// The break key while the scheduler is still receiving the table. A stand-in lp on PATH hands
+// the real lp the job's first line and holds the rest back, so that the job is still arriving
+// when the key comes. The program terminates lp before the table's end can reach the scheduler,
+// which then drops the job: nothing is printed, and nothing stays queued.
+TEST_F(REALSPOOLER, TheBreakKeyCancelsAJobStillArriving) {
+  TEMPDIR relay;
+  fs::create_directories(relay / "bin");
+  WRITEFILE(relay / "bin/lp",
+            "#!/bin/sh\nPATH=/usr/bin:/bin\nD=" + relay.path + "\nmkfifo \"$D/fifo\"\nexec 3<&0\n" +
+                "{ IFS= read -r line <&3; printf '%s\\n' \"$line\"; : >\"$D/relayed\"; " +
+                "exec sleep 30; } >\"$D/fifo\" &\necho $! >\"$D/holder\"\n" + "exec " +
+                FINDPROGRAM("lp") + " \"$@\" <\"$D/fifo\" 3<&-\n",
+            fs::perms::owner_all);
+  const std::set<std::string> before = JOBFILES();
+  const std::string queued = JOBSQUEUED();
+  runner::OPTIONS options;
+  options.spooler = true;
+  options.environment = {{"PATH", relay / "bin"},
+                         {"PRINTER", SCHEDULER::QUEUE},
+                         {"CUPS_SERVER", scheduler_->SOCKET()}};
+  runner::Running run(ERLANG_LINES, EXAMPLEIN, options);
+  const bool arriving = AWAIT([&] { return relay.HAS("relayed") && JOBSQUEUED() != queued; },
+                              std::chrono::seconds(20));
+  ::kill(run.pid(), SIGINT);
+  const runner::RESULT ended = run.finish();
+  const bool dropped = AWAIT([&] { return JOBSQUEUED() == queued; }, std::chrono::seconds(60));
+  const std::string holder = relay.READ("holder");
+  if (!holder.empty()) ::kill(std::atoi(holder.c_str()), SIGKILL);
+  ASSERT_TRUE(arriving) << "the job never reached the scheduler; jobs listed:\n" << JOBSLISTED();
+  EXPECT_EQ(ended.exitcode, 255);
+  EXPECT_EQ(ended.output, START + EXAMPLEDIALOGUE);
+  EXPECT_TRUE(dropped) << "the job stayed queued:\n" << JOBSQUEUED();
+  EXPECT_EQ(JOBFILES(), before);
 }
 
 }  // namespace

@@ -71,4 +71,40 @@ struct TEMPDIR {
   std::string READ(std::string_view name) const { return runner::READFILE(*this / name); }
 };
 
+// How a stand-in lp takes its job: what it does after recording its name and arguments.
+inline const char* const TAKES =
+    "cat >\"$D/job\"\necho 'request id is fake-1 (1 file(s))'\necho 'lp: a note' >&2\nexit 0\n";
+inline const char* const REFUSES = "cat >\"$D/job\"\necho 'lp: no such queue' >&2\nexit 1\n";
+inline const char* const KILLED = "cat >\"$D/job\"\nkill -9 $$\n";
+// Takes the first line, so that the first write is in before the input closes.
+inline const char* const CLOSESINPUT = "read -r line\nexec 0<&-\n: >\"$D/closed\"\nexit 3\n";
+// Takes its job, says so in "read", then holds on until it is terminated; the break key's SIGINT,
+// which at a terminal reaches lp too, is ignored, so that only what the program does to lp
+// counts. A termination is recorded in "terminated".
+inline const char* const HOLDS =
+    "trap '' INT\ntrap 'kill $sleeper; : >\"$D/terminated\"; exit 143' TERM\n"
+    "cat >\"$D/job\"\n: >\"$D/read\"\nsleep 30 &\nsleeper=$!\nwait $sleeper\nexit 0\n";
+// Takes one line and then holds on with its input still open, recording in "eof" if it ever
+// sees the end of its input and in "terminated" if it is terminated first.
+inline const char* const HOLDSOPEN =
+    "trap '' INT\ntrap 'kill $reader; : >\"$D/terminated\"; exit 143' TERM\n"
+    "IFS= read -r line\n: >\"$D/read\"\nexec 3<&0\n{ cat >/dev/null; : >\"$D/eof\"; } <&3 &\n"
+    "reader=$!\n"
+    "wait $reader\nexit 0\n";
+
+// A stand-in lp in dir/name: records the path it ran as, its arguments, the signals it started
+// with ignored (the SigIgn mask) and, when watched >= 0, whether it inherited that descriptor of
+// ours, then ends as body says.
+inline void INSTALLLP(const TEMPDIR& dir, const std::string& name, const char* body,
+                      int watched = -1, const char* shell = "/bin/sh") {
+  std::string script = std::string("#!") + shell + "\nPATH=/usr/bin:/bin\nD=" + dir.path + "\n" +
+                       "echo \"$0\" >\"$D/ran\"\nprintf '%s\\n' \"$@\" >\"$D/args\"\n" +
+                       "grep SigIgn /proc/$$/status >\"$D/sigign\"\n";
+  if (watched >= 0) {
+    script += "[ -e /proc/$$/fd/" + std::to_string(watched) + " ] && : >\"$D/inherited\"\n";
+  }
+  fs::create_directories(dir / name);
+  WRITEFILE(dir / name + "/lp", script + body, fs::perms::owner_all | fs::perms::group_read);
+}
+
 }  // namespace spooler

@@ -14,27 +14,6 @@ namespace {
 using namespace spooler;
 using platform::HANDLE;
 
-// How a stand-in lp takes its job: what it does after recording its name and arguments.
-const char* const TAKES =
-    "cat >\"$D/job\"\necho 'request id is fake-1 (1 file(s))'\necho 'lp: a note' >&2\nexit 0\n";
-const char* const REFUSES = "cat >\"$D/job\"\necho 'lp: no such queue' >&2\nexit 1\n";
-const char* const KILLED = "cat >\"$D/job\"\nkill -9 $$\n";
-// Takes the first line, so that the first write is in before the input closes.
-const char* const CLOSESINPUT = "read -r line\nexec 0<&-\n: >\"$D/closed\"\nexit 3\n";
-
-// A stand-in lp in dir/name: records the path it ran as, its arguments and, when watched >= 0,
-// whether it inherited that descriptor of ours, then ends as body says.
-void INSTALLLP(const TEMPDIR& dir, const std::string& name, const char* body, int watched = -1,
-               const char* shell = "/bin/sh") {
-  std::string script = std::string("#!") + shell + "\nPATH=/usr/bin:/bin\nD=" + dir.path + "\n" +
-                       "echo \"$0\" >\"$D/ran\"\nprintf '%s\\n' \"$@\" >\"$D/args\"\n";
-  if (watched >= 0) {
-    script += "[ -e /proc/$$/fd/" + std::to_string(watched) + " ] && : >\"$D/inherited\"\n";
-  }
-  fs::create_directories(dir / name);
-  WRITEFILE(dir / name + "/lp", script + body, fs::perms::owner_all | fs::perms::group_read);
-}
-
 // Every test starts with no printer target named and PATH on the stand-in's directory.
 class FAKESPOOLER : public ::testing::Test {
  protected:
@@ -176,6 +155,21 @@ TEST_F(FAKESPOOLER, ClosingTheHandleEndsTheJobsInput) {
   EXPECT_EQ(::write(handle, "kept", 4), 4);
   EXPECT_EQ(other.CONTENT(), "kept");
   ::close(handle);
+}
+
+// A job cancelled while its input is still open: lp is terminated first, so that it never sees
+// the end of half a table and the spooler never prints it.
+TEST_F(FAKESPOOLER, ACancelledJobsLpIsTerminatedBeforeItsInputEnds) {
+  INSTALLLP(dir, "bin", HOLDSOPEN);
+  HANDLE handle = 0;
+  ASSERT_EQ(platform::CREATE("LPT1", handle), 0);
+  EXPECT_EQ(PRINT(handle, "row 1\r\n"), 0);
+  ASSERT_TRUE(AWAIT([&] { return dir.HAS("read"); }, std::chrono::seconds(10)));
+  platform::cancel_printer();
+  EXPECT_TRUE(dir.HAS("terminated"));
+  EXPECT_FALSE(dir.HAS("eof"));
+  EXPECT_EQ(platform::FINISHPRINTER(), 0);  // nothing is left to finish
+  platform::CLOSE(handle);
 }
 
 TEST_F(FAKESPOOLER, ANamedTargetTakesCp866AndTheSpoolerIsNotUsed) {

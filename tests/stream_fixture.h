@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -187,9 +188,11 @@ class STREAMTEST : public ::testing::Test {
  private:
   static void RESET() {
     INOUTRES = 0;
-    INPUT = TEXT{};
-    OUTPUT = TEXT{};
-    LST = TEXT{};
+    // A stream cannot be copied: each record is made anew in its place.
+    for (TEXT* f : {&INPUT, &OUTPUT, &LST}) {
+      std::destroy_at(f);
+      std::construct_at(f);
+    }
     platform::RESETCONSOLE();
   }
   int savedinput_ = -1;

@@ -1,5 +1,7 @@
 // Replies read from the console input: characters, strings, number tokens and line skipping,
 // the end of input, Ctrl-Z, the guards and the silence after a failure.
+#include <type_traits>
+
 #include "stream_fixture.h"
 #include "textio/cp866.h"
 
@@ -193,6 +195,11 @@ TEST_F(READING, ClosingTheConsoleKeepsItsHandleOpen) {
   EXPECT_EQ(INOUTRES, 0);
   EXPECT_NE(::fcntl(0, F_GETFD), -1);
 }
+
+// A stream's buffer reference points into its own record: a copy would write into the buffer
+// of the stream it was copied from.
+static_assert(!std::is_copy_constructible_v<TEXT> && !std::is_copy_assignable_v<TEXT> &&
+              !std::is_move_constructible_v<TEXT> && !std::is_move_assignable_v<TEXT>);
 
 TEST_F(READING, ANameLongerThan79CharactersIsCut) {
   TEXT f;

@@ -24,10 +24,18 @@ bool WRITEGUARD(const TEXT& f) {
 }
 
 NEXTBYTE PEEKBYTE(TEXT& f) {
-  // End of input is not remembered: every look past the buffer asks the source again.
-  if (f.position >= f.end) FAIL(f.transfer(f));
   if (f.position < f.end) return {f.buffer[f.position], false};
+  // A file or a pipe has no memory of its end: every look past the buffer asks the source again.
+  // A terminal's end of input holds until the statement that met it is over.
+  if (f.ended) return {};
+  FAIL(f.transfer(f));
+  if (f.position < f.end) return {f.buffer[f.position], false};
+  f.ended = f.terminal;
   return {};
+}
+
+void begin_input_statement(TEXT& f) {
+  f.ended = false;
 }
 
 void PUTBYTE(TEXT& f, std::uint8_t b) {

@@ -52,6 +52,8 @@ std::uint16_t DRIVEROPEN(TEXT& f) {
     if (code != 0) return code;
     f.handle = handle;
   }
+  f.terminal = input && f.name[0] == '\0' && platform::console_is_terminal();
+  f.ended = false;
   if (input) {
     f.transfer = DRIVERREAD;
     f.flush = nullptr;

@@ -20,12 +20,15 @@ bool READGUARD(const TEXT& f);
 bool WRITEGUARD(const TEXT& f);
 
 // The next byte of an input stream, refilling the buffer when it is used up. Ctrl-Z with
-// endofinput set when the source has nothing more; the position does not move.
+// endofinput set when the source has nothing more (at a terminal: when it had nothing more
+// earlier in the statement); the position does not move.
 struct NEXTBYTE {
   std::uint8_t byte = CTRLZ;
   bool endofinput = true;
 };
 NEXTBYTE PEEKBYTE(TEXT& f);
+// An item read starts an input statement: a terminal's end of input met before is forgotten.
+void begin_input_statement(TEXT& f);
 // Moves past the byte that PEEKBYTE showed.
 inline void TAKEBYTE(TEXT& f) {
   ++f.position;

@@ -44,6 +44,7 @@ std::size_t TAKETOKEN(TEXT& f, NEXTBYTE next, std::array<char, TOKENMAX>& token)
 // The next character, moving past it; CR at a line end (its LF stays), Ctrl-Z without moving
 // at the end of input.
 std::uint8_t READCHAR(TEXT& f) {
+  begin_input_statement(f);
   if (!READGUARD(f)) return CTRLZ;
   const NEXTBYTE next = PEEKBYTE(f);
   if (!next.endofinput) TAKEBYTE(f);
@@ -52,6 +53,7 @@ std::uint8_t READCHAR(TEXT& f) {
 
 // The line up to its CR or a Ctrl-Z, at most capacity characters; the rest stays for SKIPLINE.
 void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity) {
+  begin_input_statement(f);
   dest.length = 0;
   if (!READGUARD(f)) return;
   while (dest.length < capacity) {
@@ -65,6 +67,7 @@ void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity) {
 // The number of the next token, across blank lines; 0 with code 106 when the token is not a
 // number as a whole.
 REAL READREAL(TEXT& f, bool& endofinput) {
+  begin_input_statement(f);
   endofinput = false;
   if (!READGUARD(f)) return REAL{};
   std::array<char, TOKENMAX> token;
@@ -87,15 +90,17 @@ REAL READREAL(TEXT& f) {
   return READREAL(f, endofinput);
 }
 
-// Drops the rest of the line with its CR LF; stops before a Ctrl-Z.
+// Drops the rest of the line with its CR LF; stops before a Ctrl-Z. The input statement ends.
 void SKIPLINE(TEXT& f) {
-  if (!READGUARD(f)) return;
-  for (NEXTBYTE next = PEEKBYTE(f); next.byte != CTRLZ; next = PEEKBYTE(f)) {
-    TAKEBYTE(f);
-    if (next.byte == CR) {
-      if (PEEKBYTE(f).byte == LF) TAKEBYTE(f);
-      break;
+  if (READGUARD(f)) {
+    for (NEXTBYTE next = PEEKBYTE(f); next.byte != CTRLZ; next = PEEKBYTE(f)) {
+      TAKEBYTE(f);
+      if (next.byte == CR) {
+        if (PEEKBYTE(f).byte == LF) TAKEBYTE(f);
+        break;
+      }
     }
+    ENDSTATEMENT(f);
   }
-  ENDSTATEMENT(f);
+  f.ended = false;
 }

@@ -24,6 +24,8 @@ void ASSIGNSTREAM(TEXT& f, std::string_view name) {
   f.transfer = nullptr;
   f.flush = nullptr;
   f.close = nullptr;
+  f.terminal = false;
+  f.ended = false;
   const std::size_t length = std::min(name.size(), f.name.size() - 1);
   std::copy_n(name.begin(), length, f.name.begin());
   f.name[length] = '\0';

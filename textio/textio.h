@@ -21,7 +21,15 @@ inline constexpr std::uint8_t CTRLZ = 26;
 struct TEXT;
 using TEXTPROC = std::uint16_t (*)(TEXT&);  // a driver operation: 0 or the failure code
 
+// A record holds the buffer that its buffer reference points into, so a copy would write into
+// the buffer of the stream it was copied from: records are neither copied nor moved.
 struct TEXT {
+  TEXT() = default;
+  TEXT(const TEXT&) = delete;
+  TEXT(TEXT&&) = delete;
+  TEXT& operator=(const TEXT&) = delete;
+  TEXT& operator=(TEXT&&) = delete;
+
   platform::HANDLE handle = 0;
   std::uint16_t mode = 0;  // any other value than the three modes: never assigned
   std::uint16_t bufsize = 128;
@@ -34,6 +42,11 @@ struct TEXT {
   TEXTPROC close = nullptr;
   std::array<char, 80> name{};  // NUL-ended; empty means the standard handle
   std::array<std::uint8_t, 128> storage{};
+  // Input from a terminal, whose end-of-input key ends only the read request that met it; such
+  // an end then holds for the rest of the input statement (ended), so that the statement's
+  // SKIPLINE does not ask the terminal again.
+  bool terminal = false;
+  bool ended = false;
 };
 
 // A length and up to 255 characters.

@@ -1,0 +1,70 @@
+// The signals that the process inherits and those that end it from outside. A parent may leave
+// any of them ignored or caught; start-up puts each into the state the program relies on.
+#include <signal.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// Sets sig's reaction; 0 or the system's error.
+int set_reaction(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // While one termination signal cancels the job, the others wait.
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGHUP);
+  sigaddset(&action.sa_mask, SIGINT);
+  action.sa_flags = 0;
+  return sigaction(sig, &action, nullptr) == 0 ? 0 : errno;
+}
+
+// SIGTERM or SIGHUP: the print job under way is cancelled, then the signal ends the process as
+// it would have without this handler. Only async-signal-safe calls.
+extern "C" void end_by_signal(int sig) {
+  cancel_printer();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(sig, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+namespace internal {
+
+int ignore_write_signals() {
+  static const int error = [] {
+    const int pipe = set_reaction(SIGPIPE, SIG_IGN);
+    const int size = set_reaction(SIGXFSZ, SIG_IGN);
+    return pipe != 0 ? pipe : size;
+  }();
+  return error;
+}
+
+}  // namespace internal
+
+int take_over_signals() {
+  int error = internal::ignore_write_signals();
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    // A signal that the parent has the process ignore (nohup) stays ignored.
+    struct sigaction inherited {};
+    if (error == 0 && sigaction(sig, nullptr, &inherited) != 0) error = errno;
+    if (error == 0 && inherited.sa_handler != SIG_IGN) error = set_reaction(sig, end_by_signal);
+  }
+  if (error == 0) error = set_reaction(SIGCHLD, SIG_DFL);
+  return error;
+}
+
+}  // namespace platform
