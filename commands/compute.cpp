@@ -227,7 +227,7 @@ bool Computation::run(const std::vector<Column>& columns,
     const std::uint64_t chunk =
         plan_.question == Question::loss
             ? 1024
-            : std::clamp<std::uint64_t>(rows / (std::uint64_t{threads_} * 128), 1, 64);
+            : std::clamp<std::uint64_t>(rows / (std::uint64_t{threads_} * 512), 1, 64);
     const std::size_t chunks = static_cast<std::size_t>((rows + chunk - 1) / chunk);
     Table block{table_.columns, {}};
     const bool completed = ordered_work<std::vector<std::vector<Cell>>>(
