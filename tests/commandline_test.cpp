@@ -23,13 +23,16 @@ TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   runner::OPTIONS target;
   target.printer = dir + "/printer";
-  const runner::RESULT help = RUNWITH({"--help"}, "surname\r\n", target);
-  EXPECT_EQ(help.exitcode, 0);
-  EXPECT_EQ(help.output.rfind("Usage: erlang-lines [--help | --version]\n", 0), 0u) << help.output;
-  for (const char* word : {"Ctrl-C", "ERLANG_LINES_PRINTER", "PRINTER", "lp"}) {
-    EXPECT_NE(help.output.find(word), std::string::npos) << word;
+  for (const char* flag : {"--help", "-h"}) {
+    const runner::RESULT help = RUNWITH({flag}, "surname\r\n", target);
+    EXPECT_EQ(help.exitcode, 0);
+    EXPECT_EQ(help.output.rfind("Usage: erlang-lines [--help | --version]\n", 0), 0u)
+        << help.output;
+    for (const char* word : {"Ctrl-C", "ERLANG_LINES_PRINTER", "PRINTER", "lp", "lines", "load"}) {
+      EXPECT_NE(help.output.find(word), std::string::npos) << word;
+    }
+    EXPECT_NE(access(target.printer->c_str(), F_OK), 0) << "start-up ran: the printer was created";
   }
-  EXPECT_NE(access(target.printer->c_str(), F_OK), 0) << "start-up ran: the printer was created";
   unlink(target.printer->c_str());
   rmdir(dir.c_str());
 
@@ -43,8 +46,14 @@ TEST(commandline_test, any_other_argument_is_refused_with_code_2) {
     std::vector<std::string> args;
     const char* refused;
   } cases[] = {
-      {{"-h"}, "-h"}, {{"--helpme"}, "--helpme"},     {{"input.txt"}, "input.txt"},
-      {{""}, ""},     {{"--help", "extra"}, "extra"}, {{"--version", "--help"}, "--help"},
+      {{"-x"}, "-x"},
+      {{"--helpme"}, "--helpme"},
+      {{"input.txt"}, "input.txt"},
+      {{"Lines"}, "Lines"},
+      {{"-h", "lines"}, "lines"},
+      {{""}, ""},
+      {{"--help", "extra"}, "extra"},
+      {{"--version", "--help"}, "--help"},
   };
   for (const auto& c : cases) {
     const runner::RESULT r = RUNWITH(c.args, "surname\r\n");

@@ -148,11 +148,13 @@ Running::Running(const std::string& program, std::string_view input, const OPTIO
   printertofile_ = !options.spooler && !options.printer;
   printer_ = options.printer ? *options.printer : printertofile_ ? TEMPFILE() : std::string();
   outfile_ = options.outputtofile ? TEMPFILE() : std::string();
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) {
+  errorfile_ = TEMPFILE();
+  int in[2], out[2], broken[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(broken) != 0) {
     ADD_FAILURE() << "no pipes";
     return;
   }
+  close(broken[0]);  // before the fork: no reader of that pipe exists when the child writes
   const auto deadline = CLOCK::now() + HANGGUARD;
   pid_ = fork();
   if (pid_ == 0) {
@@ -162,13 +164,19 @@ Running::Running(const std::string& program, std::string_view input, const OPTIO
     } else {
       dup2(in[0], 0);
     }
-    if (options.outputtofile) {
-      const int fd = open(outfile_.c_str(), O_WRONLY | O_TRUNC);
+    if (options.outputtofile || options.output_path) {
+      const int fd = open(options.output_path ? options.output_path->c_str() : outfile_.c_str(),
+                          O_WRONLY | O_TRUNC);
       dup2(fd, 1);
+    } else if (options.output_broken) {
+      dup2(broken[1], 1);
     } else {
       dup2(out[1], 1);
     }
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    const int errorfd = open(errorfile_.c_str(), O_WRONLY | O_TRUNC);
+    dup2(errorfd, 2);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]), close(broken[1]);
+    if (options.output_closed) close(1);
     if (options.spooler) {
       unsetenv("ERLANG_LINES_PRINTER");
     } else {
@@ -178,7 +186,7 @@ Running::Running(const std::string& program, std::string_view input, const OPTIO
     PREPARECHILD(options);
     EXEC(program, options.args);
   }
-  close(in[0]), close(out[1]);
+  close(in[0]), close(out[1]), close(broken[1]);
   pump_ = std::thread([this, fdin = in[1], fdout = out[0], bytes = std::string(input), deadline] {
     PUMP(fdin, fdout, bytes, deadline, options_.keep_input_open, [this](std::string_view more) {
       const std::lock_guard<std::mutex> hold(lock_);
@@ -244,11 +252,13 @@ RESULT Running::finish() {
     result.printer = READFILE(printer_);
     unlink(printer_.c_str());
   }
+  result.error = READFILE(errorfile_);
+  unlink(errorfile_.c_str());
   return result;
 }
 
 TERMINAL::TERMINAL(const std::string& program, const std::string& printer,
-                   const EnvironmentChanges& changes) {
+                   const EnvironmentChanges& changes, const std::vector<std::string>& args) {
   pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
     unsetenv("LC_CTYPE");
@@ -258,7 +268,7 @@ TERMINAL::TERMINAL(const std::string& program, const std::string& printer,
     for (const auto& [name, value] : changes) {
       value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
-    EXEC(program, {});
+    EXEC(program, args);
   }
   if (pid_ < 0) ADD_FAILURE() << "no pseudo-terminal";
 }

@@ -36,11 +36,18 @@ struct OPTIONS {
   std::vector<int> ignored_signals;
   // The standard input stays open after the input bytes, so that the program waits for more.
   bool keep_input_open = false;
+  // Standard output opened on this path instead of the pipe ("/dev/full").
+  std::optional<std::string> output_path;
+  // Standard output closed before the program starts.
+  bool output_closed = false;
+  // Standard output a pipe whose reader has gone before the program starts.
+  bool output_broken = false;
 };
 
 struct RESULT {
   std::string output;
   std::string printer;
+  std::string error;  // what the child wrote to its standard error
   int exitcode = -1;  // the exit code, or minus the signal that ended the child
 };
 
@@ -68,6 +75,7 @@ class Running {
   OPTIONS options_;
   std::string printer_;
   std::string outfile_;
+  std::string errorfile_;
   bool printertofile_ = false;
   int pid_ = -1;
   std::mutex lock_;  // the output grows in the pump's thread
@@ -82,9 +90,10 @@ using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std:
 class TERMINAL {
  public:
   // The printer is ERLANG_LINES_PRINTER (empty: the print spooler); the changes apply after the
-  // UTF-8 locale is set, so that they can replace it.
+  // UTF-8 locale is set, so that they can replace it; args follow the program's name.
   explicit TERMINAL(const std::string& program, const std::string& printer,
-                    const EnvironmentChanges& changes = {});
+                    const EnvironmentChanges& changes = {},
+                    const std::vector<std::string>& args = {});
   ~TERMINAL();
   TERMINAL(const TERMINAL&) = delete;
   TERMINAL& operator=(const TERMINAL&) = delete;

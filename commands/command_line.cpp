@@ -1,0 +1,179 @@
+// The subcommands' output: the rows written as they are computed, in the format asked for, and
+// the exit code that says whether every row was answered and written.
+#include "commands/command_line.h"
+
+#include <algorithm>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "commands/options.h"
+#include "commands/summary.h"
+#include "platform/platform.h"
+#include "textio/textio.h"
+
+namespace commands {
+
+namespace {
+
+void say_error(std::string_view message) {
+  std::string line = "erlang-lines: ";
+  line.append(message);
+  line += '\n';
+  // Messages are short; a longer one is cut to what one direct write takes.
+  const std::size_t count = std::min<std::size_t>(line.size(), 0xFFFF);
+  platform::DIRECTERROR(reinterpret_cast<const std::uint8_t*>(line.data()),
+                        static_cast<std::uint16_t>(count));
+}
+
+class Output {
+ public:
+  explicit Output(bool printer) : printer_(printer) {}
+
+  // Writes bytes; false once the output has failed.
+  bool write(std::string_view bytes, bool cp866 = false) {
+    if (failed_) return false;
+    const platform::OutputStatus status = platform::write_output(bytes, cp866);
+    if (status.result == platform::OutputResult::broken_pipe) platform::end_by_broken_pipe();
+    if (status.result == platform::OutputResult::failed) {
+      failed_ = true;
+      reason_ = status.reason;
+    }
+    return !failed_;
+  }
+
+  // The printer's statements have all gone out while its code stays 0.
+  bool printed() {
+    if (INOUTRES != 0 && !failed_) {
+      failed_ = true;
+      reason_ = "the printer failed (code " + std::to_string(INOUTRES) + ")";
+    }
+    return !failed_;
+  }
+
+  bool failed() const { return failed_; }
+  const std::string& reason() const { return reason_; }
+  bool printer() const { return printer_; }
+
+ private:
+  bool printer_;
+  bool failed_ = false;
+  std::string reason_;
+};
+
+// Names a row left out of the printed table on the standard error.
+void say_left_out(const Table& block, std::size_t row) {
+  const auto& cells = block.rows[row];
+  const auto text = [&](const char* column) {
+    const Cell& cell = cells[block.column(column)];
+    return cell ? *cell : std::string();
+  };
+  say_error("loss " + text("loss") + ", load " + text("load") +
+            " left out of the table: " + text("reason"));
+}
+
+int write_rows(const Options& o, const Plan& plan, Format format, unsigned threads) {
+  Output out(o.print);
+  const Table columns{plan.columns(), {}};
+  const std::string surname = summary_surname(o.surname.value_or(""));
+  if (out.printer()) {
+    OPENPRINTER();
+    if (LST.mode != FMOUTPUT) {
+      say_error("the printer is not ready (code " + std::to_string(INOUTRES) + ")");
+      return kOutputFailed;
+    }
+  }
+  switch (format) {
+    case Format::text:
+      out.write(text_header(columns));
+      break;
+    case Format::csv:
+      out.write(csv_header(columns));
+      break;
+    case Format::json:
+      break;
+    case Format::table:
+      if (out.printer()) {
+        write_summary_head_to(LST, surname);
+        out.printed();
+      } else {
+        out.write(summary_head_bytes(surname), true);
+      }
+      break;
+  }
+  bool all_answered = true;
+  stream_rows(plan, threads, [&](Table&& block) {
+    for (std::size_t row = 0; row < block.rows.size(); ++row) {
+      if (block.answered(row)) continue;
+      all_answered = false;
+      if (format == Format::table) say_left_out(block, row);
+    }
+    switch (format) {
+      case Format::text:
+        return out.write(text_rows(block));
+      case Format::csv:
+        return out.write(csv_rows(block));
+      case Format::json: {
+        std::string lines;
+        for (std::size_t row = 0; row < block.rows.size(); ++row) {
+          lines += json_row(block, row);
+          lines += '\n';
+        }
+        return out.write(lines);
+      }
+      case Format::table:
+        break;
+    }
+    if (!out.printer()) return out.write(summary_rows_bytes(block), true);
+    write_summary_rows_to(LST, block);
+    return out.printed();
+  });
+  if (out.printer() && !out.failed()) {
+    const std::uint16_t finished = platform::FINISHPRINTER();
+    if (finished != 0 && INOUTRES == 0) INOUTRES = finished;
+    out.printed();
+  }
+  if (out.failed()) {
+    say_error((out.printer() ? "cannot print: " : "cannot write the output: ") + out.reason());
+    return kOutputFailed;
+  }
+  return all_answered ? kAllAnswered : kSomeUnanswered;
+}
+
+}  // namespace
+
+bool is_subcommand(std::string_view name) {
+  return name == "lines" || name == "loss" || name == "load";
+}
+
+int run_subcommand(std::span<char* const> args) {
+  Options o;
+  if (const std::optional<Usage> usage = parse_options(args, o)) {
+    say_error(usage->message + try_help(o));
+    return kUsageError;
+  }
+  if (o.help) {
+    Output out(false);
+    if (out.write(subcommand_help(o.question))) return kAllAnswered;
+    say_error("cannot write the output: " + out.reason());
+    return kOutputFailed;
+  }
+  const std::variant<Format, Usage> format = format_of(o);
+  if (const auto* usage = std::get_if<Usage>(&format)) {
+    say_error(usage->message);
+    return kUsageError;
+  }
+  const std::variant<unsigned, Usage> threads = threads_of(o);
+  if (const auto* usage = std::get_if<Usage>(&threads)) {
+    say_error(usage->message);
+    return kUsageError;
+  }
+  const std::variant<Plan, Usage> plan = plan_of(o);
+  if (const auto* usage = std::get_if<Usage>(&plan)) {
+    say_error(usage->message);
+    return kUsageError;
+  }
+  return write_rows(o, std::get<Plan>(plan), std::get<Format>(format), std::get<unsigned>(threads));
+}
+
+}  // namespace commands
