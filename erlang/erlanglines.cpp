@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "erlang/erlang.h"
+#include "erlang/fast_pass.h"
 #include "numbers/realops.h"
 
 using namespace realfields;
@@ -30,10 +31,11 @@ inline FIELDS NEXTLOSS(FIELDS EV, FIELDS A, std::int16_t V) {
 ERLANGRESULT ERLANGLINES(REAL P, REAL A) {
   const FIELDS loss = FIELDSOF(P);
   const FIELDS load = FIELDSOF(A);
+  const FastLoad fast_load = prepare_load(load);
   FIELDS EV = ONEFIELDS;
   std::int16_t V = 1;
   for (;;) {
-    EV = NEXTLOSS(EV, load, V);
+    if (!fast_pass(EV, fast_load, static_cast<std::uint32_t>(V))) EV = NEXTLOSS(EV, load, V);
     if (CMPFIELDS(EV, loss) < 0) return ERLANGRESULT{true, V, REALOF(EV)};
     if (V == MAXLINES) return ERLANGRESULT{false, V, REALOF(EV)};
     ++V;
