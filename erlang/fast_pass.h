@@ -17,7 +17,7 @@
 // - an EV with a short significand while the load's is not (EV = 1 in the first pass): the
 //   product then takes EV as its short operand;
 // - a product whose exponent leaves 1..255 (underflow to zero, or the fault 205);
-// - a rounding carry to the next power of two, in the product or in the sum;
+// - a product that rounds up to the next power of two;
 // - a quotient that underflows to zero.
 #pragma once
 
@@ -120,21 +120,16 @@ inline constexpr int kFarApart = 40;  // an addend this many powers of two below
 
 // The quotient by the sum of the larger addend's significand large and the smaller one's aligned
 // part: shifted right by its distance d with the bits below the guard byte dropped, which comes
-// to its value / 2^d rounded half up, rounded_small, or cut, small_cut. Rounded, the sum reaches
-// 2^40 either by a carry out of the 40 bits, which halves it with its lowest bit dropped before
-// the rounding, (large + small_cut + 1) / 2 cut, or by a rounding carry.
+// to its value / 2^d rounded half up, rounded_small, or cut, small_cut. A sum that reaches 2^40
+// has either carried out of the 40 bits, which halves it with its lowest bit dropped before the
+// rounding, or rounded up to 2^40 from large + small_cut = 2^40 - 1: either way it is
+// (large + small_cut + 1) / 2 cut, one power of two up, and below 2^40, so it rounds no further.
 [[gnu::always_inline]] inline bool divide_by_sum(FIELDS& ev, std::uint64_t mp, std::uint64_t large,
                                                  std::uint64_t small_cut,
                                                  std::uint64_t rounded_small, int diff) {
   const std::uint64_t ms = large + rounded_small;
   if (ms < kSignificandLimit) return divide(ev, mp, ms, diff);
-  const std::uint64_t whole = large + small_cut;
-  if (whole < kSignificandLimit) [[unlikely]]
-    return false;
-  const std::uint64_t halved = (whole + 1) >> 1;
-  if (halved >= kSignificandLimit) [[unlikely]]
-    return false;
-  return divide(ev, mp, halved, diff - 1);
+  return divide(ev, mp, (large + small_cut + 1) >> 1, diff - 1);
 }
 
 // The rest of the pass from the product's W scaled by 2^kScale, x, and its exponent ep. kRest is
