@@ -35,6 +35,7 @@ ERLANGRESULT ERLANGLINES(REAL P, REAL A) {
   FIELDS EV = ONEFIELDS;
   std::int16_t V = 1;
   for (;;) {
+    // The same bits either way: the plain pass takes the cases that the fast one leaves.
     if (!fast_pass(EV, fast_load, static_cast<std::uint32_t>(V))) EV = NEXTLOSS(EV, load, V);
     if (CMPFIELDS(EV, loss) < 0) return ERLANGRESULT{true, V, REALOF(EV)};
     if (V == MAXLINES) return ERLANGRESULT{false, V, REALOF(EV)};

@@ -40,6 +40,8 @@ struct FastLoad {
   int exponent = 0;            // the load's exponent less the product's bias of 128
 };
 
+// The load's parts for the fast pass, once per search; a load of zero or below gives one whose
+// every pass is left to the plain operations.
 inline FastLoad prepare_load(realfields::FIELDS load) {
   FastLoad prepared;
   if (realfields::ISZERO(load) || load.negative) return prepared;
