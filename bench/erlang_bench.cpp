@@ -1,17 +1,31 @@
-// ERLANGLINES for loss 0.01 at loads 10, 1000 and 29000 next to the same recurrence in hardware
-// double, each reporting the time of one pass (one multiplication, conversion, addition,
-// division and comparison). The goal: a REAL pass at most twice a double pass.
+// ERLANGLINES at loss 0.01 beside the same recurrence in hardware double, and beside the loop of
+// plain operations that the fast pass stands in for, each reporting the time of one pass (one
+// multiplication, conversion, addition, division and comparison). The loads: 10, 1000 and 29000,
+// 29000.5 (whose significand, 58001 halves, is as short as the whole loads') and 29000.3 (a full
+// product). After the runs, the ratios of the medians to double against the goals: at most 1.6
+// for the long searches and 3 for the short one at 10 E, whose passes overlap in double.
+//
+// Repetitions are interleaved at random by default, so that a machine busy with other work
+// weighs on every search alike; taskset -c N pins the run to one core.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "erlang/erlang.h"
 #include "numbers/real.h"
+#include "numbers/realops.h"
 
 namespace {
 
+constexpr int kRepetitions = 9;
+constexpr double kMinTime = 0.1;  // seconds per repetition
+
 // The count of the recurrence in double, with the same stop at 32767 lines.
-std::int16_t DOUBLELINES(double P, double A) {
+std::int16_t double_lines(double P, double A) {
   std::int16_t V = 1;
   double EV = 1.0;
   for (;;) {
@@ -23,40 +37,148 @@ std::int16_t DOUBLELINES(double P, double A) {
   }
 }
 
+// The search by the plain operations on values taken apart, as ERLANGLINES ran before it had the
+// fast pass; the same faults at the same locations.
+[[gnu::noinline]] ERLANGRESULT plain_lines(REAL P, REAL A) {
+  using namespace realfields;
+  const FIELDS loss = FIELDSOF(P);
+  const FIELDS load = FIELDSOF(A);
+  FIELDS EV{HIDDENBIT, 129, false};
+  for (std::int16_t V = 1;; ++V) {
+    const FIELDS product = TRAPOVERFLOW(MULFIELDS(EV, load), ERLANGMULAT);
+    const FIELDS sum = TRAPOVERFLOW(ADDFIELDS(INTFIELDS(V), product), ERLANGADDAT);
+    EV = DIVFIELDS(product, sum, ERLANGDIVAT);
+    if (CMPFIELDS(EV, loss) < 0) return ERLANGRESULT{true, V, REALOF(EV)};
+    if (V == 32767) return ERLANGRESULT{false, V, REALOF(EV)};
+  }
+}
+
 // Reports the time per pass: the counter is passes per iteration, inverted into seconds each.
-void COUNTPASSES(benchmark::State& state, std::int16_t passes) {
+void count_passes(benchmark::State& state, std::int16_t passes) {
   state.counters["per_pass"] = benchmark::Counter(
       passes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["passes"] = passes;
 }
 
-void BM_REALSEARCH(benchmark::State& state) {
+template <ERLANGRESULT (*kSearch)(REAL, REAL)>
+void real_search(benchmark::State& state, REAL A) {
   const REAL P = *REALDIV(INTTOREAL(1), INTTOREAL(100));
-  REAL A = INTTOREAL(static_cast<std::int32_t>(state.range(0)));
   std::int16_t passes = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(A);
-    const ERLANGRESULT result = ERLANGLINES(P, A);
+    const ERLANGRESULT result = kSearch(P, A);
     benchmark::DoNotOptimize(result);
     passes = result.V;
   }
-  COUNTPASSES(state, passes);
+  count_passes(state, passes);
 }
 
-void BM_DOUBLESEARCH(benchmark::State& state) {
-  double A = static_cast<double>(state.range(0));
+void double_search(benchmark::State& state, double A) {
   std::int16_t passes = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(A);
-    passes = DOUBLELINES(0.01, A);
+    passes = double_lines(0.01, A);
     benchmark::DoNotOptimize(passes);
   }
-  COUNTPASSES(state, passes);
+  count_passes(state, passes);
 }
 
-BENCHMARK(BM_REALSEARCH)->Arg(10)->Arg(1000)->Arg(29000);
-BENCHMARK(BM_DOUBLESEARCH)->Arg(10)->Arg(1000)->Arg(29000);
+struct LoadRow {
+  const char* name;
+  REAL real;
+  double hardware;
+  double goal;  // the most that ERLANGLINES may take per pass, in double's passes; 0: none
+};
+
+std::vector<LoadRow> load_rows() {
+  return {
+      {"10", INTTOREAL(10), 10.0, 3.0},
+      {"1000", INTTOREAL(1000), 1000.0, 1.6},
+      {"29000", INTTOREAL(29000), 29000.0, 1.6},
+      {"29000.5", *REALDIV(INTTOREAL(58001), INTTOREAL(2)), 29000.5, 1.6},
+      {"29000.3", *REALDIV(INTTOREAL(290003), INTTOREAL(10)), 29000.3, 0.0},
+  };
+}
+
+const char* const kFast = "ERLANGLINES";
+const char* const kPlain = "plain";
+const char* const kDouble = "double";
+
+// The console report, keeping the median time per pass of every benchmark by its name.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+      const auto counter = run.counters.find("per_pass");
+      if (counter != run.counters.end()) medians_[run.run_name.function_name] = counter->second;
+    }
+  }
+
+  // The median per pass of search on load, or 0 when it did not run.
+  double median(const char* search, const char* load) const {
+    const auto found = medians_.find(std::string(search) + "/" + load);
+    return found == medians_.end() ? 0.0 : found->second.value;
+  }
+
+ private:
+  std::map<std::string, benchmark::Counter> medians_;
+};
+
+void print_ratios(const RatioReporter& reporter, const std::vector<LoadRow>& rows) {
+  std::printf("\nTime per pass, ratio of medians to hardware double (loss 0.01):\n");
+  std::printf("%-10s %12s %8s %6s\n", "load", kFast, kPlain, "goal");
+  for (const LoadRow& row : rows) {
+    const double base = reporter.median(kDouble, row.name);
+    const double fast = reporter.median(kFast, row.name);
+    const double plain = reporter.median(kPlain, row.name);
+    if (base == 0.0 || fast == 0.0) continue;
+    std::printf("%-10s %12.2f", row.name, fast / base);
+    if (plain != 0.0) {
+      std::printf(" %8.2f", plain / base);
+    } else {
+      std::printf(" %8s", "-");
+    }
+    if (row.goal > 0.0) {
+      std::printf(" %6.1f %s\n", row.goal, fast / base <= row.goal ? "met" : "MISSED");
+    } else {
+      std::printf(" %6s\n", "-");
+    }
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::vector<LoadRow> rows = load_rows();
+  for (const LoadRow& row : rows) {
+    const std::string name = row.name;
+    benchmark::RegisterBenchmark((std::string(kFast) + "/" + name).c_str(),
+                                 real_search<ERLANGLINES>, row.real);
+    benchmark::RegisterBenchmark((std::string(kPlain) + "/" + name).c_str(),
+                                 real_search<plain_lines>, row.real);
+    benchmark::RegisterBenchmark((std::string(kDouble) + "/" + name).c_str(), double_search,
+                                 row.hardware);
+  }
+
+  // The defaults first, so that the command line can set them otherwise.
+  std::vector<char*> args{argv[0]};
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(kRepetitions);
+  std::string min_time = "--benchmark_min_time=" + std::to_string(kMinTime);
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  for (std::string* option : {&interleave, &repetitions, &min_time, &aggregates})
+    args.push_back(option->data());
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_ratios(reporter, rows);
+  benchmark::Shutdown();
+  return 0;
+}

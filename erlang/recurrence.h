@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "erlang/fast_pass.h"
 #include "numbers/realops.h"
 
 namespace erlang {
@@ -61,17 +62,22 @@ struct Run {
 };
 
 // Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
-// the run. The only loop over next_loss.
+// the run. The only loop over the passes: the fast pass where it applies, next_loss elsewhere.
 template <typename Stop>
 inline Run run_passes(FIELDS load, Cursor at, std::int32_t last, Stop&& stop) {
   std::int32_t v = at.v;
   FIELDS ev = at.ev;
   if (v >= last) return {{v, ev}, PassFault::none, false};
+  const FastLoad fast_load = prepare_load(load);
   for (;;) {
-    const Pass pass = next_loss(ev, load, ++v);
-    if (pass.fault != PassFault::none) [[unlikely]]
-      return {{v - 1, ev}, pass.fault, false};
-    ev = pass.ev;
+    // The same bits either way: next_loss takes the passes that the fast one leaves, with their
+    // faults.
+    if (!fast_pass(ev, fast_load, static_cast<std::uint32_t>(++v))) [[unlikely]] {
+      const Pass pass = next_loss(ev, load, v);
+      if (pass.fault != PassFault::none) [[unlikely]]
+        return {{v - 1, ev}, pass.fault, false};
+      ev = pass.ev;
+    }
     if (stop(v, ev)) return {{v, ev}, PassFault::none, true};
     if (v == last) return {{v, ev}, PassFault::none, false};
   }

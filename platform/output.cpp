@@ -41,7 +41,7 @@ OutputStatus status_of(int error) {
 }  // namespace
 
 OutputStatus write_output(std::string_view bytes, bool cp866) {
-  IGNOREBROKENPIPE();
+  ignore_write_signals();
   std::uint16_t code = 0;
   const HANDLESTATE* state = STATEOF(1, code);
   if (state == nullptr) return status_of(EBADF);
