@@ -48,9 +48,12 @@ std::int64_t grid_position(REAL x) {
   const DIGITSTRING digits = REALDIGITS(x);
   std::int64_t five = 0;
   for (int i = 0; i < 5; ++i) five = five * 10 + digits.digits[static_cast<std::size_t>(i)];
+  // Rounded at the sixth digit, so that a grid load, whose REAL may lie just below its text,
+  // gives its own position back.
   const std::int64_t exponent = digits.k - 4 - kLowestExponent;
-  if (exponent < 0) return 0;
-  return std::min(kGridTop, exponent * kValuesPerExponent + five - kSmallestFive);
+  const std::int64_t position =
+      exponent * kValuesPerExponent + five - kSmallestFive + (digits.digits[5] >= 5 ? 1 : 0);
+  return std::clamp<std::int64_t>(position, 0, kGridTop);
 }
 
 }  // namespace loss_models

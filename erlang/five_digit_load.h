@@ -20,7 +20,7 @@ REAL grid_load(std::int64_t position);
 // The REAL of one unit in the fifth digit of the load at a grid position, read from its text.
 REAL grid_unit(std::int64_t position);
 
-// The position of the five-digit load that x's first five digits make, within the grid.
+// The position of the five-digit load nearest to x, within the grid.
 std::int64_t grid_position(REAL x);
 
 // The largest five-digit load for which carried(load) holds, for a carried that holds below some
