@@ -95,7 +95,9 @@ struct Sourcing {
   REAL call_congestion(REAL alpha, std::int32_t lines) {
     if (lines >= sources()) return REAL{};
     const auto excess = [&](REAL call) {
-      return minus(call, bounded(congestion(idle_traffic(alpha, call), lines, false)));
+      // Below S the traffic of one idle source stays near 2^40 at most and nothing overflows;
+      // an overflow would be a congestion of 1.
+      return minus(call, congestion(idle_traffic(alpha, call), lines, false).value_or(kOne));
     };
     const Probe low{REAL{}, excess(REAL{})};
     if (!below(low.residual, REAL{})) return REAL{};
@@ -124,7 +126,7 @@ struct Sourcing {
     const std::optional<CountFound> guess = scan(idle_traffic(alpha, loss), loss, cap, time);
     std::optional<CountFound> best;
     const auto blocks_below = [&](std::int32_t lines) {
-      const REAL b = bounded(blocking(load, lines));
+      const REAL b = blocking(load, lines).value_or(kOne);
       if (!below(b, loss)) return false;
       if (!best || lines < best->lines) best = CountFound{lines, b};
       return true;
@@ -161,10 +163,18 @@ ModelAnswer answer_without(ModelReason reason, const Sourcing& row) {
   return answer;
 }
 
+// S within its range, and a load of 0 or more, below S for the total traffic.
+bool is_sourced_load(FiniteSources model, REAL load) {
+  if (model.sources < 1 || model.sources > kMostSources || !is_load(load)) return false;
+  return model.per_idle_source || below(load, INTTOREAL(model.sources));
+}
+
 }  // namespace
 
 ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load) {
   Sourcing row{model};
+  if (!is_sourced_load(model, load) || !is_loss(loss))
+    return answer_without(ModelReason::kOutOfRange, row);
   const std::optional<CountFound> found = row.lines_for(load, loss, kMostModelLines);
   if (!found)
     return answer_without(row.overflowed ? ModelReason::kOverflow : ModelReason::kTooManyLines,
@@ -175,6 +185,8 @@ ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load) {
 
 ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load) {
   Sourcing row{model};
+  if (!is_sourced_load(model, load) || !is_lines(lines))
+    return answer_without(ModelReason::kOutOfRange, row);
   const std::optional<REAL> b = row.blocking(load, lines);
   if (!b) return answer_without(ModelReason::kOverflow, row);
   return ModelAnswer{.lines = lines, .load = load, .blocking = *b, .passes = row.passes};
@@ -185,6 +197,8 @@ ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL lo
 // below S, so lines that never block take the largest five-digit load below S.
 ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss) {
   Sourcing row{model};
+  if (!is_sourced_load(model, REAL{}) || !is_lines(lines) || !is_loss(loss))
+    return answer_without(ModelReason::kOutOfRange, row);
   const bool blocks = lines < row.never_blocking(model.time_congestion);
   if (model.per_idle_source && !blocks) return answer_without(ModelReason::kAnyLoad, row);
   const REAL sources = INTTOREAL(model.sources);
@@ -204,7 +218,7 @@ ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL lo
   };
   const std::optional<REAL> found = largest_five_digit_load(estimate, carried);
   if (!found) return answer_without(ModelReason::kNoLoad, row);
-  // A carried load meets a blocking below the loss at its lines without an overflow.
-  const REAL b = bounded(row.blocking(*found, lines));
-  return ModelAnswer{.lines = lines, .load = *found, .blocking = b, .passes = row.passes};
+  const std::optional<REAL> b = row.blocking(*found, lines);
+  if (!b) return answer_without(ModelReason::kOverflow, row);
+  return ModelAnswer{.lines = lines, .load = *found, .blocking = *b, .passes = row.passes};
 }

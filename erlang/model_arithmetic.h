@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "erlang/models.h"
 #include "numbers/real.h"
 #include "numbers/realops.h"
 
@@ -66,6 +67,18 @@ inline REAL next_down(REAL x) {
 // lo + (hi - lo) / 2 for lo <= hi of one sign: never past hi, so it cannot overflow.
 inline REAL midpoint(REAL lo, REAL hi) {
   return bounded(REALADD(lo, halved(minus(hi, lo))));
+}
+
+// 0 < loss < 1, a load of 0 or more, 1 <= lines <= kMostModelLines: the ranges that every model
+// question checks first, so that no recurrence meets a zero divisor.
+inline bool is_loss(REAL loss) {
+  return below(REAL{}, loss) && below(loss, kOne);
+}
+inline bool is_load(REAL load) {
+  return !load.negative();
+}
+inline bool is_lines(std::int32_t lines) {
+  return lines >= 1 && lines <= kMostModelLines;
 }
 
 // The loss recurrences run on values taken apart (realops.h), as ERLANGLINES does: the same

@@ -38,6 +38,7 @@ enum class ModelReason : std::uint8_t {
   kOverflow,      // a value on the way would pass the largest REAL
   kNoLoad,        // no load of five significant digits from 1.0000E-34 up is carried
   kAnyLoad,       // the lines never block for these sources, so no load is the largest
+  kOutOfRange,    // a given value outside the ranges below, which the commands refuse first
 };
 
 // One row's answer. The given values come back as given; lines, load, blocking and offered are
@@ -52,8 +53,11 @@ struct ModelAnswer {
   bool answered() const { return reason == ModelReason::kAnswered; }
 };
 
+// The ranges: R from 0 up to below 1, S from 1 to kMostSources, a loss above 0 and below 1, a
+// load of 0 or more (finite sources with the total traffic: below S), lines from 1 to
+// kMostModelLines. A value outside them gets kOutOfRange.
+
 // The smallest count of lines, 1 to kMostModelLines, whose blocking is below loss (strictly).
-// Loss above 0 and below 1; load 0 or more (finite sources with the total traffic: below S).
 ModelAnswer retries_lines(Retries model, REAL loss, REAL load);
 ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load);
 

@@ -86,9 +86,18 @@ struct Retrying {
   }
 };
 
+bool is_recall(Retries model) {
+  return !model.recall.negative() && below(model.recall, kOne);
+}
+
+ModelAnswer out_of_range() {
+  return ModelAnswer{.reason = ModelReason::kOutOfRange};
+}
+
 }  // namespace
 
 ModelAnswer retries_lines(Retries model, REAL loss, REAL load) {
+  if (!is_recall(model) || !is_loss(loss) || !is_load(load)) return out_of_range();
   Retrying row{model.recall, load};
   ModelAnswer answer{.load = load};
   const auto found = row.lines_for(loss, kMostModelLines);
@@ -104,6 +113,7 @@ ModelAnswer retries_lines(Retries model, REAL loss, REAL load) {
 }
 
 ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load) {
+  if (!is_recall(model) || !is_lines(lines) || !is_load(load)) return out_of_range();
   Retrying row{model.recall, load};
   ModelAnswer answer{.lines = lines, .load = load};
   const std::optional<Offered> point = row.at(lines);
@@ -121,6 +131,7 @@ ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load) {
 // load a at which plain Erlang B meets the loss: a row blocking exactly the loss has
 // A0 = a * (1 - R * loss).
 ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
+  if (!is_recall(model) || !is_lines(lines) || !is_loss(loss)) return out_of_range();
   std::int64_t passes = 0;
   const auto excess = [&](REAL a) { return minus(erlang_b(a, lines, passes), loss); };
   // Erlang B at N / (1 - loss) lines' worth of load is at least the loss.
@@ -147,8 +158,11 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
   Retrying row{model.recall, *found};
   const std::optional<Offered> point = row.at(lines);
   answer.passes = passes + row.passes;
+  if (!point) {
+    answer.reason = ModelReason::kOverflow;
+    return answer;
+  }
   answer.load = *found;
-  // A carried load meets a blocking below the loss at its lines, so its a is a REAL.
   answer.blocking = point->blocking;
   answer.offered = point->load;
   return answer;

@@ -113,8 +113,9 @@ TEST(LossModels, NoRetriesIsPlainErlangB) {
       EXPECT_EQ(lines.lines, plain.V);
       EXPECT_EQ(lines.blocking, plain.EV);
       EXPECT_EQ(lines.offered, read(load));
-      const ModelAnswer at = retries_loss(none, plain.V - 1, read(load));
-      EXPECT_EQ(at.blocking, plain_loss(read(load), plain.V - 1));
+      for (const std::int32_t count : {std::int32_t{plain.V}, plain.V + 7}) {
+        EXPECT_EQ(retries_loss(none, count, read(load)).blocking, plain_loss(read(load), count));
+      }
     }
   }
   // The load question's examples of plain Erlang B: 15 lines at 0.01 take 8.1080 E, 1 line
@@ -199,6 +200,34 @@ TEST(LossModels, RowsWithoutAnAnswer) {
   EXPECT_EQ(finite_sources_load({123456, false, false}, 200000, read("0.01")).load, read("123450"));
   // A loss this small leaves no five-digit load from 1.0000E-34 up to one line.
   EXPECT_EQ(retries_load({read("0.5")}, 1, read("1E-36")).reason, ModelReason::kNoLoad);
+}
+
+// Values outside the models' ranges get a reason of their own, never a fault: the recurrences
+// would divide by zero at a load of -1.
+TEST(LossModels, ValuesOutOfRange) {
+  const REAL loss = read("0.01");
+  const REAL load = read("5");
+  const ModelAnswer answers[] = {
+      retries_lines({read("1")}, loss, load),
+      retries_lines({read("-0.1")}, loss, load),
+      retries_lines({read("0.5")}, read("0"), load),
+      retries_lines({read("0.5")}, read("1"), load),
+      retries_lines({read("0.5")}, loss, read("-1")),
+      retries_loss({read("0.5")}, 0, load),
+      retries_loss({read("0.5")}, kMostModelLines + 1, load),
+      retries_loss({read("0.5")}, 3, read("-1")),
+      retries_load({read("0.5")}, 3, read("1.5")),
+      finite_sources_lines({0, false, false}, loss, load),
+      finite_sources_lines({kMostSources + 1, true, false}, loss, load),
+      finite_sources_lines({5, false, false}, loss, read("5")),
+      finite_sources_lines({5, false, true}, loss, read("7")),
+      finite_sources_lines({5, true, false}, loss, read("-1")),
+      finite_sources_loss({5, true, false}, -3, load),
+      finite_sources_load({5, true, false}, 3, read("-0.01")),
+  };
+  for (const ModelAnswer& answer : answers) EXPECT_EQ(answer.reason, ModelReason::kOutOfRange);
+  // Just below S the total traffic is in range.
+  EXPECT_TRUE(finite_sources_lines({5, false, false}, loss, read("4.9999999")).answered());
 }
 
 }  // namespace
