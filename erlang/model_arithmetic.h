@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "erlang/models.h"
+#include "erlang/search.h"
 #include "numbers/real.h"
 #include "numbers/realops.h"
 
@@ -81,27 +82,13 @@ inline bool is_lines(std::int32_t lines) {
   return lines >= 1 && lines <= kMostModelLines;
 }
 
-// The loss recurrences run on values taken apart (realops.h), as ERLANGLINES does: the same
-// arithmetic as the plain forms, bit for bit, without packing storage bytes on every pass.
-inline constexpr realfields::FIELDS kOneFields{realfields::HIDDENBIT, 129, false};
-
-// E(v) from E(v-1) for a load of 0 or more: the product load * E(v-1), formed once, is the
-// addend of v + load * E(v-1) and the dividend, the steps of ERLANGLINES. E stays within [0, 1],
-// so the product is at most the load and the sum at least 1: nothing overflows.
-inline realfields::FIELDS next_erlang_b(realfields::FIELDS loss, realfields::FIELDS load,
-                                        std::int32_t v) {
-  using namespace realfields;
-  const FIELDS product = MULFIELDS(loss, load);
-  return DIVFIELDS(product, ADDFIELDS(INTFIELDS(v), product));
-}
-
-// E(lines) for a load of 0 or more, from E(0) = 1; adds its passes to passes.
+// Erlang B at the loss models' counts is the program's one recurrence (recurrence.h), whose
+// multiplier, the load, is fixed along a run: E(lines) for a load of 0 or more, from E(0) = 1.
+// E stays within [0, 1], so the product is at most the load and the sum at least 1: no pass
+// fails. Adds its passes to passes.
 inline REAL erlang_b(REAL load, std::int32_t lines, std::int64_t& passes) {
-  const realfields::FIELDS a = realfields::FIELDSOF(load);
-  realfields::FIELDS loss = kOneFields;
-  for (std::int32_t v = 1; v <= lines; ++v) loss = next_erlang_b(loss, a, v);
   passes += lines;
-  return realfields::REALOF(loss);
+  return erlang::loss_of_lines(load, lines).blocking;
 }
 
 // A count of lines with its blocking.
@@ -114,18 +101,17 @@ struct CountFound {
 // empty when none up to most does.
 inline std::optional<CountFound> erlang_b_lines(REAL loss, REAL load, std::int32_t most,
                                                 std::int64_t& passes) {
-  const realfields::FIELDS p = realfields::FIELDSOF(loss);
-  const realfields::FIELDS a = realfields::FIELDSOF(load);
-  realfields::FIELDS e = kOneFields;
-  for (std::int32_t v = 1; v <= most; ++v) {
-    e = next_erlang_b(e, a, v);
-    if (realfields::CMPFIELDS(e, p) < 0) {
-      passes += v;
-      return CountFound{v, realfields::REALOF(e)};
-    }
+  const erlang::LinesAnswer answer = erlang::find_lines(loss, load, most);
+  if (answer.outcome != erlang::Outcome::answered) {
+    passes += most;
+    return std::nullopt;
   }
-  passes += most;
-  return std::nullopt;
+  passes += answer.lines;
+  return CountFound{answer.lines, answer.blocking};
 }
+
+// The finite-sources recurrence changes its multiplier from pass to pass, so it has a step of
+// its own on values taken apart, like the shared one.
+inline constexpr realfields::FIELDS kOneFields = erlang::kLossOfNoLines;
 
 }  // namespace loss_models

@@ -15,10 +15,11 @@
 
 #include <cstdint>
 
+#include "erlang/search.h"
 #include "numbers/real.h"
 
-// Counts of lines and of sources go up to this.
-inline constexpr std::int32_t kMostModelLines = 1'000'000;
+// Counts of lines and of sources go up to this, as for plain Erlang B.
+inline constexpr std::int32_t kMostModelLines = erlang::kMostLines;
 inline constexpr std::int32_t kMostSources = 1'000'000;
 
 struct Retries {
