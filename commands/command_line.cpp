@@ -29,6 +29,7 @@ struct Options {
   std::optional<std::string> format;
   std::optional<std::string> surname;
   std::optional<std::string> jobs;
+  ModelArguments model;
   bool print = false;
   bool help = false;
 };
@@ -94,6 +95,10 @@ std::optional<Usage> parse(std::span<char* const> args, Options& o) {
       o.print = true;
       continue;
     }
+    if (arg == "--per-idle-source" || arg == "--time-congestion") {
+      (arg == "--per-idle-source" ? o.model.per_idle_source : o.model.time_congestion) = true;
+      continue;
+    }
     std::string_view name = arg;
     std::optional<std::string_view> inline_value;
     if (arg.starts_with("--")) {
@@ -109,6 +114,8 @@ std::optional<Usage> parse(std::span<char* const> args, Options& o) {
                                          : name == "--format"               ? &o.format
                                          : name == "--surname"              ? &o.surname
                                          : name == "-j" || name == "--jobs" ? &o.jobs
+                                         : name == "--recall"               ? &o.model.recall
+                                         : name == "--sources"              ? &o.model.sources
                                                                             : nullptr;
     std::string value;
     if (name == first_option) {
@@ -130,6 +137,7 @@ std::optional<Usage> parse(std::span<char* const> args, Options& o) {
 Arguments arguments_of(const Options& o) {
   Arguments args;
   args.question = o.question;
+  args.model = o.model;
   args.first = o.firsts;
   std::size_t from = 0;
   if (args.first.empty() && !o.values.empty()) {
@@ -181,7 +189,8 @@ std::variant<Plan, Usage> plan_from_file(const Options& o) {
       }
     }
     if (++rows > kMostInputRows) return Usage{name + ": more than 1000000 rows"};
-    std::variant<Plan, Refusal> row = plan_calculation({o.question, {fields[0]}, {fields[1]}});
+    std::variant<Plan, Refusal> row =
+        plan_calculation({o.question, {fields[0]}, {fields[1]}, o.model});
     if (auto* refusal = std::get_if<Refusal>(&row)) return Usage{where + refusal->message};
     if (plan) {
       plan->append(std::get<Plan>(row));

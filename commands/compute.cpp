@@ -104,6 +104,10 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
       return cells;
     }
   }
+  if (group.model.kind != ModelKind::plain) {
+    compute_model_row(group.model, plan_.question, place.recall, first, second, table_, cells);
+    return cells;
+  }
   erlang::Outcome outcome = erlang::Outcome::answered;
   REAL blocking{};
   switch (plan_.question) {
@@ -188,6 +192,8 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
       std::upper_bound(plan_.starts.begin(), plan_.starts.end(), from) - plan_.starts.begin() - 1);
   std::erase_if(cursors_, [&](const auto& entry) { return entry.first < first_group; });
   for (std::size_t g = first_group; g < plan_.groups.size() && plan_.starts[g] < to; ++g) {
+    // A model's rows are each a search of their own.
+    if (plan_.groups[g].model.kind != ModelKind::plain) continue;
     const std::uint64_t across = plan_.groups[g].second.size;
     const std::uint64_t local_from = std::max(from, plan_.starts[g]) - plan_.starts[g];
     const std::uint64_t local_to =
