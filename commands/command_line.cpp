@@ -237,6 +237,11 @@ std::variant<Format, Usage> format_of(const Options& o) {
   if (format == Format::table && o.question != Question::lines) {
     return Usage{"--format table is for 'lines' only"};
   }
+  // The dialogue's table has no room to say which model gave its counts.
+  if (format == Format::table && (o.model.recall || o.model.sources)) {
+    return Usage{std::string("--format table is plain Erlang B's; ") +
+                 (o.model.recall ? "--recall" : "--sources") + " goes with text, csv or json"};
+  }
   if (format != Format::table && (o.print || o.surname)) {
     return Usage{std::string(o.print ? "--print" : "--surname") + " goes with --format table only"};
   }
