@@ -39,7 +39,7 @@ struct Arguments {
   Question question = Question::lines;
   std::vector<std::string> first;   // lines: losses; loss/load: line counts
   std::vector<std::string> second;  // lines/loss: loads; load: losses
-  ModelArguments model;
+  ModelArguments model{};
 };
 
 // A value refused: the English message the command line prints (without the program-name

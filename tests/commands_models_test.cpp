@@ -70,8 +70,8 @@ TEST(CommandsModels, RefusalsNameTheValue) {
        {"5"},
        {"0.01"},
        recall("0.5:1:0.25"),
-       "recall range '0.5:1:0.25': recall '1' must be from 0 up to below 1 (a percentage takes "
-       "its sign, as in 50%)",
+       "recall range '0.5:1:0.25' ends at recall '1', which must be from 0 up to below 1 (a "
+       "percentage takes its sign, as in 50%)",
        "recall",
        "0.5:1:0.25"},
       {Question::lines,
@@ -253,18 +253,29 @@ TEST(CommandsModels, ExitCodesOfTheProgram) {
   EXPECT_EQ(options.exitcode, 0);
   EXPECT_EQ(options.output, "loss,load,lines,blocking,sources,reason\r\n,2,5,0.0262669,10,\r\n");
   EXPECT_EQ(run({"load", "--sources", "10", "--per-idle-source", "10", "0.01"}).exitcode, 1);
-  for (const std::vector<std::string>& refused : std::vector<std::vector<std::string>>{
-           {"lines", "--recall", "1", "0.01", "5"},
-           {"lines", "--recall", "0.5", "--sources", "10", "0.01", "5"},
-           {"lines", "--per-idle-source", "0.01", "5"},
-           {"lines", "--sources", "10", "0.01", "10"},
-           {"lines", "--recall", "0.5", "--recall", "0.2", "0.01", "5"},
-           {"lines", "--recall"},
-           {"lines", "--format", "table", "--sources", "10", "0.01", "5"},
-       }) {
-    const runner::RESULT r = run(refused);
-    EXPECT_EQ(r.exitcode, 2) << refused[1];
-    EXPECT_EQ(r.output, "") << refused[1];
+  // Each refusal is one line on standard error that names the value, and nothing else.
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } refusals[] = {
+      {{"lines", "--recall", "1", "0.01", "5"},
+       "recall '1' must be from 0 up to below 1 (a percentage takes its sign, as in 50%)"},
+      {{"lines", "--recall", "0.5", "--sources", "10", "0.01", "5"},
+       "--recall and --sources are two models: give one of them"},
+      {{"lines", "--per-idle-source", "0.01", "5"}, "--per-idle-source goes with --sources only"},
+      {{"loss", "--sources", "10", "5", "10"},
+       "load '10' must be below the 10 sources, the traffic they offer in all (--per-idle-source "
+       "takes the traffic of one idle source)"},
+      {{"lines", "--recall", "0.5", "--recall", "0.2", "0.01", "5"},
+       "option '--recall' given twice (try erlang-lines lines --help)"},
+      {{"lines", "--format", "table", "--sources", "10", "0.01", "5"},
+       "--format table is plain Erlang B's; --sources goes with text, csv or json"},
+  };
+  for (const auto& refused : refusals) {
+    const runner::RESULT r = run(refused.args);
+    EXPECT_EQ(r.exitcode, 2) << refused.error;
+    EXPECT_EQ(r.output, "") << refused.error;
+    EXPECT_EQ(r.error, std::string("erlang-lines: ") + refused.error + "\n");
   }
 }
 
