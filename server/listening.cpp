@@ -21,7 +21,8 @@ union SocketAddress {
 };
 
 std::string failure(std::string_view address, std::uint16_t port, int error) {
-  return "cannot listen on " + page_address(address, port).substr(7) + ": " + std::strerror(error);
+  const std::string where = page_address(address, port);  // http://HOST:PORT/
+  return "cannot listen on " + where.substr(7, where.size() - 8) + ": " + std::strerror(error);
 }
 
 }  // namespace
