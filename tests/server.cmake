@@ -14,3 +14,15 @@ target_compile_definitions(
                               SLOW_TARGET="/api/lines?loss=0.01&load=1:9000:1")
 add_dependencies(server_process_test erlang-lines)
 gtest_discover_tests(server_process_test PROPERTIES TIMEOUT 60)
+
+# The page in Debian's headless chromium; exit code 77 is a skip (no chromium or no
+# playwright-core, outside CI).
+find_program(ERLANG_LINES_NODE node)
+if(ERLANG_LINES_NODE)
+  add_test(NAME page_browser_test
+           COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/page_test.mjs
+                   $<TARGET_FILE:erlang-lines> ${CMAKE_BINARY_DIR}/page-screenshot.png)
+  set_tests_properties(page_browser_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+else()
+  message(STATUS "node not found: the page's browser test is not run")
+endif()
