@@ -20,9 +20,10 @@ namespace {
 // One request, from its first line to the end of its response.
 struct Exchange {
   explicit Exchange(const char* sent) : target(sent) {}
-  std::string target;   // as sent
-  bool begun = false;   // the handler has seen it: it counts as under way
-  bool routed = false;  // answered, or handed to a worker
+  std::string target;       // as sent
+  bool begun = false;       // the handler has seen its head
+  bool routed = false;      // answered, or handed to a worker
+  bool after_stop = false;  // begun on a kept-alive connection after a stop began
   std::mutex mutex;
   std::optional<Response> response;  // a worker's answer, waiting for the resume
 };
@@ -40,7 +41,10 @@ class HttpServer final : public Server {
       close(socket_);
       return;
     }
-    stop_taking_work();
+    {
+      std::lock_guard lock(submitting_);
+      workers_gone_ = true;
+    }
     // The workers finish their jobs and resume every suspended connection before the loop stops.
     workers_.reset();
     MHD_stop_daemon(daemon_);
@@ -63,7 +67,7 @@ class HttpServer final : public Server {
   std::uint16_t port() const override { return site_.port; }
 
   bool drain() override {
-    stop_taking_work();
+    stopping_ = true;
     // The library hands the listening socket back; closing it refuses new connections at once.
     const MHD_socket listener = MHD_quiesce_daemon(daemon_);
     if (listener != MHD_INVALID_SOCKET) close(listener);
@@ -76,16 +80,20 @@ class HttpServer final : public Server {
   }
 
  private:
+  // The request line has come: from here on the request is under way, and a stop waits for it.
   static void* on_target(void* self, const char* target, MHD_Connection*) {
-    static_cast<void>(self);
-    return new Exchange(target);
+    auto* server = static_cast<HttpServer*>(self);
+    server->under_way_.fetch_add(1);
+    auto* exchange = new Exchange(target);
+    exchange->after_stop = server->stopping_.load();
+    return exchange;
   }
 
   static void on_completed(void* self, MHD_Connection*, void** context,
                            MHD_RequestTerminationCode) {
     auto* exchange = static_cast<Exchange*>(*context);
     if (exchange == nullptr) return;
-    if (exchange->begun) static_cast<HttpServer*>(self)->under_way_.fetch_sub(1);
+    static_cast<HttpServer*>(self)->under_way_.fetch_sub(1);
     delete exchange;
     *context = nullptr;
   }
@@ -103,7 +111,6 @@ class HttpServer final : public Server {
     const bool readable = verb == "GET" || verb == "HEAD";
     if (!exchange->begun) {
       exchange->begun = true;
-      server->under_way_.fetch_add(1);
       if (readable) return MHD_YES;
       return server->answer_now(connection, exchange, method);
     }
@@ -124,6 +131,7 @@ class HttpServer final : public Server {
   // connection waits, suspended.
   MHD_Result answer_now(MHD_Connection* connection, Exchange* exchange, const char* method) {
     exchange->routed = true;
+    if (exchange->after_stop) return send(connection, stopping_response());
     const char* host =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
     const Request request{method, exchange->target,
@@ -131,7 +139,7 @@ class HttpServer final : public Server {
     Outcome outcome = route(request, site_);
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
-    if (closing_) return send(connection, stopping_response());
+    if (workers_gone_) return send(connection, stopping_response());
     MHD_suspend_connection(connection);
     workers_->submit(
         [connection, exchange, calculation = std::get<Calculation>(std::move(outcome))] {
@@ -145,17 +153,12 @@ class HttpServer final : public Server {
     return MHD_YES;
   }
 
-  // New work after a stop has begun (a further request on a kept-alive connection).
+  // A request begun after a stop began (on a kept-alive connection).
   static Response stopping_response() {
     Response response = error_response(503, "the server is stopping");
     response.headers.emplace_back("Connection", "close");
     add_common_headers(response);
     return response;
-  }
-
-  void stop_taking_work() {
-    std::lock_guard lock(submitting_);
-    closing_ = true;
   }
 
   static MHD_Result send(MHD_Connection* connection, const Response& response) {
@@ -178,8 +181,9 @@ class HttpServer final : public Server {
   std::optional<Workers> workers_;
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<unsigned> under_way_{0};
+  std::atomic<bool> stopping_{false};  // drain() has begun
   std::mutex submitting_;
-  bool closing_ = false;  // no more jobs for the workers
+  bool workers_gone_ = false;  // no more jobs for the workers
 };
 
 }  // namespace

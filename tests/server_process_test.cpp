@@ -58,6 +58,29 @@ TEST(ServerProcess, a_request_under_way_at_sigterm_completes) {
   }
 }
 
+TEST(ServerProcess, a_request_begun_at_sigterm_is_answered) {
+  auto server = serve({"--port", "0"});
+  ASSERT_FALSE(server.address_line().empty());
+  const int fd = http::connect_to(server.port());
+  ASSERT_GE(fd, 0);
+  const std::string request = http::get("/api/lines?loss=0.01&load=10", server.port());
+  const std::size_t half = request.size() - 10;
+  ASSERT_EQ(send(fd, request.data(), half, MSG_NOSIGNAL), static_cast<ssize_t>(half));
+  std::this_thread::sleep_for(200ms);
+  server.signal(SIGTERM);
+  std::this_thread::sleep_for(200ms);
+  const std::size_t rest = request.size() - half;
+  ASSERT_EQ(send(fd, request.data() + half, rest, MSG_NOSIGNAL), static_cast<ssize_t>(rest));
+  std::string bytes;
+  EXPECT_TRUE(http::read_until_closed(fd, bytes, 10s));
+  close(fd);
+  const auto reply = http::parse_reply(bytes);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body.rfind("{\"rows\": [", 0), 0u);
+  EXPECT_EQ(server.wait(), 0);
+}
+
 TEST(ServerProcess, a_second_ctrl_c_ends_it_at_once) {
   auto server = serve({"--port", "0", "-j", "1"});
   ASSERT_FALSE(server.address_line().empty());
