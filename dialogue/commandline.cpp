@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_line.h"
 #include "platform/platform.h"
 #include "server/server.h"
 
@@ -10,12 +11,23 @@ namespace {
 
 constexpr std::string_view USAGE =
     "Usage: erlang-lines [--help | --version]\n"
+    "       erlang-lines lines | loss | load [OPTIONS] VALUES...\n"
     "       erlang-lines serve [--bind ADDR] [--port N] [-j N]\n"
     "\n"
     "Finds the smallest number of lines (servers, devices) for which Erlang's loss\n"
     "formula gives a loss below the permitted loss P at the offered load A, in Erlangs.\n"
-    "The dialogue is in Russian: the surname, then loss and load, calculation after\n"
-    "calculation; the results you choose to remember are printed as a table at the end.\n"
+    "Without arguments the program runs its dialogue, in Russian: the surname, then\n"
+    "loss and load, calculation after calculation; the results you choose to remember\n"
+    "are printed as a table at the end.\n"
+    "\n"
+    "The subcommands compute for scripts and tables, in the same arithmetic:\n"
+    "  lines LOSS LOAD...   the number of lines for each load at the loss\n"
+    "  loss LINES LOAD...   the loss of the lines at each load\n"
+    "  load LINES LOSS...   the largest load the lines take at each loss\n"
+    "Values may be ranges FROM:TO:STEP, a loss also a percentage (1%). For example\n"
+    "  erlang-lines load 15 1%\n"
+    "  erlang-lines lines --format csv --loss 0.1% --loss 1% --loss 5% 1:100:1\n"
+    "'erlang-lines SUBCOMMAND --help' tells more.\n"
     "\n"
     "Ctrl-C ends the program at once (exit status 255); remembered results are then\n"
     "not printed.\n"
@@ -25,11 +37,11 @@ constexpr std::string_view USAGE =
     "a file, the table goes there instead, in CP866. When the printer is not ready the\n"
     "table is shown on the screen.\n"
     "\n"
-    "The page: 'erlang-lines serve' serves the calculations, their tables and charts\n"
-    "at http://127.0.0.1:8080/ for a browser on this machine (see serve --help).\n"
+    "The page: 'erlang-lines serve' serves the same calculations, their tables and\n"
+    "charts at http://127.0.0.1:8080/ for a browser on this machine (serve --help).\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n";
 
 constexpr std::string_view VERSION = "erlang-lines " ERLANG_LINES_VERSION "\n";
 
@@ -48,8 +60,9 @@ void SAY(std::string_view text, bool toerror) {
 
 int COMMANDLINE(std::span<char* const> args) {
   const std::string_view first = args.empty() ? std::string_view() : args[0];
+  if (commands::is_subcommand(first)) return commands::run_subcommand(args);
   if (first == "serve") return server::serve_command(args.subspan(1));
-  if (args.size() == 1 && first == "--help") {
+  if (args.size() == 1 && (first == "--help" || first == "-h")) {
     SAY(USAGE, false);
     return 0;
   }
@@ -58,7 +71,8 @@ int COMMANDLINE(std::span<char* const> args) {
     return 0;
   }
   // A known option with more after it: the extra argument is the one refused.
-  const std::string_view wrong = (first == "--help" || first == "--version") ? args[1] : first;
+  const std::string_view wrong =
+      (first == "--help" || first == "-h" || first == "--version") ? args[1] : first;
   std::string message = "erlang-lines: unknown argument '";
   message.append(wrong.substr(0, 200));
   message.append("' (try --help)\n");

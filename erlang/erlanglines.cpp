@@ -6,21 +6,28 @@
 #include <limits>
 
 #include "erlang/erlang.h"
-#include "numbers/realops.h"
+#include "erlang/recurrence.h"
 
 using namespace realfields;
 
 namespace {
 
-inline constexpr FIELDS ONEFIELDS{HIDDENBIT, 129, false};
 inline constexpr std::int16_t MAXLINES = std::numeric_limits<std::int16_t>::max();
 
-// E(V) from E(V-1) for load A: the product A*E(V-1), formed once, is both the addend of the sum
-// V + A*E(V-1) and the dividend of the quotient. Each operation traps at its own location.
-inline FIELDS NEXTLOSS(FIELDS EV, FIELDS A, std::int16_t V) {
-  const FIELDS product = TRAPOVERFLOW(MULFIELDS(EV, A), ERLANGMULAT);
-  const FIELDS sum = TRAPOVERFLOW(ADDFIELDS(INTFIELDS(V), product), ERLANGADDAT);
-  return DIVFIELDS(product, sum, ERLANGDIVAT);
+// A failed pass ends the program: each operation of the pass traps at its own location.
+[[noreturn]] void TRAPPASS(erlang::PassFault fault) {
+  switch (fault) {
+    case erlang::PassFault::product_overflow:
+      REALFAULT(REALOVERFLOW, ERLANGMULAT);
+    case erlang::PassFault::sum_overflow:
+      REALFAULT(REALOVERFLOW, ERLANGADDAT);
+    case erlang::PassFault::divide_by_zero:
+      REALFAULT(REALDIVZERO, ERLANGDIVAT);
+    case erlang::PassFault::quotient_overflow:
+    case erlang::PassFault::none:
+      break;
+  }
+  REALFAULT(REALOVERFLOW, ERLANGDIVAT);
 }
 
 }  // namespace
@@ -29,13 +36,10 @@ inline FIELDS NEXTLOSS(FIELDS EV, FIELDS A, std::int16_t V) {
 // would carry V past 32767: the search stops there and reports that it found nothing.
 ERLANGRESULT ERLANGLINES(REAL P, REAL A) {
   const FIELDS loss = FIELDSOF(P);
-  const FIELDS load = FIELDSOF(A);
-  FIELDS EV = ONEFIELDS;
-  std::int16_t V = 1;
-  for (;;) {
-    EV = NEXTLOSS(EV, load, V);
-    if (CMPFIELDS(EV, loss) < 0) return ERLANGRESULT{true, V, REALOF(EV)};
-    if (V == MAXLINES) return ERLANGRESULT{false, V, REALOF(EV)};
-    ++V;
-  }
+  const erlang::Run run =
+      erlang::run_passes(FIELDSOF(A), erlang::Cursor{}, MAXLINES,
+                         [loss](std::int32_t, FIELDS EV) { return CMPFIELDS(EV, loss) < 0; });
+  if (run.fault != erlang::PassFault::none) [[unlikely]]
+    TRAPPASS(run.fault);
+  return ERLANGRESULT{run.stopped, static_cast<std::int16_t>(run.at.v), REALOF(run.at.ev)};
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "numbers/real.h"
@@ -44,3 +46,12 @@ DIGITSTRING REALDIGITS(REAL x);
 NUMBERTEXT REALTOTEXT(REAL x, std::int16_t d);
 
 NUMBERTEXT INTTOTEXT(std::int32_t n);
+
+// The text of the decimal d0.d1...d(n-1) x 10^k, the n digits (1 to 11, d0 not 0) all shown:
+// fixed notation from 0.0001 up, trailing zeros kept ("8.1080", "0.0101010", "123400"), and
+// below 0.0001 scientific with the exponent's sign and two digits ("1.23457E-07").
+NUMBERTEXT significant_digits_text(std::span<const std::uint8_t> digits, int k);
+
+// |x| rounded half up to n significant digits (1 to 11) from its REALDIGITS, in the layout of
+// significant_digits_text; zero is "0".
+NUMBERTEXT significant_text(REAL x, int n);

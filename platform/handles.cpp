@@ -59,6 +59,10 @@ void DECIDE(HANDLE handle, bool printer) {
   FILL(handle, printer, STATES[handle], code);
 }
 
+bool utf8_locale() {
+  return ISUTF8LOCALE();
+}
+
 void FORGET(HANDLE handle) {
   STATES[handle] = HANDLESTATE{};
 }

@@ -23,6 +23,8 @@ struct HANDLESTATE {
 HANDLESTATE* STATEOF(HANDLE handle, std::uint16_t& code);
 // Decides a freshly opened handle; the printer target is never transcoded.
 void DECIDE(HANDLE handle, bool printer);
+// Whether the locale of the environment uses UTF-8.
+bool utf8_locale();
 // Drops the record of a closed handle, so that a later handle of that number is decided anew.
 void FORGET(HANDLE handle);
 // Drops everything kept for the console input (pending bytes, line-end and encoding state).

@@ -6,7 +6,10 @@
 // platform.cpp's header comment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -52,6 +55,32 @@ void DISARMBREAK();
 // return (it may throw). Only a harness that runs the program in-process installs one.
 using ENDPROCESSHOOK = void (*)(std::uint8_t code);
 void SETENDPROCESSHOOK(ENDPROCESSHOOK hook);
+
+// --- For the calculations on the command line (output.cpp) ---
+
+// What became of a write to the standard output.
+enum class OutputResult { written, broken_pipe, failed };
+struct OutputStatus {
+  OutputResult result = OutputResult::written;
+  std::string reason;  // the system's words for a failure
+};
+// Writes all the bytes to the standard output. CP866 text becomes UTF-8 at a UTF-8 terminal;
+// other bytes go out unchanged.
+OutputStatus write_output(std::string_view bytes, bool cp866);
+
+// Ends the process as a filter ends when its reader has gone: by the broken-pipe signal.
+[[noreturn]] void end_by_broken_pipe();
+
+// Reads a whole file ("-": the standard input) of at most limit bytes. Returns an empty text,
+// or the reason it could not ("No such file or directory", "larger than 67108864 bytes").
+std::string read_file(const std::string& name, std::size_t limit, std::string& bytes);
+
+// The CPUs this process may run on, from its affinity mask; at least 1.
+unsigned usable_cpus();
+
+// A command-line argument as the console would have delivered it: UTF-8 turned into CP866 ("?"
+// for a character CP866 lacks) under a UTF-8 locale, the bytes unchanged under any other.
+std::string cp866_of_argument(std::string_view text);
 
 // Forgets what is known of every handle and of the locale, so that the next use of a handle
 // decides its kind and its encoding anew (the standard handles may have been replaced).

@@ -45,24 +45,33 @@ void WRITEHEADING(TEXT& f) {
   ENDLINE(f);
 }
 
-// One row of entry i; a value wider than its field moves the rest of the row to the right.
+// One row of entry i.
 void WRITEROW(TEXT& f, std::int16_t i) {
-  WRITECHAR(f, ' ', 12);
-  WRITEREAL(f, ZP[i], 5, 3);
-  WRITECHAR(f, ' ', 10);
-  WRITEREAL(f, ZA[i], 8, 3);
-  WRITECHAR(f, ' ', 7);
-  WRITEINTEGER(f, ZV[i], 6);
-  ENDLINE(f);
+  write_summary_row(f, ZP[i], ZA[i], ZV[i]);
 }
 
 }  // namespace
 
+void write_summary_head(TEXT& f, std::string_view surname) {
+  WRITESURNAMELINE(f, surname);
+  WRITEHEADING(f);
+}
+
+// A value wider than its field moves the rest of the row to the right.
+void write_summary_row(TEXT& f, REAL loss, REAL load, std::int32_t lines) {
+  WRITECHAR(f, ' ', 12);
+  WRITEREAL(f, loss, 5, 3);
+  WRITECHAR(f, ' ', 10);
+  WRITEREAL(f, load, 8, 3);
+  WRITECHAR(f, ' ', 7);
+  WRITEINTEGER(f, lines, 6);
+  ENDLINE(f);
+}
+
 // Writes the table to f, one statement per line; a stream fault silences the rest through
 // INOUTRES, which the summary itself never looks at.
 void PRINTSUMMARY(TEXT& f, std::string_view FIO) {
-  WRITESURNAMELINE(f, FIO);
-  WRITEHEADING(f);
+  write_summary_head(f, FIO);
   const std::int16_t last = N;
   for (std::int16_t I = 1; I <= last; ++I) WRITEROW(f, I);
 }

@@ -23,3 +23,8 @@ void STORERESULT(REAL P, REAL A, std::int16_t V);
 // console when the printer has failed).
 struct TEXT;
 void PRINTSUMMARY(TEXT& f, std::string_view FIO);
+
+// The parts of the summary, for tables of any length: the surname line with the heading, and
+// one row.
+void write_summary_head(TEXT& f, std::string_view surname);
+void write_summary_row(TEXT& f, REAL loss, REAL load, std::int32_t lines);

@@ -9,8 +9,9 @@ namespace server {
 
 // Rows one request may ask for.
 inline constexpr std::uint64_t kMaxRows = 10'000;
-// Recurrence passes one request may take: about one second of one core.
-inline constexpr std::uint64_t kMaxPasses = 20'000'000;
+// Recurrence passes one request may take: about one second of one core (some 60 million
+// passes a second here).
+inline constexpr std::uint64_t kMaxPasses = 50'000'000;
 // A request target (path and query) longer than this is refused with 414.
 inline constexpr std::size_t kMaxTargetBytes = 8192;
 // Memory for one connection's request head; a longer head gets the library's own 414 or 431.

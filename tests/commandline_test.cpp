@@ -15,13 +15,16 @@ runner::RESULT RUNWITH(std::vector<std::string> args, std::string_view input = "
 }
 
 TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
-  const runner::RESULT help = RUNWITH({"--help"}, "surname\r\n");
-  EXPECT_EQ(help.exitcode, 0);
-  EXPECT_EQ(help.output.rfind("Usage: erlang-lines [--help | --version]\n", 0), 0u) << help.output;
-  for (const char* word : {"Ctrl-C", "ERLANG_LINES_PRINTER", "PRINTER", "lp"}) {
-    EXPECT_NE(help.output.find(word), std::string::npos) << word;
+  for (const char* flag : {"--help", "-h"}) {
+    const runner::RESULT help = RUNWITH({flag}, "surname\r\n");
+    EXPECT_EQ(help.exitcode, 0);
+    EXPECT_EQ(help.output.rfind("Usage: erlang-lines [--help | --version]\n", 0), 0u)
+        << help.output;
+    for (const char* word : {"Ctrl-C", "ERLANG_LINES_PRINTER", "PRINTER", "lp", "lines", "load"}) {
+      EXPECT_NE(help.output.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(help.printer, "");  // start-up never ran: the printer target was not even created
   }
-  EXPECT_EQ(help.printer, "");  // start-up never ran: the printer target was not even created
 
   const runner::RESULT version = RUNWITH({"--version"});
   EXPECT_EQ(version.exitcode, 0);
@@ -33,8 +36,14 @@ TEST(commandline_test, any_other_argument_is_refused_with_code_2) {
     std::vector<std::string> args;
     const char* refused;
   } cases[] = {
-      {{"-h"}, "-h"}, {{"--helpme"}, "--helpme"},     {{"input.txt"}, "input.txt"},
-      {{""}, ""},     {{"--help", "extra"}, "extra"}, {{"--version", "--help"}, "--help"},
+      {{"-x"}, "-x"},
+      {{"--helpme"}, "--helpme"},
+      {{"input.txt"}, "input.txt"},
+      {{"Lines"}, "Lines"},
+      {{"-h", "lines"}, "lines"},
+      {{""}, ""},
+      {{"--help", "extra"}, "extra"},
+      {{"--version", "--help"}, "--help"},
   };
   for (const auto& c : cases) {
     const runner::RESULT r = RUNWITH(c.args, "surname\r\n");

@@ -59,6 +59,104 @@ void expect_cases(const std::vector<Case>& cases,
   }
 }
 
+// Each row is the object that the command line's --format json writes for it.
+TEST_F(ServerApi, the_three_calculations) {
+  const auto rows = [](std::initializer_list<std::string_view> objects) {
+    std::string body = "{\"rows\": [";
+    for (const std::string_view object : objects) {
+      if (body.back() != '[') body += ", ";
+      body += object;
+    }
+    return body + "]}\n";
+  };
+  expect_cases(
+      {
+          {"/api/lines?loss=0.01&load=10", 200, kJson,
+           rows(
+               {R"({"loss":"0.01","load":"10","lines":18,"blocking":"0.00714244","reason":null})"})},
+          {"/api/lines?loss=2%25&load=10", 200, kJson,
+           rows(
+               {R"({"loss":"0.02","load":"10","lines":17,"blocking":"0.0129489","reason":null})"})},
+          // Every loss with every load, loss-major, each in the order given.
+          {"/api/lines?loss=1%25&load=1:3:1&loss=0.05", 200, kJson,
+           rows({R"({"loss":"0.01","load":"1","lines":5,"blocking":"0.00306748","reason":null})",
+                 R"({"loss":"0.01","load":"2","lines":7,"blocking":"0.00344086","reason":null})",
+                 R"({"loss":"0.01","load":"3","lines":8,"blocking":"0.00813244","reason":null})",
+                 R"({"loss":"0.05","load":"1","lines":4,"blocking":"0.0153846","reason":null})",
+                 R"({"loss":"0.05","load":"2","lines":5,"blocking":"0.0366972","reason":null})",
+                 R"({"loss":"0.05","load":"3","lines":7,"blocking":"0.0218643","reason":null})"})},
+          {"/api/loss?lines=15&load=1:2:0.5", 200, kJson,
+           rows({R"({"loss":null,"load":"1","lines":15,"blocking":"2.81323E-13","reason":null})",
+                 R"({"loss":null,"load":"1.5","lines":15,"blocking":"7.47184E-11","reason":null})",
+                 R"({"loss":null,"load":"2","lines":15,"blocking":"3.39126E-09","reason":null})"})},
+          {"/api/load?lines=1&lines=15&loss=1%25", 200, kJson,
+           rows(
+               {R"({"loss":"0.01","load":"0.010101","lines":1,"blocking":"0.00999999","reason":null})",
+                R"({"loss":"0.01","load":"8.1080","lines":15,"blocking":"0.00999963","reason":null})"})},
+          // A row without an answer is there, with its reason.
+          {"/api/lines?loss=1e-6&load=1000000", 200, kJson,
+           rows(
+               {R"({"loss":"1e-6","load":"1000000","lines":null,"blocking":null,"reason":"more than 1,000,000 lines"})"})},
+          {"/api/lines?loss=0.01&load=10&load=20&format=csv", 200, "text/csv; charset=utf-8",
+           "loss,load,lines,blocking,reason\r\n0.01,10,18,0.00714244,\r\n0.01,20,30,0.00845750,"
+           "\r\n"},
+          {"/api/lines?format=json&loss=0.01&load=10", 200, kJson,
+           rows(
+               {R"({"loss":"0.01","load":"10","lines":18,"blocking":"0.00714244","reason":null})"})},
+      },
+      get);
+  EXPECT_EQ(get("/api/loss?lines=15&load=1&format=csv").header("content-disposition"),
+            "attachment; filename=\"erlang-lines-loss.csv\"");
+}
+
+// The command line's own messages, for the parameter whose value it refused.
+TEST_F(ServerApi, values_the_command_line_refuses) {
+  const auto refused = [](std::string_view message, std::string_view parameter,
+                          std::string_view value) {
+    return "{\"error\": \"" + std::string(message) + "\", \"parameter\": \"" +
+           std::string(parameter) + "\", \"value\": \"" + std::string(value) + "\"}\n";
+  };
+  expect_cases(
+      {
+          {"/api/lines?loss=0.01&load=x", 400, kJson,
+           refused("load 'x' is not a number (decimals take a point, as in 0.01)", "load", "x")},
+          {"/api/lines?loss=0,01&load=10", 400, kJson,
+           refused("loss '0,01' is not a number (decimals take a point, as in 0.01)", "loss",
+                   "0,01")},
+          {"/api/lines?loss=1&load=10", 400, kJson,
+           refused("loss '1' must be below 1 (a percentage takes its sign, as in 1%)", "loss",
+                   "1")},
+          {"/api/load?lines=0&loss=0.01", 400, kJson,
+           refused("lines '0' must be a whole number from 1 to 1000000", "lines", "0")},
+          {"/api/loss?lines=15&load=-1", 400, kJson,
+           refused("load '-1' must not be negative", "load", "-1")},
+          {"/api/lines?loss=0.01&load=10&load=", 400, kJson,
+           refused("load '' is not a number (decimals take a point, as in 0.01)", "load", "")},
+      },
+      get);
+}
+
+TEST_F(ServerApi, requests_too_large_are_refused_before_any_work) {
+  expect_cases(
+      {
+          {"/api/lines?loss=0.01&load=1:10001:1", 413, kJson,
+           "{\"error\": \"the request asks for 10001 rows, more than the 10000 one request may "
+           "take\"}\n"},
+          {"/api/lines?loss=0.01&loss=0.02&load=1:5000:1&load=1", 413, kJson,
+           "{\"error\": \"the request asks for 10002 rows, more than the 10000 one request may "
+           "take\"}\n"},
+          {"/api/lines?loss=0.01&load=1:9900:1", 413, kJson,
+           "{\"error\": \"the request asks for 51093900 passes, more than the 50000000 one "
+           "request may take\"}\n"},
+          {"/api/lines?loss=0.0001:0.0099:0.0001&load=1000000", 413, kJson,
+           "{\"error\": \"the request asks for 99000099 passes, more than the 50000000 one "
+           "request may take\"}\n"},
+      },
+      get);
+  // Just within both limits.
+  EXPECT_EQ(get("/api/lines?loss=1%25&load=1:10000:1000").status, 200);
+}
+
 TEST_F(ServerApi, requests_outside_the_calculations) {
   expect_cases(
       {

@@ -46,7 +46,7 @@ TEST(ServerProcess, a_request_under_way_at_sigterm_completes) {
     ASSERT_FALSE(server.address_line().empty());
     std::optional<http::Reply> reply;
     std::thread client([&] { reply = http::exchange(server.port(), slow_request(server.port())); });
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(50ms);
     server.signal(stop);
     client.join();
     ASSERT_TRUE(reply) << stop;
@@ -90,7 +90,7 @@ TEST(ServerProcess, a_second_ctrl_c_ends_it_at_once) {
   const std::string slow = slow_request(server.port());
   std::thread clients[3];
   for (auto& c : clients) c = std::thread([&] { http::exchange(server.port(), slow); });
-  std::this_thread::sleep_for(150ms);
+  std::this_thread::sleep_for(50ms);
   const auto begun = std::chrono::steady_clock::now();
   server.signal(SIGINT);
   std::this_thread::sleep_for(50ms);

@@ -256,13 +256,19 @@ function datasetsOf(rows, chart, t) {
   }));
 }
 
+// A logarithmic axis is labelled at its powers of ten only, as 1E-3.
+function powerOfTen(value) {
+  const exponent = Math.round(Math.log10(value));
+  return Math.abs(Math.log10(value) - exponent) < 1e-9 ? `1E${exponent}` : '';
+}
+
 function renderChart() {
   if (page.chart) {
     page.chart.destroy();
     page.chart = null;
   }
   const rows = page.rows;
-  const figure = $('chart').parentElement;
+  const figure = $('chart').closest('figure');
   figure.hidden = !rows || rows.length === 0 || typeof Chart === 'undefined';
   if (figure.hidden) return;
   const t = texts();
@@ -281,7 +287,11 @@ function renderChart() {
       interaction: { mode: 'nearest', intersect: false },
       scales: {
         x: { type: 'linear', title: { display: true, text: t.columns[chart.x] } },
-        y: { type: chart.log ? 'logarithmic' : 'linear', title: { display: true, text: t.columns[chart.y] } },
+        y: {
+          type: chart.log ? 'logarithmic' : 'linear',
+          title: { display: true, text: t.columns[chart.y] },
+          ticks: chart.log ? { callback: powerOfTen } : {},
+        },
       },
       plugins: {
         tooltip: {

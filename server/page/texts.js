@@ -1,6 +1,6 @@
 // Every text of the page, in both of its languages. The Russian terms are the dialogue's own:
-// ПОТЕРИ is the loss the user gives; the loss at a row's count of lines has a name of its own,
-// so that the two never share a label. A column or a field that has no text here shows its name.
+// ПОТЕРИ is the loss the user gives; the loss at a row's count of lines is ДОЛЯ ОТКАЗОВ (the share
+// of calls refused), so that the two never share a label. A column or a field that has no text here shows its name.
 export const TEXTS = {
   en: {
     title: 'Erlang B calculator',
@@ -98,9 +98,9 @@ export const TEXTS = {
       lines: 'Целое число от 1 до 1 000 000. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
     },
     refused: {
-      loss: 'ПОТЕРИ ДОЛЖНЫ БЫТЬ БОЛЬШЕ НУЛЯ И МЕНЬШЕ 1 (1% пишется со знаком). ДРОБНУЮ ЧАСТЬ ОТДЕЛЯЙТЕ ТОЧКОЙ.',
-      load: 'НАГРУЗКА НЕ МОЖЕТ БЫТЬ ОТРИЦАТЕЛЬНОЙ. ДРОБНУЮ ЧАСТЬ ОТДЕЛЯЙТЕ ТОЧКОЙ.',
-      lines: 'ЧИСЛО ЛИНИЙ — целое число от 1 до 1 000 000.',
+      loss: 'Такие потери не принимаются: потери больше нуля и меньше 1 (1% пишется со знаком), дробную часть отделяйте точкой.',
+      load: 'Такая нагрузка не принимается: нагрузка не может быть отрицательной, дробную часть отделяйте точкой.',
+      lines: 'Такое число линий не принимается: целое число от 1 до 1 000 000.',
     },
     missing: 'Заполните это поле.',
     youTyped: 'Введено:',
@@ -113,7 +113,7 @@ export const TEXTS = {
       loss: 'ПОТЕРИ',
       load: 'НАГРУЗКА',
       lines: 'ЧИСЛО ЛИНИЙ',
-      blocking: 'ДОЛЯ ОТКАЗОВ ПРИ ЭТОМ ЧИСЛЕ ЛИНИЙ',
+      blocking: 'ДОЛЯ ОТКАЗОВ',
       reason: 'НЕТ ОТВЕТА, ПОТОМУ ЧТО',
     },
     chart: {

@@ -70,8 +70,11 @@ before(async () => {
   });
   context.setDefaultTimeout(10000);
   page = context.pages()[0] ?? (await context.newPage());
+  // A refused value is a 400 that the browser reports as a failed load; it is expected.
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    if (message.type() === 'error' && !message.text().includes('status of 400')) {
+      problems.push(`console: ${message.text()}`);
+    }
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('request', (request) => {
@@ -207,7 +210,7 @@ test('the language switch and the address choose the language', async () => {
 test('a refused value shows its message beside the field, as typed', async () => {
   for (const [lang, typed, message] of [
     ['en', '0,5', 'This load is not taken'],
-    ['ru', '0,5', 'НАГРУЗКА НЕ МОЖЕТ БЫТЬ ОТРИЦАТЕЛЬНОЙ'],
+    ['ru', '0,5', 'Такая нагрузка не принимается'],
     ['en', '<img/src=x/onerror=window.ran=1>', 'This load is not taken'],
     ['en', '"\\\'', 'This load is not taken'],
   ]) {

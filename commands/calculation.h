@@ -1,0 +1,114 @@
+// Calculations of the Erlang loss formula outside the dialogue: the number of lines for a loss
+// and a load, the loss of a number of lines, the largest load a number of lines takes. The
+// command line and the page server both go through here, so they cannot disagree: the values
+// come in as text, are checked into a plan, computed into a table of rows, and the table is
+// written by one writer per format; the calculation never knows the format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace commands {
+
+enum class Question { lines, loss, load };
+
+// The most line counts and threads a calculation takes.
+inline constexpr std::int32_t kMostLines = 1'000'000;
+inline constexpr unsigned kMostThreads = 1024;
+
+// One calculation's values as text, exactly as the command line (or a query string) gives them.
+// Each value may be a range FROM:TO:STEP.
+struct Arguments {
+  Question question = Question::lines;
+  std::vector<std::string> first;   // lines: losses; loss/load: line counts
+  std::vector<std::string> second;  // lines/loss: loads; load: losses
+  // Extra model options (retries, finite sources) are added here later.
+};
+
+// A value refused: the English message the command line prints (without the program-name
+// prefix and newline), which parameter ("loss", "load", "lines"), and the value as given.
+struct Refusal {
+  std::string message;
+  std::string parameter;
+  std::string value;
+};
+
+// How a column's cells are written where the formats differ: a count is a JSON number, all
+// else a JSON string.
+enum class CellKind { text, count };
+
+struct Column {
+  std::string name;
+  CellKind kind = CellKind::text;
+  std::size_t width = 0;  // the text format's field: wider cells push the rest of the row right
+};
+
+// A cell's text; empty when the row has no value there.
+using Cell = std::optional<std::string>;
+
+// Rows of cells, one cell per column in the order of the columns. Today's columns are loss,
+// load, lines, blocking and reason; a model with more options adds columns before reason.
+struct Table {
+  std::vector<Column> columns;
+  std::vector<std::vector<Cell>> rows;
+
+  // The position of the named column, or columns.size() when there is none.
+  std::size_t column(std::string_view name) const;
+  // Whether the row has an answer: its reason is empty.
+  bool answered(std::size_t row) const;
+};
+
+struct PlanData;
+
+// Checked and parsed but not expanded: ranges are kept with their counts, so the size of the
+// work is known before any of it is done.
+class Plan {
+ public:
+  explicit Plan(std::unique_ptr<PlanData> data);
+  Plan(const Plan& other);
+  Plan(Plan&&) noexcept;
+  Plan& operator=(const Plan& other);
+  Plan& operator=(Plan&&) noexcept;
+  ~Plan();
+
+  Question question() const;
+  std::uint64_t row_count() const;         // without expanding the ranges
+  std::uint64_t estimated_passes() const;  // recurrence passes the rows will take, estimated
+  // The columns of the rows, with the text widths that fit every row of the plan.
+  std::vector<Column> columns() const;
+  // Puts the rows of another plan of the same question after these (one per line of an input
+  // file, for instance).
+  void append(const Plan& other);
+
+  const PlanData& data() const { return *data_; }
+
+ private:
+  std::unique_ptr<PlanData> data_;
+};
+
+std::variant<Plan, Refusal> plan_calculation(const Arguments& args);
+
+// The rows, in order; threads = 1..1024.
+Table compute_rows(const Plan& plan, unsigned threads);
+
+// The same rows, handed to sink in order a block at a time, each block a table with all the
+// columns, while later rows are still being computed. Returns false when sink returned false:
+// the computation then stops.
+bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink);
+
+// Writers: one per format; the calculation never knows the format.
+std::string json_row(const Table&, std::size_t row);  // one JSON object, no line end
+std::string csv_header(const Table&);                 // the header line, CRLF
+std::string csv_rows(const Table&);                   // the rows, CRLF
+std::string csv_text(const Table&);                   // header and rows, CRLF
+std::string text_header(const Table&);                // the header line, LF
+std::string text_rows(const Table&);                  // the rows in their fields, LF
+std::string text_table(const Table&);                 // aligned, LF
+
+}  // namespace commands

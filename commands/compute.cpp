@@ -1,0 +1,268 @@
+// The computation of a plan's rows, window by window. The rows of `lines` and `load` are each a
+// search of their own and are spread over the threads in small chunks. The rows of `loss` that
+// share a load are one recurrence, carried across the window from the smallest count to the
+// largest (and across windows while the counts grow), so that a range of line counts costs as
+// many passes as its largest count; the loads are spread over the threads.
+#include <algorithm>
+#include <map>
+
+#include "commands/ordered_work.h"
+#include "commands/plan.h"
+#include "erlang/search.h"
+#include "numbers/numtext.h"
+
+namespace commands {
+
+namespace {
+
+// Rows computed before they are written out, at most.
+constexpr std::uint64_t kWindowRows = std::uint64_t{1} << 20;
+// Rows handed to the sink at once, at most.
+constexpr std::size_t kBlockRows = 4096;
+// Loads of one group whose recurrences are carried from window to window.
+constexpr std::uint64_t kMostCarriedLoads = std::uint64_t{1} << 20;
+constexpr int kBlockingDigits = 6;
+
+std::string reason_of(erlang::Outcome outcome) {
+  switch (outcome) {
+    case erlang::Outcome::answered:
+      break;
+    case erlang::Outcome::too_many_lines:
+      return "more than 1,000,000 lines";
+    case erlang::Outcome::overflow:
+      return "overflow of the 48-bit arithmetic";
+    case erlang::Outcome::divide_by_zero:
+      return "division by zero in the 48-bit arithmetic";
+  }
+  return {};
+}
+
+const char* kind_name(Kind kind) {
+  return kind == Kind::loss ? "loss" : kind == Kind::load ? "load" : "lines";
+}
+
+// E(count) of a `loss` row, computed before the row is written.
+struct LossCell {
+  REAL blocking{};
+  erlang::Outcome outcome = erlang::Outcome::answered;
+};
+
+// The positions of the columns that the calculation fills.
+struct Places {
+  std::size_t loss, load, lines, blocking, reason;
+};
+
+class Computation {
+ public:
+  Computation(const PlanData& plan, unsigned threads)
+      : plan_(plan), threads_(std::clamp(threads, 1u, kMostThreads)) {}
+
+  bool run(const std::vector<Column>& columns, const std::function<bool(Table&&)>& sink);
+
+ private:
+  std::vector<Cell> row_cells(std::uint64_t row, std::uint64_t window_start,
+                              const std::vector<LossCell>& losses) const;
+  std::vector<LossCell> loss_window(std::uint64_t from, std::uint64_t to);
+  void loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, std::uint64_t to,
+                 std::vector<LossCell>& cells);
+
+  const PlanData& plan_;
+  const unsigned threads_;
+  Table table_;
+  Places at_{};
+  std::map<std::size_t, std::vector<erlang::Cursor>> cursors_;
+};
+
+// One row's cells: its values as shown, then what the calculation found, or why it found nothing.
+std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window_start,
+                                         const std::vector<LossCell>& losses) const {
+  const RowPlace place = place_of(plan_, row);
+  const Group& group = plan_.groups[place.group];
+  const Kind fk = first_kind(plan_.question);
+  const Kind sk = second_kind(plan_.question);
+  const Value first = group.first.at(fk, place.first);
+  const Value second = group.second.at(sk, place.second);
+  std::vector<Cell> cells(table_.columns.size());
+  switch (plan_.question) {
+    case Question::lines:
+      cells[at_.loss] = first.text;
+      cells[at_.load] = second.text;
+      break;
+    case Question::loss:
+      cells[at_.lines] = first.text;
+      cells[at_.load] = second.text;
+      break;
+    case Question::load:
+      cells[at_.lines] = first.text;
+      cells[at_.loss] = second.text;
+      break;
+  }
+  // A range value reads into its kind's domain whenever its bounds do; this guards the rest.
+  for (const auto& [kind, value] : {std::pair{fk, &first}, std::pair{sk, &second}}) {
+    if (const std::optional<std::string> problem = domain_problem(kind, value->real)) {
+      cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + *problem;
+      return cells;
+    }
+  }
+  erlang::Outcome outcome = erlang::Outcome::answered;
+  REAL blocking{};
+  switch (plan_.question) {
+    case Question::lines: {
+      const erlang::LinesAnswer answer = erlang::find_lines(first.real, second.real);
+      outcome = answer.outcome;
+      blocking = answer.blocking;
+      if (outcome == erlang::Outcome::answered) {
+        cells[at_.lines] = std::string(INTTOTEXT(answer.lines).view());
+      }
+      break;
+    }
+    case Question::loss: {
+      const LossCell& cell = losses[row - window_start];
+      outcome = cell.outcome;
+      blocking = cell.blocking;
+      break;
+    }
+    case Question::load: {
+      erlang::LoadAnswer answer = erlang::find_load(second.real, first.count);
+      outcome = answer.outcome;
+      blocking = answer.blocking;
+      if (outcome == erlang::Outcome::answered) cells[at_.load] = std::move(answer.text);
+      break;
+    }
+  }
+  if (outcome != erlang::Outcome::answered) {
+    cells[at_.reason] = reason_of(outcome);
+  } else {
+    cells[at_.blocking] = std::string(significant_text(blocking, kBlockingDigits).view());
+  }
+  return cells;
+}
+
+// E at every count of the rows of group g with second value j in the window [from, to), by one
+// recurrence from the smallest count up, starting where the last window left it when it can.
+void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, std::uint64_t to,
+                            std::vector<LossCell>& cells) {
+  const Group& group = plan_.groups[g];
+  const std::uint64_t start = plan_.starts[g];
+  const std::uint64_t across = group.second.size;
+  const std::uint64_t local_from = from - start;
+  const std::uint64_t local_to = to - start;
+  const std::uint64_t first_i = local_from <= j ? 0 : (local_from - j + across - 1) / across;
+  if (local_to <= j) return;
+  const std::uint64_t last_i = (local_to - 1 - j) / across;
+  std::vector<std::pair<std::int32_t, std::uint64_t>> counts;  // count, row
+  for (std::uint64_t i = first_i; i <= last_i; ++i) {
+    counts.emplace_back(group.first.at(Kind::lines, i).count, start + i * across + j);
+  }
+  std::sort(counts.begin(), counts.end());
+  const REAL load = group.second.at(Kind::load, j).real;
+  const auto fields = realfields::FIELDSOF(load);
+  erlang::Cursor* carried = nullptr;
+  if (const auto found = cursors_.find(g); found != cursors_.end()) carried = &found->second[j];
+  erlang::Cursor cursor =
+      carried != nullptr && carried->v <= counts.front().first ? *carried : erlang::Cursor{};
+  std::size_t n = 0;
+  erlang::PassFault fault = erlang::PassFault::none;
+  for (; n < counts.size(); ++n) {
+    const erlang::Run run = erlang::run_passes(
+        fields, cursor, counts[n].first, [](std::int32_t, realfields::FIELDS) { return false; });
+    fault = run.fault;
+    if (fault != erlang::PassFault::none) break;
+    cursor = run.at;
+    cells[counts[n].second - from] = {realfields::REALOF(cursor.ev), erlang::Outcome::answered};
+  }
+  // A pass that failed fails every larger count after it.
+  for (; n < counts.size(); ++n) cells[counts[n].second - from].outcome = erlang::outcome_of(fault);
+  if (carried != nullptr) *carried = n == counts.size() ? cursor : erlang::Cursor{};
+}
+
+// The losses of the `loss` rows in [from, to): one task per group and load.
+std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t to) {
+  std::vector<LossCell> cells(to - from);
+  struct Task {
+    std::size_t group;
+    std::uint64_t j;
+  };
+  std::vector<Task> tasks;
+  const auto first_group = static_cast<std::size_t>(
+      std::upper_bound(plan_.starts.begin(), plan_.starts.end(), from) - plan_.starts.begin() - 1);
+  std::erase_if(cursors_, [&](const auto& entry) { return entry.first < first_group; });
+  for (std::size_t g = first_group; g < plan_.groups.size() && plan_.starts[g] < to; ++g) {
+    const std::uint64_t across = plan_.groups[g].second.size;
+    const std::uint64_t local_from = std::max(from, plan_.starts[g]) - plan_.starts[g];
+    const std::uint64_t local_to =
+        std::min(to, plan_.starts[g] + plan_.groups[g].rows()) - plan_.starts[g];
+    if (across <= kMostCarriedLoads && !cursors_.contains(g)) {
+      cursors_[g].assign(across, erlang::Cursor{});
+    }
+    const std::uint64_t span = std::min(across, local_to - local_from);
+    for (std::uint64_t t = 0; t < span; ++t) tasks.push_back({g, (local_from + t) % across});
+  }
+  ordered_work<bool>(
+      tasks.size(), threads_, tasks.size(),
+      [&](std::size_t t) {
+        loss_task(tasks[t].group, tasks[t].j, from, to, cells);
+        return true;
+      },
+      [](bool, bool) { return true; });
+  return cells;
+}
+
+bool Computation::run(const std::vector<Column>& columns,
+                      const std::function<bool(Table&&)>& sink) {
+  table_.columns = columns;
+  at_ = {table_.column("loss"), table_.column("load"), table_.column("lines"),
+         table_.column("blocking"), table_.column("reason")};
+  for (std::uint64_t from = 0; from < plan_.rows; from += kWindowRows) {
+    const std::uint64_t to = std::min(plan_.rows, from + kWindowRows);
+    const std::vector<LossCell> losses =
+        plan_.question == Question::loss ? loss_window(from, to) : std::vector<LossCell>{};
+    // Chunks small enough that the costliest rows, which come last in a range, do not leave
+    // the other threads waiting long.
+    const std::uint64_t rows = to - from;
+    const std::uint64_t chunk =
+        plan_.question == Question::loss
+            ? 1024
+            : std::clamp<std::uint64_t>(rows / (std::uint64_t{threads_} * 128), 1, 64);
+    const std::size_t chunks = static_cast<std::size_t>((rows + chunk - 1) / chunk);
+    Table block{table_.columns, {}};
+    const bool completed = ordered_work<std::vector<std::vector<Cell>>>(
+        chunks, threads_, std::size_t{threads_} * 64,
+        [&](std::size_t t) {
+          std::vector<std::vector<Cell>> cells;
+          const std::uint64_t first = from + t * chunk;
+          const std::uint64_t last = std::min(to, first + chunk);
+          for (std::uint64_t row = first; row < last; ++row) {
+            cells.push_back(row_cells(row, from, losses));
+          }
+          return cells;
+        },
+        [&](std::vector<std::vector<Cell>>&& cells, bool more) {
+          for (auto& row : cells) block.rows.push_back(std::move(row));
+          if (more && block.rows.size() < kBlockRows) return true;
+          Table full{table_.columns, std::move(block.rows)};
+          block.rows.clear();
+          return sink(std::move(full));
+        });
+    if (!completed) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink) {
+  Computation computation(plan.data(), threads);
+  return computation.run(plan.columns(), sink);
+}
+
+Table compute_rows(const Plan& plan, unsigned threads) {
+  Table table{plan.columns(), {}};
+  stream_rows(plan, threads, [&](Table&& block) {
+    for (auto& row : block.rows) table.rows.push_back(std::move(row));
+    return true;
+  });
+  return table;
+}
+
+}  // namespace commands

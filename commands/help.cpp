@@ -1,0 +1,117 @@
+// The help of the subcommands: what each computes, its values and options, and examples a
+// traffic engineer runs.
+#include "commands/command_line.h"
+
+namespace commands {
+
+namespace {
+
+constexpr std::string_view kValues =
+    "Values:\n"
+    "  Numbers take a decimal point, never a comma: 0.01, 10, .5, 2.5E3.\n"
+    "  A loss is above 0 and below 1; it may be a percentage: 1% is 0.01.\n"
+    "  A load is 0 or more, in Erlangs. LINES is a whole number from 1 to 1000000.\n"
+    "  Any value may be a range FROM:TO:STEP of plain decimals (a loss's may end\n"
+    "  in %): 1:2:0.1 gives 1, 1.1, ..., 2, each exactly as if typed.\n"
+    "  A value may start with '-'; '--' ends the options.\n";
+
+constexpr std::string_view kOptions =
+    "Options:\n"
+    "  --input FILE     one row per line, two values separated by blanks, '#' starts\n"
+    "                   a comment; FILE '-' is the standard input\n"
+    "  --format FORMAT  text (aligned columns, the default), csv (RFC 4180, CRLF),\n"
+    "                   json (JSON Lines: one object per row)\n"
+    "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
+    "  -h, --help       show this text\n";
+
+constexpr std::string_view kColumns =
+    "Every format has the columns loss, load, lines, blocking and reason. A row\n"
+    "without an answer (more than 1,000,000 lines, an overflow of the arithmetic)\n"
+    "says why in reason.\n";
+
+constexpr std::string_view kExitCodes =
+    "Exit status: 0 every row answered; 1 some row has no answer (it is still\n"
+    "written, with its reason); 2 a usage error or a refused value, named on standard\n"
+    "error; 3 the output could not be written.\n";
+
+constexpr std::string_view kLinesHelp =
+    "Usage: erlang-lines lines [OPTIONS] LOSS LOAD...\n"
+    "       erlang-lines lines [OPTIONS] --loss LOSS [--loss LOSS]... LOAD...\n"
+    "       erlang-lines lines [OPTIONS] --input FILE\n"
+    "\n"
+    "For each loss and load, the smallest number of lines whose loss E(V) by Erlang's\n"
+    "loss formula is below the loss: the dialogue's count, beyond 32767 lines too, up to\n"
+    "1000000. Rows come loss by loss, each with every load, in the order given.\n"
+    "\n"
+    "  --loss LOSS      a loss; given as often as needed, and then every value after\n"
+    "                   the options is a load\n"
+    "  --format table   the dialogue's printed table (rows without an answer are left\n"
+    "                   out and named on standard error)\n"
+    "  --surname NAME   the surname over the table\n"
+    "  --print          send the table to the dialogue's printer\n";
+
+constexpr std::string_view kLinesExamples =
+    "Examples:\n"
+    "  erlang-lines lines 0.01 10                 18 lines for 10 Erlangs at 1%\n"
+    "  erlang-lines lines --format csv --loss 0.1% --loss 1% --loss 5% 1:100:1\n"
+    "                                             the lines for loads 1 to 100 at three\n"
+    "                                             losses, for a spreadsheet\n"
+    "  erlang-lines lines --input groups.txt      a file of trunk groups, LOSS LOAD a line\n"
+    "  erlang-lines lines --format table --surname Ivanov --print 1% 10 20\n";
+
+constexpr std::string_view kLossHelp =
+    "Usage: erlang-lines loss [OPTIONS] LINES LOAD...\n"
+    "       erlang-lines loss [OPTIONS] --lines LINES [--lines LINES]... LOAD...\n"
+    "       erlang-lines loss [OPTIONS] --input FILE\n"
+    "\n"
+    "For each number of lines and load, the loss E(LINES) by Erlang's loss formula, by\n"
+    "the dialogue's recurrence. A range of line counts at one load is one recurrence.\n"
+    "\n"
+    "  --lines LINES    a number of lines; given as often as needed, and then every\n"
+    "                   value after the options is a load\n";
+
+constexpr std::string_view kLossExamples =
+    "Examples:\n"
+    "  erlang-lines loss 18 10                    the loss of 18 lines at 10 Erlangs\n"
+    "  erlang-lines loss --format csv --lines 1:40:1 10 20\n"
+    "                                             the loss of 1 to 40 lines at two loads\n";
+
+constexpr std::string_view kLoadHelp =
+    "Usage: erlang-lines load [OPTIONS] LINES LOSS...\n"
+    "       erlang-lines load [OPTIONS] --lines LINES [--lines LINES]... LOSS...\n"
+    "       erlang-lines load [OPTIONS] --input FILE\n"
+    "\n"
+    "For each number of lines and loss, the largest load A of five significant digits\n"
+    "that the lines take: lines for A gives at most LINES, lines for A plus one unit\n"
+    "of its fifth digit gives more.\n"
+    "\n"
+    "  --lines LINES    a number of lines; given as often as needed, and then every\n"
+    "                   value after the options is a loss\n";
+
+constexpr std::string_view kLoadExamples =
+    "Examples:\n"
+    "  erlang-lines load 15 1%                    15 lines take 8.1080 Erlangs at 1%\n"
+    "  erlang-lines load --format json --lines 10:100:10 0.001 0.01\n";
+
+}  // namespace
+
+std::string subcommand_help(Question question) {
+  std::string text;
+  switch (question) {
+    case Question::lines:
+      text.append(kLinesHelp).append(kOptions).append("\n").append(kValues).append("\n");
+      text.append(kColumns).append("\n").append(kLinesExamples);
+      break;
+    case Question::loss:
+      text.append(kLossHelp).append(kOptions).append("\n").append(kValues).append("\n");
+      text.append(kColumns).append("\n").append(kLossExamples);
+      break;
+    case Question::load:
+      text.append(kLoadHelp).append(kOptions).append("\n").append(kValues).append("\n");
+      text.append(kColumns).append("\n").append(kLoadExamples);
+      break;
+  }
+  return text.append("\n").append(kExitCodes);
+}
+
+}  // namespace commands

@@ -1,0 +1,158 @@
+// Planning: the arguments checked value by value into groups of rows, whose size and cost are
+// known before any row is computed.
+#include "commands/plan.h"
+
+#include <algorithm>
+
+#include "erlang/search.h"
+
+namespace commands {
+
+namespace {
+
+// The most rows one plan takes.
+constexpr std::uint64_t kMostRows = 1'000'000'000'000;
+// Bisection steps of the load search, with one more run for the loss at the answer.
+constexpr std::uint64_t kLoadSearchRuns = 24;
+
+// The integer part of a REAL from 0 up, at most kMostLines.
+std::uint64_t whole_part(const REAL& x) {
+  if (x.iszero() || x.negative() || x.exponent() < 129) return 0;
+  if (x.exponent() >= 129 + 20) return kMostLines;
+  return std::min<std::uint64_t>(x.significand() >> (168 - x.exponent()), kMostLines);
+}
+
+std::uint64_t square_root(std::uint64_t n) {
+  std::uint64_t r = 0;
+  while ((r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+// Multiplication that stops at the row limit instead of wrapping.
+std::uint64_t capped_product(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > kMostRows / a) return kMostRows + 1;
+  return a * b;
+}
+
+std::variant<ValueSequence, Refusal> read_sequence(Kind kind,
+                                                   const std::vector<std::string>& texts) {
+  ValueSequence sequence;
+  for (const std::string& text : texts) {
+    std::variant<ValueList, Refusal> list = read_values(kind, text);
+    if (auto* refusal = std::get_if<Refusal>(&list)) return std::move(*refusal);
+    sequence.add(std::move(std::get<ValueList>(list)));
+  }
+  return sequence;
+}
+
+const char* first_name(Question q) {
+  return q == Question::lines ? "loss" : "lines";
+}
+
+const char* second_name(Question q) {
+  return q == Question::load ? "loss" : "load";
+}
+
+// A sample of a sequence's values: its first and last, enough for an estimate of the work.
+std::uint64_t sequence_passes(Question q, const Group& group) {
+  const Kind fk = first_kind(q);
+  const Kind sk = second_kind(q);
+  std::uint64_t passes = 0;
+  for (const ValueList& firsts : group.first.lists) {
+    for (const ValueList& seconds : group.second.lists) {
+      const std::uint64_t rows = firsts.size() * seconds.size();
+      const std::uint64_t low = estimated_row_passes(q, firsts.at(fk, 0), seconds.at(sk, 0));
+      const std::uint64_t high = estimated_row_passes(q, firsts.at(fk, firsts.size() - 1),
+                                                      seconds.at(sk, seconds.size() - 1));
+      passes += capped_product(rows, (low + high) / 2 + 1);
+    }
+  }
+  return passes;
+}
+
+}  // namespace
+
+std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second) {
+  switch (q) {
+    case Question::lines: {
+      // A loss that is not tiny needs about the load and a few of its square roots.
+      const std::uint64_t load = whole_part(second.real);
+      return std::min<std::uint64_t>(load + 4 * square_root(load) + 10, kMostLines);
+    }
+    case Question::loss:
+      return static_cast<std::uint64_t>(first.count);
+    case Question::load:
+      break;
+  }
+  return kLoadSearchRuns * static_cast<std::uint64_t>(first.count);
+}
+
+std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
+  std::variant<ValueSequence, Refusal> first = read_sequence(first_kind(args.question), args.first);
+  if (auto* refusal = std::get_if<Refusal>(&first)) return std::move(*refusal);
+  std::variant<ValueSequence, Refusal> second =
+      read_sequence(second_kind(args.question), args.second);
+  if (auto* refusal = std::get_if<Refusal>(&second)) return std::move(*refusal);
+  Group group{std::move(std::get<ValueSequence>(first)),
+              std::move(std::get<ValueSequence>(second))};
+  if (group.first.size == 0 || group.second.size == 0) {
+    const bool no_first = group.first.size == 0;
+    const char* name = no_first ? first_name(args.question) : second_name(args.question);
+    return Refusal{std::string("no ") + name + " given", name, ""};
+  }
+  if (capped_product(group.first.size, group.second.size) > kMostRows) {
+    return Refusal{"more than 1000000000000 rows", first_name(args.question), ""};
+  }
+  auto data = std::make_unique<PlanData>();
+  data->question = args.question;
+  data->rows = group.rows();
+  data->passes = sequence_passes(args.question, group);
+  data->first_width = group.first.widest();
+  data->second_width = group.second.widest();
+  data->starts.push_back(0);
+  data->groups.push_back(std::move(group));
+  return Plan(std::move(data));
+}
+
+Plan::Plan(std::unique_ptr<PlanData> data) : data_(std::move(data)) {}
+Plan::Plan(const Plan& other) : data_(std::make_unique<PlanData>(*other.data_)) {}
+Plan::Plan(Plan&&) noexcept = default;
+Plan& Plan::operator=(const Plan& other) {
+  data_ = std::make_unique<PlanData>(*other.data_);
+  return *this;
+}
+Plan& Plan::operator=(Plan&&) noexcept = default;
+Plan::~Plan() = default;
+
+Question Plan::question() const {
+  return data_->question;
+}
+
+std::uint64_t Plan::row_count() const {
+  return data_->rows;
+}
+
+std::uint64_t Plan::estimated_passes() const {
+  return data_->passes;
+}
+
+void Plan::append(const Plan& other) {
+  for (std::size_t g = 0; g < other.data_->groups.size(); ++g) {
+    data_->starts.push_back(data_->rows + other.data_->starts[g]);
+    data_->groups.push_back(other.data_->groups[g]);
+  }
+  data_->rows += other.data_->rows;
+  data_->passes += other.data_->passes;
+  data_->first_width = std::max(data_->first_width, other.data_->first_width);
+  data_->second_width = std::max(data_->second_width, other.data_->second_width);
+}
+
+RowPlace place_of(const PlanData& plan, std::uint64_t row) {
+  const auto after = std::upper_bound(plan.starts.begin(), plan.starts.end(), row);
+  const auto g = static_cast<std::size_t>(after - plan.starts.begin()) - 1;
+  const std::uint64_t local = row - plan.starts[g];
+  const std::uint64_t across = plan.groups[g].second.size;
+  return {g, local / across, local % across};
+}
+
+}  // namespace commands

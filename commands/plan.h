@@ -1,0 +1,104 @@
+// Inside a plan: the values of each argument, a value or a range kept as its three decimals,
+// and the groups of rows they make. Shared by the planning, the computation and the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "commands/calculation.h"
+#include "numbers/real.h"
+
+namespace commands {
+
+__extension__ typedef unsigned __int128 Wide;
+
+// What a value stands for; each kind has its own rules.
+enum class Kind { loss, load, lines };
+
+// A plain decimal digits / 10^scale, exact.
+struct Decimal {
+  Wide digits = 0;
+  int scale = 0;
+};
+
+// One value of a row, ready for the calculation.
+struct Value {
+  std::string text;        // as shown in the rows
+  REAL real{};             // as read by TEXTTOREAL from the text
+  std::int32_t count = 0;  // a number of lines
+};
+
+// FROM + k * STEP for k = 0 .. size - 1, all at one scale.
+struct Range {
+  Wide from = 0;
+  Wide step = 0;
+  int scale = 0;
+  std::uint64_t size = 0;
+};
+
+// The values of one argument: one value, or a range expanded only when a row needs it.
+struct ValueList {
+  std::variant<Value, Range> values;
+
+  std::uint64_t size() const;
+  Value at(Kind kind, std::uint64_t k) const;
+  // The longest text of the values.
+  std::size_t widest() const;
+};
+
+// A sequence of value lists, indexed across all their values.
+struct ValueSequence {
+  std::vector<ValueList> lists;
+  std::vector<std::uint64_t> starts;  // the index of each list's first value
+  std::uint64_t size = 0;
+
+  void add(ValueList list);
+  Value at(Kind kind, std::uint64_t i) const;
+  std::size_t widest() const;
+};
+
+// Every first value with every second value, first-major.
+struct Group {
+  ValueSequence first;
+  ValueSequence second;
+  std::uint64_t rows() const { return first.size * second.size; }
+};
+
+struct PlanData {
+  Question question = Question::lines;
+  std::vector<Group> groups;
+  std::vector<std::uint64_t> starts;  // the first row of each group
+  std::uint64_t rows = 0;
+  std::uint64_t passes = 0;
+  std::size_t first_width = 0;
+  std::size_t second_width = 0;
+};
+
+// The kinds of a question's first and second values.
+Kind first_kind(Question q);
+Kind second_kind(Question q);
+
+// Reads one argument of the kind, a value or a range; the refusal names the argument.
+std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text);
+
+// The text of digits / 10^scale without trailing zeros after the point.
+std::string decimal_text(Wide digits, int scale);
+
+// Whether a value read for the kind lies within the kind's domain: the message when not.
+std::optional<std::string> domain_problem(Kind kind, const REAL& value);
+
+// Where a row stands in its plan: the group and the indexes of its first and second values.
+struct RowPlace {
+  std::size_t group = 0;
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+RowPlace place_of(const PlanData& plan, std::uint64_t row);
+
+// An estimate of the passes of one row's calculation.
+std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second);
+
+}  // namespace commands

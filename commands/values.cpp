@@ -1,0 +1,308 @@
+// The values of the calculations: every number read by TEXTTOREAL, as at the prompts; a loss
+// also as a percentage, whose decimal point is moved in the text; any value also as a range
+// FROM:TO:STEP of plain decimals, computed exactly in decimal and then read like typed text.
+#include <algorithm>
+
+#include "commands/plan.h"
+#include "numbers/numtext.h"
+
+namespace commands {
+
+namespace {
+
+// The longest number text taken; the prompts keep no more of a token either.
+constexpr std::size_t kLongestNumber = 64;
+// The most values one range gives.
+constexpr std::uint64_t kMostRangeValues = 1'000'000'000'000;
+// Plain decimals keep at most this many digits, so that FROM + k * STEP stays exact in 128 bits.
+constexpr int kMostDigits = 38;
+
+constexpr Wide power_of_ten(int n) {
+  Wide p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+constexpr Wide kDigitsLimit = power_of_ten(kMostDigits);
+
+const char* parameter_name(Kind kind) {
+  switch (kind) {
+    case Kind::loss:
+      return "loss";
+    case Kind::load:
+      return "load";
+    case Kind::lines:
+      break;
+  }
+  return "lines";
+}
+
+// The value as a message shows it: printable, valid UTF-8 kept, anything else as "?", and no
+// longer than a number can be.
+std::string shown(std::string_view text) {
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size() && characters < kLongestNumber; ++characters) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t j = 1; valid && j < length; ++j) {
+      valid = (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80;
+    }
+    if (!valid || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
+      out += '?';
+      i += 1;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  if (characters == kLongestNumber && out.size() < text.size()) out += "...";
+  return out;
+}
+
+Refusal refuse(Kind kind, std::string_view text, std::string message) {
+  return Refusal{std::move(message), parameter_name(kind), std::string(text)};
+}
+
+// "loss '0,01'": the parameter and the value as the messages name them.
+std::string named(Kind kind, std::string_view text) {
+  return std::string(parameter_name(kind)) + " '" + shown(text) + "'";
+}
+
+// Digits with an optional point, at least one digit: the decimal, or nothing.
+std::optional<Decimal> plain_decimal(std::string_view text) {
+  Decimal d;
+  bool point = false;
+  bool digit = false;
+  for (const char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digit = true;
+      d.digits = d.digits * 10 + static_cast<unsigned>(c - '0');
+      if (d.digits >= kDigitsLimit) return std::nullopt;
+      if (point) ++d.scale;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  return d;
+}
+
+// A plain decimal, for a loss also a percentage: the point moved two places to the left.
+std::optional<Decimal> range_decimal(Kind kind, std::string_view text) {
+  const bool percent = kind == Kind::loss && !text.empty() && text.back() == '%';
+  std::optional<Decimal> d = plain_decimal(percent ? text.substr(0, text.size() - 1) : text);
+  if (d && percent) d->scale += 2;
+  return d;
+}
+
+// digits * 10^by, or nothing past the digits limit.
+std::optional<Wide> rescaled(Wide digits, int by) {
+  for (int i = 0; i < by; ++i) {
+    digits *= 10;
+    if (digits >= kDigitsLimit) return std::nullopt;
+  }
+  return digits;
+}
+
+// The count of a REAL that is a whole number from 0 up to 2^39, else -1.
+std::int64_t whole_number(const REAL& x) {
+  if (x.iszero()) return 0;
+  if (x.negative() || x.exponent() < 129 || x.exponent() > 168) return -1;
+  const int shift = 168 - static_cast<int>(x.exponent());
+  const std::uint64_t m = x.significand();
+  if ((m & ((std::uint64_t{1} << shift) - 1)) != 0) return -1;
+  return static_cast<std::int64_t>(m >> shift);
+}
+
+std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
+  Value value;
+  const bool percent = kind == Kind::loss && !text.empty() && text.back() == '%';
+  if (percent) {
+    const std::optional<Decimal> d = range_decimal(kind, text);
+    if (!d) {
+      return refuse(
+          kind, text,
+          named(kind, text) + " is not a percentage (digits and a point before the %, as in 0.5%)");
+    }
+    value.text = decimal_text(d->digits, d->scale);
+  } else {
+    value.text = std::string(text);
+  }
+  const TEXTTOREALRESULT read = TEXTTOREAL(value.text);
+  if (!read.ok || read.used != value.text.size()) {
+    return refuse(kind, text,
+                  named(kind, text) + " is not a number (decimals take a point, as in 0.01)");
+  }
+  value.real = read.value;
+  if (const std::optional<std::string> problem = domain_problem(kind, value.real)) {
+    return refuse(kind, text, named(kind, text) + *problem);
+  }
+  if (kind == Kind::lines) {
+    value.count = static_cast<std::int32_t>(whole_number(value.real));
+    value.text = std::string(INTTOTEXT(value.count).view());
+  }
+  return value;
+}
+
+std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
+  const std::string range_name = std::string(parameter_name(kind)) + " range '" + shown(text) + "'";
+  const std::size_t colon1 = text.find(':');
+  const std::size_t colon2 = text.find(':', colon1 + 1);
+  std::optional<Decimal> parts[3];
+  if (colon2 != std::string_view::npos && text.find(':', colon2 + 1) == std::string_view::npos) {
+    parts[0] = range_decimal(kind, text.substr(0, colon1));
+    parts[1] = range_decimal(kind, text.substr(colon1 + 1, colon2 - colon1 - 1));
+    parts[2] = range_decimal(kind, text.substr(colon2 + 1));
+  }
+  if (!parts[0] || !parts[1] || !parts[2]) {
+    return refuse(kind, text,
+                  range_name +
+                      " is not FROM:TO:STEP with three plain decimals (digits and a point" +
+                      (kind == Kind::loss ? ", each may end in %)" : ")"));
+  }
+  const int scale = std::max({parts[0]->scale, parts[1]->scale, parts[2]->scale});
+  std::optional<Wide> scaled[3];
+  for (int i = 0; i < 3; ++i) scaled[i] = rescaled(parts[i]->digits, scale - parts[i]->scale);
+  if (!scaled[0] || !scaled[1] || !scaled[2]) {
+    return refuse(kind, text, range_name + " has more digits than a range takes (38)");
+  }
+  const Wide from = *scaled[0];
+  const Wide to = *scaled[1];
+  const Wide step = *scaled[2];
+  if (step == 0) return refuse(kind, text, range_name + ": STEP must be above 0");
+  if (from > to) return refuse(kind, text, range_name + ": FROM must not be above TO");
+  const Wide unit = power_of_ten(scale);
+  if (kind == Kind::lines && (from % unit != 0 || step % unit != 0)) {
+    return refuse(kind, text, range_name + ": FROM and STEP must be whole numbers");
+  }
+  const Wide size = (to - from) / step + 1;
+  if (size > kMostRangeValues) {
+    return refuse(kind, text, range_name + " has more than 1000000000000 values");
+  }
+  ValueList list{Range{from, step, scale, static_cast<std::uint64_t>(size)}};
+  // The values grow with k, and so do their readings: the first and the last bound them all.
+  for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
+    const Value value = list.at(kind, k);
+    const TEXTTOREALRESULT read = TEXTTOREAL(value.text);
+    if (!read.ok)
+      return refuse(kind, text, range_name + ": " + named(kind, value.text) + " is out of range");
+    if (const std::optional<std::string> problem = domain_problem(kind, read.value)) {
+      return refuse(kind, text, range_name + ": " + named(kind, value.text) + *problem);
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+Kind first_kind(Question q) {
+  return q == Question::lines ? Kind::loss : Kind::lines;
+}
+
+Kind second_kind(Question q) {
+  return q == Question::load ? Kind::loss : Kind::load;
+}
+
+std::string decimal_text(Wide digits, int scale) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(digits % 10)));
+    digits /= 10;
+  } while (digits != 0);
+  if (scale <= 0) return text;
+  if (text.size() <= static_cast<std::size_t>(scale)) {
+    text.insert(0, static_cast<std::size_t>(scale) + 1 - text.size(), '0');
+  }
+  text.insert(text.size() - static_cast<std::size_t>(scale), 1, '.');
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::optional<std::string> domain_problem(Kind kind, const REAL& value) {
+  static const REAL kOne = INTTOREAL(1);
+  switch (kind) {
+    case Kind::loss:
+      if (REALCMP(value, REAL{}) <= 0) return " must be above 0";
+      if (REALCMP(value, kOne) >= 0) {
+        return " must be below 1 (a percentage takes its sign, as in 1%)";
+      }
+      return std::nullopt;
+    case Kind::load:
+      if (REALCMP(value, REAL{}) < 0) return " must not be negative";
+      return std::nullopt;
+    case Kind::lines:
+      break;
+  }
+  const std::int64_t count = whole_number(value);
+  if (count < 1 || count > kMostLines) return " must be a whole number from 1 to 1000000";
+  return std::nullopt;
+}
+
+std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text) {
+  if (text.size() > 3 * kLongestNumber + 2) {
+    return refuse(kind, text, named(kind, text) + " is too long for a number");
+  }
+  if (text.find(':') != std::string_view::npos) return read_range(kind, text);
+  if (text.size() > kLongestNumber) {
+    return refuse(kind, text,
+                  named(kind, text) + " is longer than a number can be (64 characters)");
+  }
+  std::variant<Value, Refusal> value = read_single(kind, text);
+  if (auto* refusal = std::get_if<Refusal>(&value)) return std::move(*refusal);
+  return ValueList{std::move(std::get<Value>(value))};
+}
+
+std::uint64_t ValueList::size() const {
+  if (const auto* range = std::get_if<Range>(&values)) return range->size;
+  return 1;
+}
+
+Value ValueList::at(Kind kind, std::uint64_t k) const {
+  if (const auto* value = std::get_if<Value>(&values)) return *value;
+  const Range& range = std::get<Range>(values);
+  const Wide digits = range.from + Wide{k} * range.step;
+  Value value;
+  value.text = decimal_text(digits, range.scale);
+  value.real = TEXTTOREAL(value.text).value;
+  if (kind == Kind::lines) {
+    value.count = static_cast<std::int32_t>(digits / power_of_ten(range.scale));
+  }
+  return value;
+}
+
+std::size_t ValueList::widest() const {
+  if (const auto* value = std::get_if<Value>(&values)) return value->text.size();
+  const Range& range = std::get<Range>(values);
+  // The integer digits of the last value, and all the decimals the scale allows.
+  const Wide last = range.from + Wide{range.size - 1} * range.step;
+  const std::size_t whole = decimal_text(last / power_of_ten(range.scale), 0).size();
+  return whole + (range.scale > 0 ? static_cast<std::size_t>(range.scale) + 1 : 0);
+}
+
+void ValueSequence::add(ValueList list) {
+  starts.push_back(size);
+  size += list.size();
+  lists.push_back(std::move(list));
+}
+
+Value ValueSequence::at(Kind kind, std::uint64_t i) const {
+  const auto after = std::upper_bound(starts.begin(), starts.end(), i);
+  const auto n = static_cast<std::size_t>(after - starts.begin()) - 1;
+  return lists[n].at(kind, i - starts[n]);
+}
+
+std::size_t ValueSequence::widest() const {
+  std::size_t widest = 0;
+  for (const ValueList& list : lists) widest = std::max(widest, list.widest());
+  return widest;
+}
+
+}  // namespace commands

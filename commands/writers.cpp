@@ -1,0 +1,179 @@
+// The columns of the rows and one writer per format. The writers know nothing of the questions:
+// they write whatever columns a table has, in its order.
+#include <algorithm>
+
+#include "commands/plan.h"
+
+namespace commands {
+
+namespace {
+
+// Widths of the computed columns: "1000000" lines; "1.23457E-07" or "0.000123457" blocking;
+// a found load of five digits up to 10^10, "9999900000", or below 10^-4, "1.2345E-05".
+constexpr std::size_t kLinesWidth = 7;
+constexpr std::size_t kBlockingWidth = 11;
+constexpr std::size_t kFoundLoadWidth = 10;
+// Between the fields of the text format.
+constexpr std::string_view kGap = "  ";
+
+Column column(std::string name, CellKind kind, std::size_t width) {
+  const std::size_t fitted = std::max(width, name.size());
+  return Column{std::move(name), kind, fitted};
+}
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+// A count as a JSON number: only its digits and sign reach the output.
+bool is_integer_text(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+void csv_line(std::string& out, const std::vector<std::string_view>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    out += csv_field(fields[i]);
+  }
+  out += "\r\n";
+}
+
+// Every column but the last right-aligned in its field; the last, the reason, follows as it is.
+void text_line(std::string& out, const std::vector<Column>& columns,
+               const std::vector<std::string_view>& fields) {
+  const std::size_t start = out.size();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += kGap;
+    const bool last = i + 1 == fields.size();
+    if (!last && fields[i].size() < columns[i].width) {
+      out.append(columns[i].width - fields[i].size(), ' ');
+    }
+    out += fields[i];
+  }
+  const std::size_t end = out.find_last_not_of(' ');
+  out.resize(end == std::string::npos || end < start ? start : end + 1);
+  out += '\n';
+}
+
+std::vector<std::string_view> cells_of(const std::vector<Cell>& row) {
+  std::vector<std::string_view> fields;
+  for (const Cell& cell : row)
+    fields.push_back(cell ? std::string_view(*cell) : std::string_view());
+  return fields;
+}
+
+std::vector<std::string_view> names_of(const Table& table) {
+  std::vector<std::string_view> names;
+  for (const Column& c : table.columns) names.push_back(c.name);
+  return names;
+}
+
+}  // namespace
+
+std::vector<Column> Plan::columns() const {
+  const PlanData& p = *data_;
+  const std::size_t first = p.first_width;
+  const std::size_t second = p.second_width;
+  const Question q = p.question;
+  return {
+      column("loss", CellKind::text,
+             q == Question::lines  ? first
+             : q == Question::load ? second
+                                   : 0),
+      column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
+      column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first),
+      column("blocking", CellKind::text, kBlockingWidth),
+      column("reason", CellKind::text, 0),
+  };
+}
+
+std::size_t Table::column(std::string_view name) const {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == name) return i;
+  }
+  return columns.size();
+}
+
+bool Table::answered(std::size_t row) const {
+  const std::size_t reason = column("reason");
+  return reason >= columns.size() || !rows[row][reason].has_value();
+}
+
+std::string json_row(const Table& table, std::size_t row) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (i > 0) out += ',';
+    out += json_string(table.columns[i].name);
+    out += ':';
+    const Cell& cell = table.rows[row][i];
+    if (!cell) {
+      out += "null";
+    } else if (table.columns[i].kind == CellKind::count && is_integer_text(*cell)) {
+      out += *cell;
+    } else {
+      out += json_string(*cell);
+    }
+  }
+  return out + '}';
+}
+
+std::string csv_header(const Table& table) {
+  std::string out;
+  csv_line(out, names_of(table));
+  return out;
+}
+
+std::string csv_rows(const Table& table) {
+  std::string out;
+  for (const auto& row : table.rows) csv_line(out, cells_of(row));
+  return out;
+}
+
+std::string csv_text(const Table& table) {
+  return csv_header(table) + csv_rows(table);
+}
+
+std::string text_header(const Table& table) {
+  std::string out;
+  text_line(out, table.columns, names_of(table));
+  return out;
+}
+
+std::string text_rows(const Table& table) {
+  std::string out;
+  for (const auto& row : table.rows) text_line(out, table.columns, cells_of(row));
+  return out;
+}
+
+std::string text_table(const Table& table) {
+  return text_header(table) + text_rows(table);
+}
+
+}  // namespace commands

@@ -1,0 +1,58 @@
+// The calculations beyond the dialogue's search, on the same recurrence (recurrence.h): the
+// number of lines with a count up to a million, the loss of a number of lines, and the largest
+// load a number of lines takes. None of them traps: a failed pass is part of the answer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "erlang/recurrence.h"
+#include "numbers/real.h"
+
+namespace erlang {
+
+// The most lines a calculation goes to.
+inline constexpr std::int32_t kMostLines = 1'000'000;
+
+enum class Outcome : std::uint8_t {
+  answered,
+  too_many_lines,  // the loss stays at or above the permitted loss up to the limit
+  overflow,        // a pass overflowed the REAL range
+  divide_by_zero,  // a pass divided by zero (only a negative load can)
+};
+
+// What a failed pass means for the answer; answered for none.
+Outcome outcome_of(PassFault fault);
+
+// The smallest count v >= 1 up to most whose loss E(v) is below loss, and that loss. Up to
+// 32767 lines the count is ERLANGLINES's.
+struct LinesAnswer {
+  Outcome outcome = Outcome::answered;
+  std::int32_t lines = 0;
+  REAL blocking{};  // E(lines) when answered
+};
+LinesAnswer find_lines(REAL loss, REAL load, std::int32_t most = kMostLines);
+
+// E(lines) for the load, lines from 1 up.
+struct LossAnswer {
+  Outcome outcome = Outcome::answered;
+  REAL blocking{};
+};
+LossAnswer loss_of_lines(REAL load, std::int32_t lines);
+
+// Whether find_lines(loss, load) gives at most lines (a search that ends above it, or fails,
+// does not), in at most lines passes.
+bool lines_at_most(REAL loss, REAL load, std::int32_t lines);
+
+// The largest load A of five significant digits for which find_lines(loss, A) <= lines while
+// find_lines(loss, A + u) > lines, u one unit in A's fifth digit; both read by TEXTTOREAL from
+// their five-digit texts. For a loss above 0 and below 1 and lines from 1 to kMostLines.
+struct LoadAnswer {
+  Outcome outcome = Outcome::answered;  // of the loss at the found load
+  std::string text;  // A's five digits, as read: "8.1080", "0.010101", "1.2345E-07"
+  REAL load{};       // TEXTTOREAL(text)
+  REAL blocking{};   // E(lines) at that load
+};
+LoadAnswer find_load(REAL loss, std::int32_t lines);
+
+}  // namespace erlang
