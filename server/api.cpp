@@ -1,6 +1,7 @@
 // /api/lines, /api/loss and /api/load: the query turned into the command line's arguments, so
 // that every value goes through the same rules as on the command line.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "server/handler.h"
@@ -38,6 +39,38 @@ const Api& api_for(Question question) {
   return kApis.front();
 }
 
+// A switch of the model: "1", "true" or "on" (what a checked box sends) sets it, "0" or
+// "false" clears it.
+std::optional<bool> switch_value(std::string_view value) {
+  if (value == "1" || value == "true" || value == "on") return true;
+  if (value == "0" || value == "false") return false;
+  return std::nullopt;
+}
+
+// The model's parameters, the same for the three calculations and with the command line's
+// meaning: recall and sources are values (given once), per_idle_source and time_congestion
+// switches. A response when the parameter is refused; taken says whether it was one of them.
+std::optional<Response> take_model(QueryPair& pair, commands::ModelArguments& model, bool& taken) {
+  taken = true;
+  if (pair.name == "recall" || pair.name == "sources") {
+    std::optional<std::string>& slot = pair.name == "recall" ? model.recall : model.sources;
+    if (slot) return error_response(400, pair.name + " given twice", pair.name, pair.value);
+    slot = std::move(pair.value);
+    return std::nullopt;
+  }
+  if (pair.name == "per_idle_source" || pair.name == "time_congestion") {
+    const std::optional<bool> on = switch_value(pair.value);
+    if (!on) {
+      return error_response(400, pair.name + " must be 1 or 0 (true or false)", pair.name,
+                            pair.value);
+    }
+    (pair.name == "per_idle_source" ? model.per_idle_source : model.time_congestion) = *on;
+    return std::nullopt;
+  }
+  taken = false;
+  return std::nullopt;
+}
+
 std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit) {
   return "the request asks for " + std::to_string(asked) + " " + std::string(what) +
          ", more than the " + std::to_string(limit) + " one request may take";
@@ -58,6 +91,11 @@ Outcome api(Question question, std::string_view query) {
       format = pair.value == "csv" ? Format::csv : Format::json;
       continue;
     }
+    bool taken = false;
+    if (std::optional<Response> refused = take_model(pair, arguments.model, taken)) {
+      return std::move(*refused);
+    }
+    if (taken) continue;
     const Parameter* parameter = nullptr;
     for (const Parameter& candidate : entry.parameters) {
       if (candidate.name == pair.name) parameter = &candidate;

@@ -136,6 +136,61 @@ TEST_F(ServerApi, values_the_command_line_refuses) {
       get);
 }
 
+// The models take the command line's options as parameters, for each of the three
+// calculations, and their rows carry the model's columns.
+TEST_F(ServerApi, the_loss_models) {
+  const auto refused = [](std::string_view message, std::string_view parameter,
+                          std::string_view value) {
+    return "{\"error\": \"" + std::string(message) + "\", \"parameter\": \"" +
+           std::string(parameter) + "\", \"value\": \"" + std::string(value) + "\"}\n";
+  };
+  expect_cases(
+      {
+          {"/api/lines?loss=3%25&load=5.5&recall=50%25", 200, kJson,
+           R"({"rows": [{"loss":"0.03","load":"5.5","lines":11,"blocking":"0.0150398",)"
+           R"("recall":"0.5","offered":"5.54167","reason":null}]})"
+           "\n"},
+          {"/api/loss?lines=1000&load=1500&recall=0.2&format=csv", 200, "text/csv; charset=utf-8",
+           "loss,load,lines,blocking,recall,offered,reason\r\n,1500,1000,0.385741,0.2,1625.40,"
+           "\r\n"},
+          {"/api/lines?loss=0.01&load=75&sources=250", 200, kJson,
+           R"({"rows": [{"loss":"0.01","load":"75","lines":88,"blocking":"0.00995089",)"
+           R"("sources":"250","reason":null}]})"
+           "\n"},
+          {"/api/loss?lines=5&load=2&sources=10&time_congestion=1", 200, kJson,
+           R"({"rows": [{"loss":null,"load":"2","lines":5,"blocking":"0.0262669",)"
+           R"("sources":"10","reason":null}]})"
+           "\n"},
+          {"/api/load?lines=88&loss=0.01&sources=250&per_idle_source=on&time_congestion=0", 200,
+           kJson,
+           R"({"rows": [{"loss":"0.01","load":"0.42690","lines":88,"blocking":"0.00999947",)"
+           R"("sources":"250","reason":null}]})"
+           "\n"},
+          {"/api/lines?loss=0.01&load=5&recall=1", 400, kJson,
+           refused("recall '1' must be from 0 up to below 1 (a percentage takes its sign, as in "
+                   "50%)",
+                   "recall", "1")},
+          {"/api/lines?loss=0.01&load=5&sources=2.5", 400, kJson,
+           refused("sources '2.5' must be a whole number from 1 to 1000000", "sources", "2.5")},
+          {"/api/lines?loss=0.01&load=10&sources=10", 400, kJson,
+           refused("load '10' must be below the 10 sources, the traffic they offer in all "
+                   "(--per-idle-source takes the traffic of one idle source)",
+                   "load", "10")},
+          {"/api/lines?loss=0.01&load=5&recall=0.5&sources=10", 400, kJson,
+           refused("--recall and --sources are two models: give one of them", "recall", "0.5")},
+          {"/api/lines?loss=0.01&load=5&time_congestion=1", 400, kJson,
+           refused("--time-congestion goes with --sources only", "time_congestion", "")},
+          {"/api/lines?loss=0.01&load=5&recall=0.5&recall=0.2", 400, kJson,
+           refused("recall given twice", "recall", "0.2")},
+          {"/api/lines?loss=0.01&load=5&sources=10&per_idle_source=yes", 400, kJson,
+           refused("per_idle_source must be 1 or 0 (true or false)", "per_idle_source", "yes")},
+      },
+      get);
+  // A model's rows cost more passes than plain Erlang B's: the limit holds them too.
+  EXPECT_EQ(get("/api/lines?loss=0.01&load=1:1000:1&recall=0.5").status, 200);
+  EXPECT_EQ(get("/api/lines?loss=0.01&load=1:5000:1&recall=0.5").status, 413);
+}
+
 TEST_F(ServerApi, requests_too_large_are_refused_before_any_work) {
   expect_cases(
       {
