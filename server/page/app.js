@@ -4,11 +4,18 @@
 import { TEXTS } from './texts.js';
 
 // The three calculations: the fields each one asks for (query parameters of /api/NAME, in
-// order) and how its chart is drawn. A model with further fields adds them here.
+// order) and how its chart is drawn; the model's fields and switches come from MODELS.
 const CALCULATIONS = {
   lines: { fields: ['loss', 'load'], chart: { x: 'load', y: 'lines', group: 'loss', stepped: true } },
   loss: { fields: ['lines', 'load'], chart: { x: 'load', y: 'blocking', group: 'lines', log: true } },
   load: { fields: ['lines', 'loss'], chart: { x: 'lines', y: 'load', group: 'loss' } },
+};
+// The loss models: plain Erlang B, or one of the two with its fields and switches, which are
+// query parameters of the API with the command line's meaning.
+const MODELS = {
+  plain: { fields: [], switches: [] },
+  retries: { fields: ['recall'], switches: [] },
+  sources: { fields: ['sources'], switches: ['per_idle_source', 'time_congestion'] },
 };
 const COLOURS = ['#0b5cad', '#c2410c', '#15803d', '#7e22ce', '#b91c1c', '#0e7490', '#a16207', '#be185d'];
 
@@ -21,6 +28,8 @@ const page = {
   request: 0,       // the number of the latest request; older answers are dropped
   chart: null,
   forms: {},        // calc -> { form, tab, heading, about, submit, fields: name -> parts }
+  model: 'plain',
+  models: null,     // { legend, choices: model -> { radio, label, box }, fields, switches }
 };
 
 const $ = (id) => document.getElementById(id);
@@ -32,6 +41,90 @@ function chooseLanguage(params) {
   if (asked === 'ru' || asked === 'en') return asked;
   const browser = (navigator.languages && navigator.languages[0]) || navigator.language || '';
   return browser.toLowerCase().startsWith('ru') ? 'ru' : 'en';
+}
+
+// A labelled text field with its hint and the place for a refusal of its value.
+function buildField(id, name) {
+  const label = element('label', { htmlFor: id });
+  const input = element('input', { id, name, type: 'text', autocomplete: 'off', spellcheck: false });
+  const hint = element('small', { id: `${id}-hint`, className: 'hint' });
+  const refusal = element('p', { id: `${id}-refusal`, className: 'refusal' });
+  refusal.setAttribute('aria-live', 'polite');
+  input.setAttribute('aria-describedby', `${hint.id} ${refusal.id}`);
+  const field = element('div', { className: 'field' });
+  field.append(label, input, hint, refusal);
+  return { field, parts: { label, input, hint, refusal } };
+}
+
+// The choice of model, shared by the three calculations: a radio button for each, and the
+// fields and switches of the chosen one.
+function buildModels() {
+  const set = element('fieldset', { id: 'model', className: 'model' });
+  const legend = element('legend');
+  set.append(legend);
+  const choices = {};
+  const fields = {};
+  const switches = {};
+  const radios = element('div', { className: 'choices' });
+  const boxes = element('div', { className: 'model-fields' });
+  for (const [model, definition] of Object.entries(MODELS)) {
+    const radio = element('input', { type: 'radio', name: 'model', id: `model-choice-${model}`, value: model });
+    radio.addEventListener('change', () => showModel(radio.value));
+    const label = element('label', { htmlFor: radio.id });
+    const choice = element('span', { className: 'choice' });
+    choice.append(radio, label);
+    radios.append(choice);
+    const box = element('div', { className: 'model-box' });
+    box.dataset.model = model;
+    for (const name of definition.fields) {
+      const { field, parts } = buildField(`model-${name}`, name);
+      box.append(field);
+      fields[name] = parts;
+    }
+    for (const name of definition.switches) {
+      const input = element('input', { type: 'checkbox', id: `model-${name}`, name });
+      const label = element('label', { htmlFor: input.id });
+      const line = element('span', { className: 'switch' });
+      line.append(input, label);
+      box.append(line);
+      switches[name] = { input, label };
+    }
+    boxes.append(box);
+    choices[model] = { radio, label, box };
+  }
+  set.append(radios, boxes);
+  $('models').append(set);
+  page.models = { legend, choices, fields, switches };
+}
+
+function showModel(model) {
+  page.model = Object.hasOwn(MODELS, model) ? model : 'plain';
+  for (const [name, choice] of Object.entries(page.models.choices)) {
+    choice.radio.checked = name === page.model;
+    choice.box.hidden = name !== page.model || MODELS[name].fields.length + MODELS[name].switches.length === 0;
+  }
+}
+
+// The model that an address names: its model parameter, or else the one whose value it holds.
+function modelOf(params) {
+  const named = params.get('model');
+  if (Object.hasOwn(MODELS, named)) return named;
+  if (params.has('recall')) return 'retries';
+  if (params.has('sources')) return 'sources';
+  return 'plain';
+}
+
+const switchedOn = (value) => value === '1' || value === 'true' || value === 'on';
+
+// The chosen model's parameters from the address into the query of the API.
+function addModel(params, query) {
+  const model = modelOf(params);
+  for (const name of MODELS[model].fields) {
+    for (const value of params.getAll(name)) query.append(name, value);
+  }
+  for (const name of MODELS[model].switches) {
+    if (switchedOn(params.get(name))) query.set(name, '1');
+  }
 }
 
 function buildForms() {
@@ -50,17 +143,9 @@ function buildForms() {
     form.append(heading, about);
     const fields = {};
     for (const name of definition.fields) {
-      const id = `${calc}-${name}`;
-      const label = element('label', { htmlFor: id });
-      const input = element('input', { id, name, type: 'text', autocomplete: 'off', spellcheck: false });
-      const hint = element('small', { id: `${id}-hint`, className: 'hint' });
-      const refusal = element('p', { id: `${id}-refusal`, className: 'refusal' });
-      refusal.setAttribute('aria-live', 'polite');
-      input.setAttribute('aria-describedby', `${hint.id} ${refusal.id}`);
-      const field = element('div', { className: 'field' });
-      field.append(label, input, hint, refusal);
+      const { field, parts } = buildField(`${calc}-${name}`, name);
       form.append(field);
-      fields[name] = { label, input, hint, refusal };
+      fields[name] = parts;
     }
     const submit = element('button', { type: 'submit' });
     form.append(submit);
@@ -91,6 +176,15 @@ function submitForm(calc) {
   for (const [name, { input }] of Object.entries(page.forms[calc].fields)) {
     for (const value of valuesOf(input)) params.append(name, value);
   }
+  if (page.model !== 'plain') {
+    params.set('model', page.model);
+    for (const name of MODELS[page.model].fields) {
+      for (const value of valuesOf(page.models.fields[name].input)) params.append(name, value);
+    }
+    for (const name of MODELS[page.model].switches) {
+      if (page.models.switches[name].input.checked) params.set(name, '1');
+    }
+  }
   if (new URLSearchParams(location.search).has('lang')) params.set('lang', page.lang);
   history.pushState(null, '', `/?${params}`);
   runFromAddress();
@@ -103,6 +197,7 @@ function apiQuery(params) {
   for (const name of definition.fields) {
     for (const value of params.getAll(name)) query.append(name, value);
   }
+  addModel(params, query);
   return query;
 }
 
@@ -113,6 +208,13 @@ async function runFromAddress() {
   showCalculation(Object.hasOwn(CALCULATIONS, calc) ? calc : 'lines', false);
   for (const [name, { input }] of Object.entries(page.forms[page.calc].fields)) {
     input.value = params.getAll(name).join(' ');
+  }
+  showModel(modelOf(params));
+  for (const [name, { input }] of Object.entries(page.models.fields)) {
+    input.value = params.getAll(name).join(' ');
+  }
+  for (const [name, { input }] of Object.entries(page.models.switches)) {
+    input.checked = switchedOn(params.get(name));
   }
   applyTexts();
   if (!Object.hasOwn(CALCULATIONS, calc)) return;
@@ -162,6 +264,17 @@ function applyTexts() {
       field.hint.textContent = t.hints[name] ?? '';
     }
   }
+  page.models.legend.textContent = t.model;
+  for (const [model, choice] of Object.entries(page.models.choices)) {
+    choice.label.textContent = t.models[model];
+  }
+  for (const [name, field] of Object.entries(page.models.fields)) {
+    field.label.textContent = t.fields[name] ?? name;
+    field.hint.textContent = t.hints[name] ?? '';
+  }
+  for (const [name, { label }] of Object.entries(page.models.switches)) {
+    label.textContent = t.switches[name] ?? name;
+  }
 }
 
 function render() {
@@ -178,26 +291,30 @@ function render() {
 
 function renderRefusal() {
   const t = texts();
-  for (const parts of Object.values(page.forms)) {
-    for (const field of Object.values(parts.fields)) {
-      field.refusal.replaceChildren();
-      field.input.removeAttribute('aria-invalid');
-    }
+  const everyField = [...Object.values(page.forms).flatMap((parts) => Object.values(parts.fields)),
+    ...Object.values(page.models.fields)];
+  for (const field of everyField) {
+    field.refusal.replaceChildren();
+    field.input.removeAttribute('aria-invalid');
   }
   const refusal = page.refusal;
   if (refusal === null) return;
-  const field = page.forms[page.calc].fields[refusal.parameter];
+  const field = page.forms[page.calc].fields[refusal.parameter] ?? page.models.fields[refusal.parameter];
   const target = field ? field.refusal : $('status');
   if (field) field.input.setAttribute('aria-invalid', 'true');
   if (refusal.value === '') {
     target.textContent = t.missing;
     return;
   }
-  const own = element('span', { textContent: t.refused[refusal.parameter] ?? refusal.error });
+  // A total traffic of the sources stays below their number: a rule of its own for the load.
+  const sourcesLoad = refusal.parameter === 'load' && page.model === 'sources' &&
+    !page.models.switches.per_idle_source.input.checked;
+  const ownText = sourcesLoad ? t.refusedSourcesLoad : t.refused[refusal.parameter];
+  const own = element('span', { textContent: ownText ?? refusal.error });
   const typed = element('span', { className: 'typed' });
   typed.append(`${t.youTyped} `, element('code', { textContent: refusal.value }));
   const parts = [own, element('br'), typed];
-  if (page.lang === 'en' && t.refused[refusal.parameter]) {
+  if (page.lang === 'en' && ownText) {
     parts.push(element('br'), element('small', { textContent: refusal.error }));
   }
   target.replaceChildren(...parts);
@@ -232,20 +349,21 @@ function renderTable() {
   table.tBodies[0].replaceChildren(...body);
 }
 
-// One dataset per value of the chart's group column; each point keeps the index of its row,
-// which the tooltip shows whole.
+// One dataset per value of the chart's group column (and per share of retries, which may be a
+// range); each point keeps the index of its row, which the tooltip shows whole.
 function datasetsOf(rows, chart, t) {
   const groups = new Map();
   rows.forEach((row, index) => {
     const x = row[chart.x];
     const y = row[chart.y];
     if (x === null || y === null || (chart.log && Number(y) <= 0)) return;
-    const key = cellText(row[chart.group]);
+    const recall = row.recall === undefined ? '' : t.series.recall(cellText(row.recall));
+    const key = t.series[chart.group](cellText(row[chart.group])) + recall;
     if (!groups.has(key)) groups.set(key, []);
     groups.get(key).push({ x: Number(x), y: Number(y), row: index });
   });
   return [...groups].map(([key, points], i) => ({
-    label: t.series[chart.group](key),
+    label: key,
     data: points,
     stepped: chart.stepped ? 'after' : false,
     borderColor: COLOURS[i % COLOURS.length],
@@ -318,6 +436,7 @@ async function copyCsv() {
 }
 
 function start() {
+  buildModels();
   buildForms();
   $('language').addEventListener('click', () => {
     const params = new URLSearchParams(location.search);

@@ -277,6 +277,67 @@ test('the page fits a phone and works from the keyboard', async () => {
   await page.setViewportSize({ width: 1200, height: 900 });
 });
 
+test('the model choice: its fields, columns and address', async () => {
+  await page.goto(`${base}?lang=en`);
+  assert.equal(await page.isChecked('#model-choice-plain'), true);
+  assert.equal(await page.isVisible('#model-recall'), false);
+  await page.check('#model-choice-retries');
+  assert.equal(await page.isVisible('#model-recall'), true);
+  await page.fill('#model-recall', '50%');
+  await page.fill('#lines-loss', '3%');
+  await page.fill('#lines-load', '5.5');
+  await page.press('#lines-load', 'Enter');
+  await page.waitForSelector('#table tbody tr');
+  let table = await shownTable();
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'recall', 'offered', 'reason']);
+  assert.equal(table.rows[0][table.columns.indexOf('lines')], '11');
+  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=3%25&load=5.5&recall=50%25'));
+  let address = new URL(page.url()).searchParams;
+  assert.equal(address.get('model'), 'retries');
+  assert.equal(address.get('recall'), '50%');
+
+  // Finite sources with their switches; the address keeps the choice, and opens it again.
+  await page.click('[data-calc="loss"]');
+  await page.check('#model-choice-sources');
+  assert.equal(await page.isVisible('#model-recall'), false);
+  await page.fill('#model-sources', '10');
+  await page.check('#model-time_congestion');
+  await page.fill('#loss-lines', '5');
+  await page.fill('#loss-load', '2');
+  await page.click('#form-loss button[type="submit"]');
+  await page.waitForFunction(() => document.querySelector('#table thead th[data-column="sources"]'));
+  table = await shownTable();
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'sources', 'reason']);
+  assert.equal(table.rows[0][table.columns.indexOf('blocking')], '0.0262669');
+  address = new URL(page.url()).searchParams;
+  assert.equal(address.get('model'), 'sources');
+  assert.equal(address.get('time_congestion'), '1');
+  assert.equal(address.has('per_idle_source'), false);
+  await openAddress('/?calc=loss&lines=5&load=2&model=sources&sources=10&lang=en');
+  assert.equal(await page.isChecked('#model-choice-sources'), true);
+  assert.equal(await page.isChecked('#model-time_congestion'), false);
+  assert.equal((await shownTable()).rows[0][3], '0.0163500');
+  assert.deepEqual((await shownTable()).rows, await serverCells('/api/loss?lines=5&load=2&sources=10'));
+  assert.equal((await shownTable()).headers[4], 'Sources');
+
+  // A range of shares draws one curve per loss and share.
+  await openAddress('/?calc=lines&loss=1%25&load=1:20:1&model=retries&recall=0:0.5:0.5&lang=ru');
+  const labels = await page.evaluate(() => Chart.getChart('chart').data.datasets.map((d) => d.label));
+  assert.deepEqual(labels, ['потери 0.01, повторы 0', 'потери 0.01, повторы 0.5']);
+  assert.equal((await shownTable()).headers[4], 'ДОЛЯ ПОВТОРОВ');
+
+  // Refusals of the model's values show beside the model's field, in the page's language.
+  for (const [lang, query, id, message] of [
+    ['en', 'calc=lines&loss=0.01&load=5&model=retries&recall=1', '#model-recall-refusal', 'This share is not taken'],
+    ['ru', 'calc=lines&loss=0.01&load=5&model=sources&sources=2.5', '#model-sources-refusal', 'Такое число источников не принимается'],
+    ['en', 'calc=lines&loss=0.01&load=12&model=sources&sources=10', '#lines-load-refusal', 'the traffic that all the sources offer'],
+  ]) {
+    await page.goto(`${base}?lang=${lang}&${query}`);
+    await page.waitForFunction((where) => document.querySelector(where).textContent !== '', id);
+    assert.ok((await page.textContent(id)).includes(message), await page.textContent(id));
+  }
+});
+
 test('screenshot for the README', async () => {
   await openAddress('/?calc=lines&loss=0.1%25&loss=1%25&loss=5%25&load=1:60:1&lang=en');
   await page.screenshot({ path: screenshot, fullPage: false });
