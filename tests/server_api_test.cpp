@@ -59,6 +59,12 @@ void expect_cases(const std::vector<Case>& cases,
   }
 }
 
+// The body of a 400: the command line's message, the parameter and the value.
+std::string refused(std::string_view message, std::string_view parameter, std::string_view value) {
+  return "{\"error\": \"" + std::string(message) + "\", \"parameter\": \"" +
+         std::string(parameter) + "\", \"value\": \"" + std::string(value) + "\"}\n";
+}
+
 // Each row is the object that the command line's --format json writes for it.
 TEST_F(ServerApi, the_three_calculations) {
   const auto rows = [](std::initializer_list<std::string_view> objects) {
@@ -111,11 +117,6 @@ TEST_F(ServerApi, the_three_calculations) {
 
 // The command line's own messages, for the parameter whose value it refused.
 TEST_F(ServerApi, values_the_command_line_refuses) {
-  const auto refused = [](std::string_view message, std::string_view parameter,
-                          std::string_view value) {
-    return "{\"error\": \"" + std::string(message) + "\", \"parameter\": \"" +
-           std::string(parameter) + "\", \"value\": \"" + std::string(value) + "\"}\n";
-  };
   expect_cases(
       {
           {"/api/lines?loss=0.01&load=x", 400, kJson,
@@ -139,11 +140,6 @@ TEST_F(ServerApi, values_the_command_line_refuses) {
 // The models take the command line's options as parameters, for each of the three
 // calculations, and their rows carry the model's columns.
 TEST_F(ServerApi, the_loss_models) {
-  const auto refused = [](std::string_view message, std::string_view parameter,
-                          std::string_view value) {
-    return "{\"error\": \"" + std::string(message) + "\", \"parameter\": \"" +
-           std::string(parameter) + "\", \"value\": \"" + std::string(value) + "\"}\n";
-  };
   expect_cases(
       {
           {"/api/lines?loss=3%25&load=5.5&recall=50%25", 200, kJson,
