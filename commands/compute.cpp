@@ -199,7 +199,9 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
     const std::uint64_t local_from = std::max(from, plan_.starts[g]) - plan_.starts[g];
     const std::uint64_t local_to =
         std::min(to, plan_.starts[g] + plan_.groups[g].rows()) - plan_.starts[g];
-    if (across <= kMostCarriedLoads && !cursors_.contains(g)) {
+    // Only a group that goes on past the window has recurrences to carry into the next one.
+    const bool goes_on = plan_.starts[g] + plan_.groups[g].rows() > to;
+    if (goes_on && across <= kMostCarriedLoads && !cursors_.contains(g)) {
       cursors_[g].assign(across, erlang::Cursor{});
     }
     const std::uint64_t span = std::min(across, local_to - local_from);

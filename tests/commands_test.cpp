@@ -192,6 +192,8 @@ TEST(commands_plan, sizes_are_known_before_the_work) {
   const Plan loads = plan_of(Question::load, {"15", "1:3:1"}, {"1%"});
   EXPECT_EQ(loads.row_count(), 4u);
   EXPECT_EQ(loads.estimated_passes(), 24u * (15 + 1 + 2 + 3) + 4);
+  // A range of counts at one load is one recurrence, up to its largest count.
+  EXPECT_EQ(plan_of(Question::loss, {"1:10000:1"}, {"10", "20"}).estimated_passes(), 20000u);
 
   const struct {
     Arguments args;

@@ -34,27 +34,25 @@ TEST(subcommand_output, a_full_or_closed_output_is_code_3_and_a_lost_reader_ends
       {"lines", "--format", "table", "0.01", "10"},
       {"lines", "--help"},
   };
+  runner::OPTIONS full, closed, broken;
+  full.output_path = "/dev/full";
+  closed.output_closed = true;
+  broken.output_broken = true;
+  const struct {
+    const runner::OPTIONS& output;
+    int exitcode;
+    std::string error;
+  } outputs[] = {
+      {full, 3, "erlang-lines: cannot write the output: No space left on device\n"},
+      {closed, 3, "erlang-lines: cannot write the output: Bad file descriptor\n"},
+      {broken, -SIGPIPE, ""},  // ended by the signal, as filters end, without a word
+  };
   for (const auto& args : commands) {
-    const std::string name = args[0] + " " + args[1];
-    runner::OPTIONS full;
-    full.output_path = "/dev/full";
-    const runner::RESULT onfull = run(args, full);
-    EXPECT_EQ(onfull.exitcode, 3) << name;
-    EXPECT_EQ(onfull.error, "erlang-lines: cannot write the output: No space left on device\n")
-        << name;
-
-    runner::OPTIONS closed;
-    closed.output_closed = true;
-    const runner::RESULT onclosed = run(args, closed);
-    EXPECT_EQ(onclosed.exitcode, 3) << name;
-    EXPECT_EQ(onclosed.error, "erlang-lines: cannot write the output: Bad file descriptor\n")
-        << name;
-
-    runner::OPTIONS broken;
-    broken.output_broken = true;
-    const runner::RESULT onbroken = run(args, broken);
-    EXPECT_EQ(onbroken.exitcode, -SIGPIPE) << name;
-    EXPECT_EQ(onbroken.error, "") << name;
+    for (const auto& o : outputs) {
+      const runner::RESULT r = run(args, o.output);
+      EXPECT_EQ(r.exitcode, o.exitcode) << args[0] << " " << args[1] << ": " << o.error;
+      EXPECT_EQ(r.error, o.error) << args[0] << " " << args[1];
+    }
   }
 }
 
