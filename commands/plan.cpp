@@ -53,12 +53,13 @@ const char* second_name(Question q) {
   return q == Question::load ? "loss" : "load";
 }
 
-// The work of a group, from the first and last value of each list: a `loss` group is one
-// recurrence per load up to its largest count, every other row a search of its own.
+// The work of a group, from the first and last value of each list: a `loss` group of plain
+// Erlang B is one recurrence per load up to its largest count, every other row (a model's `loss`
+// rows too) a search of its own.
 std::uint64_t group_passes(Question q, const Group& group) {
   const Kind fk = first_kind(q);
   const Kind sk = second_kind(q);
-  if (q == Question::loss) {
+  if (q == Question::loss && group.model.kind == ModelKind::plain) {
     std::uint64_t most = 0;
     for (const ValueList& firsts : group.first.lists) {
       most = std::max<std::uint64_t>(

@@ -166,6 +166,24 @@ TEST(CommandsModels, RefusalsNameTheValue) {
   EXPECT_TRUE(std::holds_alternative<Plan>(plan(Question::load, {"5"}, {"0.5"}, sources("1"))));
 }
 
+// A model's rows are each a search, dearer than plain Erlang B's: the estimate of the work,
+// which the page server's limit reads, says so before any row is computed.
+TEST(CommandsModels, WorkIsEstimatedPerModelRow) {
+  const auto passes = [](Question q, std::vector<std::string> first,
+                         std::vector<std::string> second, ModelArguments model) {
+    return std::get<Plan>(plan(q, std::move(first), std::move(second), model)).estimated_passes();
+  };
+  for (const Question q : {Question::lines, Question::loss, Question::load}) {
+    const std::vector<std::string> first{q == Question::lines ? "0.01" : "100:200:10"};
+    const std::vector<std::string> second{q == Question::load ? "0.01" : "50:150:10"};
+    const std::uint64_t plain = passes(q, first, second, {});
+    EXPECT_GT(passes(q, first, second, recall("0.5")), plain);
+    EXPECT_GT(passes(q, first, second, recall("0:0.5:0.1")),
+              5 * passes(q, first, second, recall("0.5")));
+    EXPECT_GT(passes(q, first, second, sources("1000")), plain);
+  }
+}
+
 TEST(CommandsModels, RowsAndColumns) {
   // Rows come share by share, each with every loss and load.
   EXPECT_EQ(text_of(Question::lines, {"0.03"}, {"5.5", "10"}, recall("0:50%:0.25")),
