@@ -54,8 +54,8 @@ struct Places {
 
 class Computation {
  public:
-  Computation(const PlanData& plan, unsigned threads)
-      : plan_(plan), threads_(std::clamp(threads, 1u, kMostThreads)) {}
+  Computation(const PlanData& plan, unsigned threads, std::uint64_t window)
+      : plan_(plan), threads_(std::clamp(threads, 1u, kMostThreads)), window_(window) {}
 
   bool run(const std::vector<Column>& columns, const std::function<bool(Table&&)>& sink);
 
@@ -68,6 +68,7 @@ class Computation {
 
   const PlanData& plan_;
   const unsigned threads_;
+  const std::uint64_t window_;
   Table table_;
   Places at_{};
   std::map<std::size_t, std::vector<erlang::Cursor>> cursors_;
@@ -145,10 +146,10 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
   const Group& group = plan_.groups[g];
   const std::uint64_t start = plan_.starts[g];
   const std::uint64_t across = group.second.size;
-  const std::uint64_t local_from = from - start;
-  const std::uint64_t local_to = to - start;
+  const std::uint64_t local_from = std::max(from, start) - start;
+  const std::uint64_t local_to = std::min(to, start + group.rows()) - start;
   const std::uint64_t first_i = local_from <= j ? 0 : (local_from - j + across - 1) / across;
-  if (local_to <= j) return;
+  if (local_to <= j || first_i * across + j >= local_to) return;
   const std::uint64_t last_i = (local_to - 1 - j) / across;
   std::vector<std::pair<std::int32_t, std::uint64_t>> counts;  // count, row
   for (std::uint64_t i = first_i; i <= last_i; ++i) {
@@ -192,7 +193,9 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
     const std::uint64_t local_from = std::max(from, plan_.starts[g]) - plan_.starts[g];
     const std::uint64_t local_to =
         std::min(to, plan_.starts[g] + plan_.groups[g].rows()) - plan_.starts[g];
-    if (across <= kMostCarriedLoads && !cursors_.contains(g)) {
+    // Only a group that goes on past the window has recurrences to carry into the next one.
+    const bool goes_on = plan_.starts[g] + plan_.groups[g].rows() > to;
+    if (goes_on && across <= kMostCarriedLoads && !cursors_.contains(g)) {
       cursors_[g].assign(across, erlang::Cursor{});
     }
     const std::uint64_t span = std::min(across, local_to - local_from);
@@ -213,8 +216,8 @@ bool Computation::run(const std::vector<Column>& columns,
   table_.columns = columns;
   at_ = {table_.column("loss"), table_.column("load"), table_.column("lines"),
          table_.column("blocking"), table_.column("reason")};
-  for (std::uint64_t from = 0; from < plan_.rows; from += kWindowRows) {
-    const std::uint64_t to = std::min(plan_.rows, from + kWindowRows);
+  for (std::uint64_t from = 0; from < plan_.rows; from += window_) {
+    const std::uint64_t to = std::min(plan_.rows, from + window_);
     const std::vector<LossCell> losses =
         plan_.question == Question::loss ? loss_window(from, to) : std::vector<LossCell>{};
     // Chunks small enough that the costliest rows, which come last in a range, do not leave
@@ -251,9 +254,14 @@ bool Computation::run(const std::vector<Column>& columns,
 
 }  // namespace
 
-bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink) {
-  Computation computation(plan.data(), threads);
+bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,
+                            const std::function<bool(Table&&)>& sink) {
+  Computation computation(plan.data(), threads, std::max<std::uint64_t>(window_rows, 1));
   return computation.run(plan.columns(), sink);
+}
+
+bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink) {
+  return stream_rows_in_windows(plan, threads, kWindowRows, sink);
 }
 
 Table compute_rows(const Plan& plan, unsigned threads) {

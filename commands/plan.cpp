@@ -53,10 +53,20 @@ const char* second_name(Question q) {
   return q == Question::load ? "loss" : "load";
 }
 
-// A sample of a sequence's values: its first and last, enough for an estimate of the work.
-std::uint64_t sequence_passes(Question q, const Group& group) {
+// The work of a group, from the first and last value of each list: a `loss` group is one
+// recurrence per load up to its largest count, every other row a search of its own.
+std::uint64_t group_passes(Question q, const Group& group) {
   const Kind fk = first_kind(q);
   const Kind sk = second_kind(q);
+  if (q == Question::loss) {
+    std::uint64_t most = 0;
+    for (const ValueList& firsts : group.first.lists) {
+      most = std::max<std::uint64_t>(
+          most, static_cast<std::uint64_t>(
+                    std::max(firsts.at(fk, 0).count, firsts.at(fk, firsts.size() - 1).count)));
+    }
+    return capped_product(group.second.size, most);
+  }
   std::uint64_t passes = 0;
   for (const ValueList& firsts : group.first.lists) {
     for (const ValueList& seconds : group.second.lists) {
@@ -106,7 +116,7 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   auto data = std::make_unique<PlanData>();
   data->question = args.question;
   data->rows = group.rows();
-  data->passes = sequence_passes(args.question, group);
+  data->passes = group_passes(args.question, group);
   data->first_width = group.first.widest();
   data->second_width = group.second.widest();
   data->starts.push_back(0);

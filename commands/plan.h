@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -97,6 +99,11 @@ struct RowPlace {
   std::uint64_t second = 0;
 };
 RowPlace place_of(const PlanData& plan, std::uint64_t row);
+
+// stream_rows with windows of at most window_rows rows: the rows of one window are computed
+// before any of them is written.
+bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,
+                            const std::function<bool(Table&&)>& sink);
 
 // An estimate of the passes of one row's calculation.
 std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second);

@@ -73,8 +73,9 @@ std::string named(Kind kind, std::string_view text) {
   return std::string(parameter_name(kind)) + " '" + shown(text) + "'";
 }
 
-// Digits with an optional point, at least one digit: the decimal, or nothing.
-std::optional<Decimal> plain_decimal(std::string_view text) {
+// Digits with an optional point, at least one digit: the decimal, or nothing. Digits past what
+// the ranges keep set too_long.
+std::optional<Decimal> plain_decimal(std::string_view text, bool& too_long) {
   Decimal d;
   bool point = false;
   bool digit = false;
@@ -84,7 +85,10 @@ std::optional<Decimal> plain_decimal(std::string_view text) {
     } else if (c >= '0' && c <= '9') {
       digit = true;
       d.digits = d.digits * 10 + static_cast<unsigned>(c - '0');
-      if (d.digits >= kDigitsLimit) return std::nullopt;
+      if (d.digits >= kDigitsLimit) {
+        too_long = true;
+        return std::nullopt;
+      }
       if (point) ++d.scale;
     } else {
       return std::nullopt;
@@ -95,9 +99,10 @@ std::optional<Decimal> plain_decimal(std::string_view text) {
 }
 
 // A plain decimal, for a loss also a percentage: the point moved two places to the left.
-std::optional<Decimal> range_decimal(Kind kind, std::string_view text) {
+std::optional<Decimal> range_decimal(Kind kind, std::string_view text, bool& too_long) {
   const bool percent = kind == Kind::loss && !text.empty() && text.back() == '%';
-  std::optional<Decimal> d = plain_decimal(percent ? text.substr(0, text.size() - 1) : text);
+  std::optional<Decimal> d =
+      plain_decimal(percent ? text.substr(0, text.size() - 1) : text, too_long);
   if (d && percent) d->scale += 2;
   return d;
 }
@@ -125,7 +130,8 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
   Value value;
   const bool percent = kind == Kind::loss && !text.empty() && text.back() == '%';
   if (percent) {
-    const std::optional<Decimal> d = range_decimal(kind, text);
+    bool too_long = false;
+    const std::optional<Decimal> d = range_decimal(kind, text, too_long);
     if (!d) {
       return refuse(
           kind, text,
@@ -156,12 +162,17 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
   const std::size_t colon1 = text.find(':');
   const std::size_t colon2 = text.find(':', colon1 + 1);
   std::optional<Decimal> parts[3];
+  bool too_long = false;
   if (colon2 != std::string_view::npos && text.find(':', colon2 + 1) == std::string_view::npos) {
-    parts[0] = range_decimal(kind, text.substr(0, colon1));
-    parts[1] = range_decimal(kind, text.substr(colon1 + 1, colon2 - colon1 - 1));
-    parts[2] = range_decimal(kind, text.substr(colon2 + 1));
+    parts[0] = range_decimal(kind, text.substr(0, colon1), too_long);
+    parts[1] = range_decimal(kind, text.substr(colon1 + 1, colon2 - colon1 - 1), too_long);
+    parts[2] = range_decimal(kind, text.substr(colon2 + 1), too_long);
   }
-  if (!parts[0] || !parts[1] || !parts[2]) {
+  const bool plain = parts[0] && parts[1] && parts[2];
+  if (!plain && too_long) {
+    return refuse(kind, text, range_name + " has more digits than a range takes (38)");
+  }
+  if (!plain) {
     return refuse(kind, text,
                   range_name +
                       " is not FROM:TO:STEP with three plain decimals (digits and a point" +
@@ -190,11 +201,11 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
   // The values grow with k, and so do their readings: the first and the last bound them all.
   for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
     const Value value = list.at(kind, k);
+    const std::string bound = (k == 0 ? " starts at " : " ends at ") + named(kind, value.text);
     const TEXTTOREALRESULT read = TEXTTOREAL(value.text);
-    if (!read.ok)
-      return refuse(kind, text, range_name + ": " + named(kind, value.text) + " is out of range");
+    if (!read.ok) return refuse(kind, text, range_name + bound + ", which is out of range");
     if (const std::optional<std::string> problem = domain_problem(kind, read.value)) {
-      return refuse(kind, text, range_name + ": " + named(kind, value.text) + *problem);
+      return refuse(kind, text, range_name + bound + ", which" + *problem);
     }
   }
   return list;

@@ -66,15 +66,15 @@ template <typename Stop>
 inline Run run_passes(FIELDS load, Cursor at, std::int32_t last, Stop&& stop) {
   std::int32_t v = at.v;
   FIELDS ev = at.ev;
-  while (v < last) {
-    const Pass pass = next_loss(ev, load, v + 1);
+  if (v >= last) return {{v, ev}, PassFault::none, false};
+  for (;;) {
+    const Pass pass = next_loss(ev, load, ++v);
     if (pass.fault != PassFault::none) [[unlikely]]
-      return {{v, ev}, pass.fault, false};
-    ++v;
+      return {{v - 1, ev}, pass.fault, false};
     ev = pass.ev;
     if (stop(v, ev)) return {{v, ev}, PassFault::none, true};
+    if (v == last) return {{v, ev}, PassFault::none, false};
   }
-  return {{v, ev}, PassFault::none, false};
 }
 
 }  // namespace erlang

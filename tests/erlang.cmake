@@ -1,4 +1,5 @@
 # The Erlang loss search: worked counts and losses, the not-found report, faults outside the domain.
-add_executable(erlang_test ${CMAKE_CURRENT_LIST_DIR}/erlang_test.cpp)
+add_executable(erlang_test ${CMAKE_CURRENT_LIST_DIR}/erlang_test.cpp
+                           ${CMAKE_CURRENT_LIST_DIR}/erlang_search_test.cpp)
 target_link_libraries(erlang_test PRIVATE erlang numbers GTest::gtest_main)
 gtest_discover_tests(erlang_test)

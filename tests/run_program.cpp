@@ -113,11 +113,13 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
                               : printertofile ? TEMPFILE()
                                               : std::string();
   const std::string outfile = options.outputtofile ? TEMPFILE() : std::string();
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) {
+  const std::string errorfile = TEMPFILE();
+  int in[2], out[2], broken[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(broken) != 0) {
     ADD_FAILURE() << "no pipes";
     return {};
   }
+  close(broken[0]);  // before the fork: no reader of that pipe exists when the child writes
   const auto deadline = CLOCK::now() + HANGGUARD;
   const int pid = fork();
   if (pid == 0) {
@@ -127,13 +129,19 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
     } else {
       dup2(in[0], 0);
     }
-    if (options.outputtofile) {
-      const int fd = open(outfile.c_str(), O_WRONLY | O_TRUNC);
+    if (options.outputtofile || options.output_path) {
+      const int fd = open(options.output_path ? options.output_path->c_str() : outfile.c_str(),
+                          O_WRONLY | O_TRUNC);
       dup2(fd, 1);
+    } else if (options.output_broken) {
+      dup2(broken[1], 1);
     } else {
       dup2(out[1], 1);
     }
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    const int errorfd = open(errorfile.c_str(), O_WRONLY | O_TRUNC);
+    dup2(errorfd, 2);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]), close(broken[1]);
+    if (options.output_closed) close(1);
     if (options.spooler) {
       unsetenv("ERLANG_LINES_PRINTER");
     } else {
@@ -142,7 +150,7 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     EXEC(program, options.args);
   }
-  close(in[0]), close(out[1]);
+  close(in[0]), close(out[1]), close(broken[1]);
   RESULT result;
   result.output = PUMP(in[1], out[0], input, deadline);
   close(out[0]);
@@ -155,17 +163,20 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
     result.printer = READFILE(printer);
     unlink(printer.c_str());
   }
+  result.error = READFILE(errorfile);
+  unlink(errorfile.c_str());
   return result;
 }
 
-TERMINAL::TERMINAL(const std::string& program, const std::string& printer) {
+TERMINAL::TERMINAL(const std::string& program, const std::string& printer,
+                   const std::vector<std::string>& args) {
   pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
     unsetenv("LC_CTYPE");
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("LANG", "C.UTF-8", 1);
     setenv("ERLANG_LINES_PRINTER", printer.c_str(), 1);
-    EXEC(program, {});
+    EXEC(program, args);
   }
   if (pid_ < 0) ADD_FAILURE() << "no pseudo-terminal";
 }

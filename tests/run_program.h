@@ -24,11 +24,18 @@ struct OPTIONS {
   bool spooler = false;
   // Further environment variables of the child, such as PATH, PRINTER or CUPS_SERVER.
   std::vector<std::pair<std::string, std::string>> environment;
+  // Standard output opened on this path instead of the pipe ("/dev/full").
+  std::optional<std::string> output_path;
+  // Standard output closed before the program starts.
+  bool output_closed = false;
+  // Standard output a pipe whose reader has gone before the program starts.
+  bool output_broken = false;
 };
 
 struct RESULT {
   std::string output;
   std::string printer;
+  std::string error;  // what the child wrote to its standard error
   int exitcode = -1;  // the exit code, or minus the signal that ended the child
 };
 
@@ -38,7 +45,8 @@ RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& op
 // A child on a pseudo-terminal under a UTF-8 locale, driven reply by reply.
 class TERMINAL {
  public:
-  explicit TERMINAL(const std::string& program, const std::string& printer);
+  explicit TERMINAL(const std::string& program, const std::string& printer,
+                    const std::vector<std::string>& args = {});
   ~TERMINAL();
   TERMINAL(const TERMINAL&) = delete;
   TERMINAL& operator=(const TERMINAL&) = delete;

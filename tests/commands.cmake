@@ -1,0 +1,5 @@
+# The calculations of the subcommands: values, plans, rows and writers.
+add_executable(commands_test ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/commands_property_test.cpp)
+target_link_libraries(commands_test PRIVATE commands GTest::gtest_main)
+gtest_discover_tests(commands_test)

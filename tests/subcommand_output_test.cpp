@@ -1,0 +1,206 @@
+// Where the subcommands' rows go: an output that is full, closed or has lost its reader; the
+// dialogue's printed table on a pipe, at a UTF-8 terminal and on the printer; the same counts as
+// the dialogue; the same bytes on one thread and on many; Ctrl-C.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/dialogue_texts.h"
+#include "tests/run_program.h"
+
+namespace {
+
+using namespace expected;
+
+runner::RESULT run(std::vector<std::string> args, runner::OPTIONS options = {},
+                   std::string_view input = "") {
+  options.args = std::move(args);
+  return runner::RUN(ERLANG_LINES, input, options);
+}
+
+TEST(subcommand_output, a_full_or_closed_output_is_code_3_and_a_lost_reader_ends_quietly) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"lines", "0.01", "10"},
+      {"loss", "--format", "csv", "18", "10"},
+      {"load", "--format", "json", "15", "1%"},
+      {"lines", "--format", "table", "0.01", "10"},
+      {"lines", "--help"},
+  };
+  runner::OPTIONS full, closed, broken;
+  full.output_path = "/dev/full";
+  closed.output_closed = true;
+  broken.output_broken = true;
+  const struct {
+    const runner::OPTIONS& output;
+    int exitcode;
+    std::string error;
+  } outputs[] = {
+      {full, 3, "erlang-lines: cannot write the output: No space left on device\n"},
+      {closed, 3, "erlang-lines: cannot write the output: Bad file descriptor\n"},
+      {broken, -SIGPIPE, ""},  // ended by the signal, as filters end, without a word
+  };
+  for (const auto& args : commands) {
+    for (const auto& o : outputs) {
+      const runner::RESULT r = run(args, o.output);
+      EXPECT_EQ(r.exitcode, o.exitcode) << args[0] << " " << args[1] << ": " << o.error;
+      EXPECT_EQ(r.error, o.error) << args[0] << " " << args[1];
+    }
+  }
+}
+
+const std::string kSurname = STR(u8"Иванов"_cp866);
+const std::string kTable =
+    SURNAMELINE(kSurname) + HEADING + ROW("0.010", "10.000", 18) + ROW("0.010", "20.000", 30);
+
+TEST(subcommand_output, the_table_is_the_dialogues_printout) {
+  // The dialogue's own printout of the same two results.
+  const runner::RESULT dialogue =
+      runner::RUN(ERLANG_LINES, kSurname + "\r\n0.01\r\n10\r\ny\r\ny\r\ny\r\n20\r\ny\r\nn\r\n");
+  ASSERT_EQ(dialogue.printer, kTable);
+
+  const std::vector<std::string> args = {"lines",  "--format", "table", "--surname",
+                                         "Иванов", "1%",       "10",    "20"};
+  const runner::RESULT piped = run(args);
+  EXPECT_EQ(piped.output, kTable);  // CP866 on a pipe
+  EXPECT_EQ(piped.printer, "");
+  EXPECT_EQ(piped.exitcode, 0);
+
+  std::vector<std::string> printing = args;
+  printing.insert(printing.begin() + 1, "--print");
+  const runner::RESULT printed = run(printing);
+  EXPECT_EQ(printed.printer, dialogue.printer);
+  EXPECT_EQ(printed.output, "");
+  EXPECT_EQ(printed.exitcode, 0);
+
+  // --print alone asks for the table; no surname gives the dialogue's empty surname line.
+  const runner::RESULT plain = run({"lines", "--print", "0.01", "10"});
+  EXPECT_EQ(plain.printer, SURNAMELINE("") + HEADING + ROW("0.010", "10.000", 18));
+
+  runner::OPTIONS nowhere;
+  nowhere.printer = "/nonexistent/printer";
+  const runner::RESULT unready = run(printing, nowhere);
+  EXPECT_EQ(unready.exitcode, 3);
+  EXPECT_EQ(unready.error.rfind("erlang-lines: the printer is not ready", 0), 0u) << unready.error;
+}
+
+TEST(subcommand_output, table_rows_without_an_answer_are_named_and_left_out) {
+  const runner::RESULT r = run({"lines", "--format", "table", "--surname",
+                                "Смирнова-Константинопольская", "0.01", "10", "2000000", "33500"});
+  // The surname as the dialogue takes it: 20 characters.
+  EXPECT_EQ(r.output, SURNAMELINE(STR(u8"Смирнова-Константино"_cp866)) + HEADING +
+                          ROW("0.010", "10.000", 18) + ROW("0.010", "33500.000", 33249));
+  EXPECT_EQ(r.error,
+            "erlang-lines: loss 0.01, load 2000000 left out of the table: more than 1,000,000 "
+            "lines\n");
+  EXPECT_EQ(r.exitcode, 1);
+}
+
+TEST(subcommand_output, the_table_at_a_utf8_terminal_is_utf8) {
+  const std::string printer = runner::TEMPFILE();
+  runner::TERMINAL terminal(ERLANG_LINES, printer,
+                            {"lines", "--format", "table", "--surname", "Иванов", "0.01", "10"});
+  EXPECT_TRUE(terminal.EXPECT("Иванов"));
+  EXPECT_TRUE(terminal.EXPECT("ПОТЕРИ          НАГРУЗКА       ЧИСЛО ЛИНИЙ"));
+  EXPECT_TRUE(terminal.EXPECT("0.010            10.000           18"));
+  EXPECT_EQ(terminal.WAIT(), 0);
+  EXPECT_EQ(runner::READFILE(printer), "");
+  std::remove(printer.c_str());
+}
+
+// The counts the dialogue shows, one calculation after another with a new loss each time.
+std::vector<std::string> dialogue_counts(
+    const std::vector<std::pair<std::string, std::string>>& cases) {
+  std::string input = "x\r\n";
+  for (const auto& [loss, load] : cases) input += loss + "\r\n" + load + "\r\nn\r\ny\r\nn\r\n";
+  const runner::RESULT r = runner::RUN(ERLANG_LINES, input);
+  std::vector<std::string> counts;
+  const std::string shown = STR(u8"ЧИСЛО ЛИНИЙ="_cp866);
+  for (std::size_t at = r.output.find(shown); at != std::string::npos;
+       at = r.output.find(shown, at + 1)) {
+    const std::string field = r.output.substr(at + shown.size(), 7);
+    counts.push_back(field.substr(field.find_first_not_of(' ')));
+  }
+  return counts;
+}
+
+TEST(subcommand_output, lines_gives_the_dialogues_counts) {
+  std::mt19937 engine(9);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(engine);
+  };
+  std::vector<std::pair<std::string, std::string>> cases;
+  std::string file;
+  for (int i = 0; i < 60; ++i) {
+    const std::string loss = "0.0" + std::string(static_cast<std::size_t>(pick(0, 3)), '0') +
+                             std::to_string(pick(1, 99));
+    const std::string load = std::to_string(pick(0, 3000)) + "." + std::to_string(pick(0, 99));
+    cases.emplace_back(loss, load);
+    file += loss + " " + load + "\n";
+  }
+  const std::vector<std::string> shown = dialogue_counts(cases);
+  const runner::RESULT r = run({"lines", "--format", "csv", "--input", "-"}, {}, file);
+  ASSERT_EQ(r.exitcode, 0);
+  std::vector<std::string> counts;
+  for (std::size_t at = r.output.find("\r\n") + 2; at < r.output.size();) {
+    const std::size_t end = r.output.find("\r\n", at);
+    const std::string row = r.output.substr(at, end - at);
+    const std::size_t second = row.find(',', row.find(',') + 1);
+    counts.push_back(row.substr(second + 1, row.find(',', second + 1) - second - 1));
+    at = end + 2;
+  }
+  EXPECT_EQ(counts, shown);
+  EXPECT_EQ(counts.size(), cases.size());
+}
+
+TEST(subcommand_output, one_thread_and_many_write_the_same_bytes) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"lines", "--format", "csv", "--loss", "1%", "--loss", "0.1%", "0.5:4000.5:1"},
+      {"loss", "--format", "json", "--lines", "1:3000:1", "--lines", "10", "1:5:0.5"},
+      {"load", "--lines", "1:120:1", "1%", "5%"},
+  };
+  for (auto args : commands) {
+    args.insert(args.begin() + 1, "-j1");
+    const runner::RESULT one = run(args);
+    args[1] = "-j16";
+    const runner::RESULT many = run(args);
+    EXPECT_EQ(one.exitcode, 0) << args[0];
+    EXPECT_EQ(many.output, one.output) << args[0];
+    EXPECT_GT(one.output.size(), 1000u);
+  }
+}
+
+// A long calculation interrupted: the default action of the signal ends it.
+TEST(subcommand_output, ctrl_c_ends_a_subcommand) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(ERLANG_LINES, ERLANG_LINES, "lines", "-j", "1", "0.000001", "1:1000000:1", nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGINT);
+  int status = 0;
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 500) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "Ctrl-C did not end the subcommand";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
+}  // namespace

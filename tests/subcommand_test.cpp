@@ -1,0 +1,241 @@
+// The subcommands end to end through the built program: command lines with their exact standard
+// output, standard error and exit code; the help; input files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/run_program.h"
+
+namespace {
+
+runner::RESULT run(std::vector<std::string> args, std::string_view input = "",
+                   runner::OPTIONS options = {}) {
+  options.args = std::move(args);
+  return runner::RUN(ERLANG_LINES, input, options);
+}
+
+struct Case {
+  std::vector<std::string> args;
+  std::string output;
+  std::string error;
+  int exitcode;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    const runner::RESULT r = run(c.args);
+    EXPECT_EQ(r.output, c.output) << line;
+    EXPECT_EQ(r.error, c.error) << line;
+    EXPECT_EQ(r.exitcode, c.exitcode) << line;
+    EXPECT_EQ(r.printer, "") << line;  // nothing reaches the printer unless asked
+  }
+}
+
+const std::string kLinesHeader = "loss  load    lines     blocking  reason\n";
+
+TEST(subcommand_test, answers_in_every_format) {
+  check({
+      {{"lines", "0.01", "10", "20", "1000"},
+       kLinesHeader + "0.01    10       18   0.00714244\n"
+                      "0.01    20       30   0.00845750\n"
+                      "0.01  1000     1029   0.00994189\n",
+       "",
+       0},
+      {{"lines", "--format", "csv", "--loss", "0.1%", "--loss=1%", "1:2:1"},
+       "loss,load,lines,blocking,reason\r\n"
+       "0.001,1,6,0.000510986,\r\n0.001,2,8,0.000859476,\r\n"
+       "0.01,1,5,0.00306748,\r\n0.01,2,7,0.00344086,\r\n",
+       "",
+       0},
+      {{"lines", "--format=json", "0.01", "10", "2000000"},
+       R"({"loss":"0.01","load":"10","lines":18,"blocking":"0.00714244","reason":null})"
+       "\n"
+       R"({"loss":"0.01","load":"2000000","lines":null,"blocking":null,)"
+       R"("reason":"more than 1,000,000 lines"})"
+       "\n",
+       "",
+       1},
+      {{"lines", "0.01", "33500"},  // beyond the dialogue's 32767
+       "loss   load    lines     blocking  reason\n0.01  33500    33249   0.00997695\n",
+       "",
+       0},
+      {{"loss", "--format", "csv", "--lines", "17:18:1", "10"},
+       "loss,load,lines,blocking,reason\r\n,10,17,0.0129489,\r\n,10,18,0.00714244,\r\n",
+       "",
+       0},
+      {{"loss", "18", "10"},
+       "loss  load  lines     blocking  reason\n        10     18   0.00714244\n",
+       "",
+       0},
+      {{"load", "15", "1%"},
+       "loss        load  lines     blocking  reason\n0.01      8.1080     15   0.00999963\n",
+       "",
+       0},
+      {{"load", "--format", "json", "-j1", "1", "0.01"},
+       R"({"loss":"0.01","load":"0.010101","lines":1,"blocking":"0.00999999","reason":null})"
+       "\n",
+       "",
+       0},
+      {{"lines", "-j", "3", "--", "0.5", "1"},
+       kLinesHeader + " 0.5     1        2     0.200000\n",
+       "",
+       0},
+  });
+}
+
+TEST(subcommand_test, refusals_name_the_argument_and_write_nothing) {
+  const std::string lines_help = " (try erlang-lines lines --help)\n";
+  check({
+      {{"lines", "0,01", "10"},
+       "",
+       "erlang-lines: loss '0,01' is not a number (decimals take a point, as in 0.01)\n",
+       2},
+      {{"lines", "1", "10"},
+       "",
+       "erlang-lines: loss '1' must be below 1 (a percentage takes its sign, as in 1%)\n",
+       2},
+      {{"lines", "0.01", "10", "-5"}, "", "erlang-lines: load '-5' must not be negative\n", 2},
+      {{"lines", "0.01", "-.5"}, "", "erlang-lines: load '-.5' must not be negative\n", 2},
+      {{"lines", "--loss", "-0.01", "10"}, "", "erlang-lines: loss '-0.01' must be above 0\n", 2},
+      {{"loss", "0", "10"},
+       "",
+       "erlang-lines: lines '0' must be a whole number from 1 to 1000000\n",
+       2},
+      {{"load", "15", "2:1:1"},
+       "",
+       "erlang-lines: loss range '2:1:1': FROM must not be above TO\n",
+       2},
+      {{"lines", "0.01"}, "", "erlang-lines: no load given" + lines_help, 2},
+      {{"lines"}, "", "erlang-lines: no loss given" + lines_help, 2},
+      {{"lines", "--bogus", "0.01", "10"},
+       "",
+       "erlang-lines: unknown option '--bogus' for lines" + lines_help,
+       2},
+      {{"loss", "--loss", "0.01", "10"},
+       "",
+       "erlang-lines: unknown option '--loss' for loss (try erlang-lines loss --help)\n",
+       2},
+      {{"lines", "0.01", "10", "--loss"},
+       "",
+       "erlang-lines: option '--loss' needs a value" + lines_help,
+       2},
+      {{"lines", "--format", "xml", "0.01", "10"},
+       "",
+       "erlang-lines: --format 'xml' is not text, csv, json or table\n",
+       2},
+      {{"lines", "--format", "csv", "--format", "json", "0.01", "10"},
+       "",
+       "erlang-lines: option '--format' given twice" + lines_help,
+       2},
+      {{"load", "--format", "table", "15", "0.01"},
+       "",
+       "erlang-lines: --format table is for 'lines' only\n",
+       2},
+      {{"lines", "--format", "csv", "--print", "0.01", "10"},
+       "",
+       "erlang-lines: --print goes with --format table only\n",
+       2},
+      {{"lines", "--surname", "X", "0.01", "10"},
+       "",
+       "erlang-lines: --surname goes with --format table only\n",
+       2},
+      {{"lines", "-j", "0", "0.01", "10"},
+       "",
+       "erlang-lines: -j '0' must be a whole number from 1 to 1024\n",
+       2},
+      {{"lines", "--jobs=1025", "0.01", "10"},
+       "",
+       "erlang-lines: -j '1025' must be a whole number from 1 to 1024\n",
+       2},
+      {{"lines", "--input", "-", "0.01"},
+       "",
+       "erlang-lines: --input takes the place of the values on the command line" + lines_help,
+       2},
+      {{"lines", "--input", "/nonexistent/groups.txt"},
+       "",
+       "erlang-lines: cannot read /nonexistent/groups.txt: No such file or directory\n",
+       2},
+  });
+}
+
+TEST(subcommand_test, help_of_each_subcommand) {
+  const struct {
+    const char* subcommand;
+    std::vector<const char*> says;
+  } cases[] = {
+      {"lines",
+       {"Usage: erlang-lines lines [OPTIONS] LOSS LOAD...\n",
+        "erlang-lines lines --format csv --loss 0.1% --loss 1% --loss 5% 1:100:1", "--input FILE",
+        "--format table", "--print", "-j, --jobs N", "Exit status: 0"}},
+      {"loss", {"Usage: erlang-lines loss [OPTIONS] LINES LOAD...\n", "--lines LINES", "1:2:0.1"}},
+      {"load",
+       {"Usage: erlang-lines load [OPTIONS] LINES LOSS...\n", "erlang-lines load 15 1%", "8.1080"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* flag : {"--help", "-h"}) {
+      // Help answers whatever else the line holds, a refused value included.
+      const runner::RESULT r = run({c.subcommand, "0,5", flag});
+      EXPECT_EQ(r.exitcode, 0) << c.subcommand;
+      EXPECT_EQ(r.error, "");
+      for (const char* text : c.says) {
+        EXPECT_NE(r.output.find(text), std::string::npos) << c.subcommand << ": " << text;
+      }
+      EXPECT_EQ(r.output.rfind(c.says[0], 0), 0u);
+    }
+  }
+}
+
+std::string write_file(const std::string& bytes) {
+  const std::string path = runner::TEMPFILE();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(subcommand_test, input_files_give_one_row_a_line) {
+  const std::string groups =
+      "# trunk groups of exchange 12\n"
+      "0.01 10\r\n"
+      "\n"
+      "   \t \n"
+      "1%\t20   # the second group\n"
+      "0.005 1000\n"
+      "0.01 2000000";  // no line end after the last line
+  const std::string path = write_file(groups);
+  const std::string expected =
+      "loss,load,lines,blocking,reason\r\n0.01,10,18,0.00714244,\r\n0.01,20,30,0.00845750,\r\n"
+      "0.005,1000,1045,0.00492398,\r\n0.01,2000000,,,\"more than 1,000,000 lines\"\r\n";
+  const runner::RESULT fromfile = run({"lines", "--format", "csv", "--input", path});
+  EXPECT_EQ(fromfile.output, expected);
+  EXPECT_EQ(fromfile.exitcode, 1);
+  const runner::RESULT fromstdin = run({"lines", "--format", "csv", "--input", "-"}, groups);
+  EXPECT_EQ(fromstdin.output, expected);
+  std::remove(path.c_str());
+
+  const struct {
+    std::string question;
+    std::string file;
+    std::string error;
+  } refused[] = {
+      {"lines", "0.01 10\n0.01\n", "standard input:2: a line takes two values, LOSS and LOAD"},
+      {"loss", "# c\n18 10 20\n", "standard input:2: a line takes two values, LINES and LOAD"},
+      {"load", "15 0,01\n",
+       "standard input:1: loss '0,01' is not a number (decimals take a point, "
+       "as in 0.01)"},
+      {"lines", "\n\n0.01 1:10:1\n",
+       "standard input:3: a range is taken on the command line "
+       "only, not in a file"},
+      {"lines", "# nothing\n\n", "standard input: no rows"},
+  };
+  for (const auto& r : refused) {
+    const runner::RESULT result = run({r.question, "--input", "-"}, r.file);
+    EXPECT_EQ(result.error, "erlang-lines: " + r.error + "\n");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exitcode, 2);
+  }
+}
+
+}  // namespace
