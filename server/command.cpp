@@ -1,6 +1,8 @@
 // The `serve` subcommand: its options, the address line, and the stop on SIGINT or SIGTERM.
 #include <sched.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -68,13 +70,13 @@ void run_until_stopped(Server& server, const sigset_t& stops) {
   std::thread drainer([&] { drained = server.drain() ? 1 : 0; });
   const timespec tick{0, 20'000'000};
   while (drained.load() < 0) {
-    if (sigtimedwait(&stops, nullptr, &tick) > 0) {
+    const int again = sigtimedwait(&stops, nullptr, &tick);
+    if (again > 0) {
       // The second stop: its default action, as if the server had never caught it.
-      std::signal(SIGINT, SIG_DFL);
-      std::signal(SIGTERM, SIG_DFL);
+      std::signal(again, SIG_DFL);
       pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
-      std::raise(SIGINT);
-      std::_Exit(130);
+      std::raise(again);
+      std::_Exit(128 + again);
     }
   }
   drainer.join();

@@ -41,7 +41,7 @@ std::string lowercase(std::string text) {
 
 }  // namespace
 
-int connect_to(std::uint16_t port, bool ipv6) {
+int connect_to(std::uint16_t port, bool ipv6, const char* ipv4) {
   const int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int result = -1;
@@ -55,7 +55,7 @@ int connect_to(std::uint16_t port, bool ipv6) {
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, ipv4, &where.sin_addr);
     result = connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where);
   }
   if (result != 0) {

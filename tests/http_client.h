@@ -26,8 +26,9 @@ struct Reply {
   }
 };
 
-// A connection to 127.0.0.1 (or ::1) at port; -1 when it cannot be made.
-int connect_to(std::uint16_t port, bool ipv6 = false);
+// A connection to 127.0.0.1 (or ::1, or another loopback address) at port; -1 when it cannot be
+// made.
+int connect_to(std::uint16_t port, bool ipv6 = false, const char* ipv4 = "127.0.0.1");
 
 // Sends the request bytes on a fresh connection and reads the reply until the server closes it;
 // empty on the guard or when the reply is not HTTP.

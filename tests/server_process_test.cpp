@@ -153,6 +153,19 @@ TEST(ServerProcess, other_addresses) {
     auto server = serve({"--bind", "127.0.0.2", "--port", "0"});
     const std::string line = server.address_line();
     ASSERT_EQ(line.rfind("http://127.0.0.2:", 0), 0u) << line;
+    const std::string p = std::to_string(server.port());
+    for (const auto& [host, status] : std::vector<std::pair<std::string, std::string>>{
+             {"127.0.0.2:" + p, "200"}, {"localhost:" + p, "200"}, {"127.0.0.3:" + p, "403"}}) {
+      const int fd = http::connect_to(server.port(), false, "127.0.0.2");
+      ASSERT_GE(fd, 0);
+      const std::string request =
+          "GET / HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+      std::string bytes;
+      EXPECT_TRUE(http::read_until_closed(fd, bytes, 10s));
+      close(fd);
+      EXPECT_EQ(bytes.substr(0, 12), "HTTP/1.1 " + status) << host;
+    }
     server.signal(SIGTERM);
     EXPECT_EQ(server.wait(), 0);
     EXPECT_EQ(server.error_text(), "");
