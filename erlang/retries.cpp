@@ -4,6 +4,7 @@
 // a = A0 / (1 - R * B(a, N)) would crawl where R * B is near 1.
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "erlang/five_digit_load.h"
 #include "erlang/model_arithmetic.h"
