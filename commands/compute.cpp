@@ -18,6 +18,8 @@ namespace {
 // Rows of one window: the losses of a `loss` window are all computed before its first row is
 // written, and the rows of a window are written before the next window begins.
 constexpr std::uint64_t kWindowRows = std::uint64_t{1} << 20;
+// Rows computed ahead of the one being written, about: they wait in memory as text.
+constexpr std::size_t kRowsAhead = 65536;
 // Rows handed to the sink at once, at most.
 constexpr std::size_t kBlockRows = 4096;
 // Loads of one group whose recurrences are carried from window to window.
@@ -46,6 +48,7 @@ const char* kind_name(Kind kind) {
 struct LossCell {
   REAL blocking{};
   erlang::Outcome outcome = erlang::Outcome::answered;
+  bool load_outside = false;  // the load read outside its domain (see row_cells)
 };
 
 // The positions of the columns that the calculation fills.
@@ -82,8 +85,10 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   const Group& group = plan_.groups[place.group];
   const Kind fk = first_kind(plan_.question);
   const Kind sk = second_kind(plan_.question);
-  const Value first = group.first.at(fk, place.first);
-  const Value second = group.second.at(sk, place.second);
+  // A `loss` row's load was read once for all its rows, when its losses were computed.
+  const bool loss_row = plan_.question == Question::loss;
+  const Value first = group.first.at(fk, place.first, loss_row ? Reading::text : Reading::all);
+  const Value second = group.second.at(sk, place.second, loss_row ? Reading::text : Reading::all);
   std::vector<Cell> cells(table_.columns.size());
   switch (plan_.question) {
     case Question::lines:
@@ -101,7 +106,11 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   }
   // A range value reads into its kind's domain whenever its bounds do; this guards the rest.
   for (const auto& [kind, value] : {std::pair{fk, &first}, std::pair{sk, &second}}) {
-    if (const std::optional<std::string> problem = domain_problem(kind, value->real)) {
+    std::optional<std::string> problem = domain_problem(kind, value->real);
+    if (loss_row && kind == sk && losses[row - window_start].load_outside) {
+      problem = domain_problem(kind, TEXTTOREAL(value->text).value);
+    }
+    if (problem) {
       cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + *problem;
       return cells;
     }
@@ -158,10 +167,15 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
   const std::uint64_t last_i = (local_to - 1 - j) / across;
   std::vector<std::pair<std::int32_t, std::uint64_t>> counts;  // count, row
   for (std::uint64_t i = first_i; i <= last_i; ++i) {
-    counts.emplace_back(group.first.at(Kind::lines, i).count, start + i * across + j);
+    counts.emplace_back(group.first.at(Kind::lines, i, Reading::count).count,
+                        start + i * across + j);
   }
   std::sort(counts.begin(), counts.end());
   const REAL load = group.second.at(Kind::load, j).real;
+  if (domain_problem(Kind::load, load)) {
+    for (const auto& [count, row] : counts) cells[row - from].load_outside = true;
+    return;
+  }
   const auto fields = realfields::FIELDSOF(load);
   erlang::Cursor* carried = nullptr;
   if (const auto found = cursors_.find(g); found != cursors_.end()) carried = &found->second[j];
@@ -233,11 +247,11 @@ bool Computation::run(const std::vector<Column>& columns,
     const std::uint64_t chunk =
         plan_.question == Question::loss
             ? 1024
-            : std::clamp<std::uint64_t>(rows / (std::uint64_t{threads_} * 128), 1, 64);
+            : std::clamp<std::uint64_t>(rows / (std::uint64_t{threads_} * 512), 1, 64);
     const std::size_t chunks = static_cast<std::size_t>((rows + chunk - 1) / chunk);
     Table block{table_.columns, {}};
     const bool completed = ordered_work<std::vector<std::vector<Cell>>>(
-        chunks, threads_, std::size_t{threads_} * 64,
+        chunks, threads_, std::max<std::size_t>(threads_ * 4, kRowsAhead / chunk),
         [&](std::size_t t) {
           std::vector<std::vector<Cell>> cells;
           const std::uint64_t first = from + t * chunk;

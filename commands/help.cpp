@@ -16,7 +16,6 @@ constexpr std::string_view kValues =
     "  A value may start with '-'; '--' ends the options.\n";
 
 constexpr std::string_view kOptions =
-    "Options:\n"
     "  --input FILE     one row per line, two values separated by blanks, '#' starts\n"
     "                   a comment; FILE '-' is the standard input\n"
     "  --format FORMAT  text (aligned columns, the default), csv (RFC 4180, CRLF),\n"
@@ -70,8 +69,11 @@ constexpr std::string_view kLinesHelp =
     "loss formula is below the loss: the dialogue's count, beyond 32767 lines too, up to\n"
     "1000000. Rows come loss by loss, each with every load, in the order given.\n"
     "\n"
+    "Options:\n"
     "  --loss LOSS      a loss; given as often as needed, and then every value after\n"
-    "                   the options is a load\n"
+    "                   the options is a load\n";
+
+constexpr std::string_view kTableOptions =
     "  --format table   the dialogue's printed table (rows without an answer are left\n"
     "                   out and named on standard error)\n"
     "  --surname NAME   the surname over the table\n"
@@ -94,6 +96,7 @@ constexpr std::string_view kLossHelp =
     "For each number of lines and load, the loss E(LINES) by Erlang's loss formula, by\n"
     "the dialogue's recurrence. A range of line counts at one load is one recurrence.\n"
     "\n"
+    "Options:\n"
     "  --lines LINES    a number of lines; given as often as needed, and then every\n"
     "                   value after the options is a load\n";
 
@@ -112,6 +115,7 @@ constexpr std::string_view kLoadHelp =
     "that the lines take: lines for A gives at most LINES, lines for A plus one unit\n"
     "of its fifth digit gives more.\n"
     "\n"
+    "Options:\n"
     "  --lines LINES    a number of lines; given as often as needed, and then every\n"
     "                   value after the options is a loss\n";
 
@@ -126,8 +130,9 @@ std::string subcommand_help(Question question) {
   std::string text;
   switch (question) {
     case Question::lines:
-      text.append(kLinesHelp).append(kOptions).append("\n").append(kModels).append("\n");
-      text.append(kValues).append("\n").append(kColumns).append("\n").append(kLinesExamples);
+      text.append(kLinesHelp).append(kOptions).append(kTableOptions).append("\n");
+      text.append(kModels).append("\n").append(kValues).append("\n");
+      text.append(kColumns).append("\n").append(kLinesExamples);
       break;
     case Question::loss:
       text.append(kLossHelp).append(kOptions).append("\n").append(kModels).append("\n");

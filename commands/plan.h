@@ -41,6 +41,9 @@ struct Value {
   std::int32_t count = 0;  // a number of lines
 };
 
+// What of a value a caller needs: all of it, only its text, or only its count.
+enum class Reading { all, text, count };
+
 // FROM + k * STEP for k = 0 .. size - 1, all at one scale.
 struct Range {
   Wide from = 0;
@@ -54,7 +57,7 @@ struct ValueList {
   std::variant<Value, Range> values;
 
   std::uint64_t size() const;
-  Value at(Kind kind, std::uint64_t k) const;
+  Value at(Kind kind, std::uint64_t k, Reading reading = Reading::all) const;
   // The longest text of the values.
   std::size_t widest() const;
 };
@@ -66,7 +69,7 @@ struct ValueSequence {
   std::uint64_t size = 0;
 
   void add(ValueList list);
-  Value at(Kind kind, std::uint64_t i) const;
+  Value at(Kind kind, std::uint64_t i, Reading reading = Reading::all) const;
   std::size_t widest() const;
 };
 

@@ -2,6 +2,7 @@
 // also as a percentage, whose decimal point is moved in the text; any value also as a range
 // FROM:TO:STEP of plain decimals, computed exactly in decimal and then read like typed text.
 #include <algorithm>
+#include <iterator>
 
 #include "commands/plan.h"
 #include "numbers/numtext.h"
@@ -226,11 +227,19 @@ Kind second_kind(Question q) {
 }
 
 std::string decimal_text(Wide digits, int scale) {
-  std::string text;
+  char reversed[40];
+  std::size_t length = 0;
+  // The wide division only for the digits above 64 bits: rows of ranges are made by the million.
+  for (; digits > ~std::uint64_t{0}; digits /= 10) {
+    reversed[length++] = static_cast<char>('0' + static_cast<int>(digits % 10));
+  }
+  auto narrow = static_cast<std::uint64_t>(digits);
   do {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(digits % 10)));
-    digits /= 10;
-  } while (digits != 0);
+    reversed[length++] = static_cast<char>('0' + static_cast<int>(narrow % 10));
+    narrow /= 10;
+  } while (narrow != 0);
+  std::string text(std::make_reverse_iterator(reversed + length),
+                   std::make_reverse_iterator(reversed));
   if (scale <= 0) return text;
   if (text.size() <= static_cast<std::size_t>(scale)) {
     text.insert(0, static_cast<std::size_t>(scale) + 1 - text.size(), '0');
@@ -286,16 +295,19 @@ std::uint64_t ValueList::size() const {
   return 1;
 }
 
-Value ValueList::at(Kind kind, std::uint64_t k) const {
+// A count is a whole number of at most seven digits: its REAL is exact either way.
+Value ValueList::at(Kind kind, std::uint64_t k, Reading reading) const {
   if (const auto* value = std::get_if<Value>(&values)) return *value;
   const Range& range = std::get<Range>(values);
   const Wide digits = range.from + Wide{k} * range.step;
   Value value;
-  value.text = decimal_text(digits, range.scale);
-  value.real = TEXTTOREAL(value.text).value;
   if (is_count(kind)) {
     value.count = static_cast<std::int32_t>(digits / power_of_ten(range.scale));
+    value.real = INTTOREAL(value.count);
+    if (reading == Reading::count) return value;
   }
+  value.text = decimal_text(digits, range.scale);
+  if (!is_count(kind) && reading != Reading::text) value.real = TEXTTOREAL(value.text).value;
   return value;
 }
 
@@ -314,10 +326,10 @@ void ValueSequence::add(ValueList list) {
   lists.push_back(std::move(list));
 }
 
-Value ValueSequence::at(Kind kind, std::uint64_t i) const {
+Value ValueSequence::at(Kind kind, std::uint64_t i, Reading reading) const {
   const auto after = std::upper_bound(starts.begin(), starts.end(), i);
   const auto n = static_cast<std::size_t>(after - starts.begin()) - 1;
-  return lists[n].at(kind, i - starts[n]);
+  return lists[n].at(kind, i - starts[n], reading);
 }
 
 std::size_t ValueSequence::widest() const {
