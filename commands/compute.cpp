@@ -15,7 +15,8 @@ namespace commands {
 
 namespace {
 
-// Rows computed before they are written out, at most.
+// Rows of one window: the losses of a `loss` window are all computed before its first row is
+// written, and the rows of a window are written before the next window begins.
 constexpr std::uint64_t kWindowRows = std::uint64_t{1} << 20;
 // Rows handed to the sink at once, at most.
 constexpr std::size_t kBlockRows = 4096;

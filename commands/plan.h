@@ -100,8 +100,8 @@ struct RowPlace {
 };
 RowPlace place_of(const PlanData& plan, std::uint64_t row);
 
-// stream_rows with windows of at most window_rows rows: the rows of one window are computed
-// before any of them is written.
+// stream_rows with windows of at most window_rows rows (the recurrences of `loss` start again or
+// are carried at each window's start).
 bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,
                             const std::function<bool(Table&&)>& sink);
 

@@ -1,6 +1,8 @@
 // The life of the process as the platform sees it: the break key on the console, the report's
 // direct output and the end of the process. Each case runs in a child of its own, since it takes
 // over SIGINT and the standard handles.
+#include <sched.h>
+
 #include <csignal>
 
 #include "stream_fixture.h"
@@ -160,3 +162,19 @@ TEST(PROCESSEND, DirectOutputIsRawEvenAtAUtf8Terminal) {
 }
 
 }  // namespace
+
+// The CPUs the calculations take by default: those of the affinity mask, not of the machine.
+TEST(CPUS, TheAffinityMaskDecides) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(platform::usable_cpus(), static_cast<unsigned>(CPU_COUNT(&all)));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned pinned = platform::usable_cpus();
+  sched_setaffinity(0, sizeof all, &all);
+  EXPECT_EQ(pinned, 1u);
+}

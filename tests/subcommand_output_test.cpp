@@ -20,9 +20,11 @@ namespace {
 
 using namespace expected;
 
+// Under a UTF-8 locale unless the options name one: a surname argument is then UTF-8.
 runner::RESULT run(std::vector<std::string> args, runner::OPTIONS options = {},
                    std::string_view input = "") {
   options.args = std::move(args);
+  if (options.environment.empty()) options.environment.emplace_back("LC_ALL", "C.UTF-8");
   return runner::RUN(ERLANG_LINES, input, options);
 }
 
@@ -79,6 +81,13 @@ TEST(subcommand_output, the_table_is_the_dialogues_printout) {
   EXPECT_EQ(printed.printer, dialogue.printer);
   EXPECT_EQ(printed.output, "");
   EXPECT_EQ(printed.exitcode, 0);
+
+  // Under another locale the argument's bytes are taken as they are, as the console takes them.
+  runner::OPTIONS plain_locale;
+  plain_locale.environment = {{"LC_ALL", "C"}};
+  const runner::RESULT cp866 =
+      run({"lines", "--format", "table", "--surname", kSurname, "1%", "10", "20"}, plain_locale);
+  EXPECT_EQ(cp866.output, kTable);
 
   // --print alone asks for the table; no surname gives the dialogue's empty surname line.
   const runner::RESULT plain = run({"lines", "--print", "0.01", "10"});
