@@ -85,8 +85,9 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   const Group& group = plan_.groups[place.group];
   const Kind fk = first_kind(plan_.question);
   const Kind sk = second_kind(plan_.question);
-  // A `loss` row's load was read once for all its rows, when its losses were computed.
-  const bool loss_row = plan_.question == Question::loss;
+  // A `loss` row's load was read once for all its rows, when its losses were computed; a
+  // model's rows are each a search of their own and read their values here.
+  const bool loss_row = plan_.question == Question::loss && group.model.kind == ModelKind::plain;
   const Value first = group.first.at(fk, place.first, loss_row ? Reading::text : Reading::all);
   const Value second = group.second.at(sk, place.second, loss_row ? Reading::text : Reading::all);
   std::vector<Cell> cells(table_.columns.size());
