@@ -25,11 +25,22 @@ inline constexpr unsigned kMostThreads = 1024;
 
 // One calculation's values as text, exactly as the command line (or a query string) gives them.
 // Each value may be a range FROM:TO:STEP.
+// The loss model, plain Erlang B unless one of these is given. Retries: a share R of the
+// blocked calls retries at once, the load being the first attempts. Finite sources: S sources,
+// the load the total traffic they offer (below S) or, per idle source, the traffic of one idle
+// source; the blocking their call congestion or their time congestion.
+struct ModelArguments {
+  std::optional<std::string> recall;   // R, 0 up to below 1, may be a range or a percentage
+  std::optional<std::string> sources;  // S, a whole number from 1 to 1000000
+  bool per_idle_source = false;
+  bool time_congestion = false;
+};
+
 struct Arguments {
   Question question = Question::lines;
   std::vector<std::string> first;   // lines: losses; loss/load: line counts
   std::vector<std::string> second;  // lines/loss: loads; load: losses
-  // Extra model options (retries, finite sources) are added here later.
+  ModelArguments model{};
 };
 
 // A value refused: the English message the command line prints (without the program-name
@@ -53,8 +64,9 @@ struct Column {
 // A cell's text; empty when the row has no value there.
 using Cell = std::optional<std::string>;
 
-// Rows of cells, one cell per column in the order of the columns. Today's columns are loss,
-// load, lines, blocking and reason; a model with more options adds columns before reason.
+// Rows of cells, one cell per column in the order of the columns: loss, load, lines, blocking,
+// the model's columns (retries: recall and offered, the total offered load; finite sources:
+// sources) and reason.
 struct Table {
   std::vector<Column> columns;
   std::vector<std::vector<Cell>> rows;

@@ -85,8 +85,9 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   const Group& group = plan_.groups[place.group];
   const Kind fk = first_kind(plan_.question);
   const Kind sk = second_kind(plan_.question);
-  // A `loss` row's load was read once for all its rows, when its losses were computed.
-  const bool loss_row = plan_.question == Question::loss;
+  // A `loss` row's load was read once for all its rows, when its losses were computed; a
+  // model's rows are each a search of their own and read their values here.
+  const bool loss_row = plan_.question == Question::loss && group.model.kind == ModelKind::plain;
   const Value first = group.first.at(fk, place.first, loss_row ? Reading::text : Reading::all);
   const Value second = group.second.at(sk, place.second, loss_row ? Reading::text : Reading::all);
   std::vector<Cell> cells(table_.columns.size());
@@ -114,6 +115,10 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
       cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + *problem;
       return cells;
     }
+  }
+  if (group.model.kind != ModelKind::plain) {
+    compute_model_row(group.model, plan_.question, place.recall, first, second, table_, cells);
+    return cells;
   }
   erlang::Outcome outcome = erlang::Outcome::answered;
   REAL blocking{};
@@ -204,6 +209,8 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
       std::upper_bound(plan_.starts.begin(), plan_.starts.end(), from) - plan_.starts.begin() - 1);
   std::erase_if(cursors_, [&](const auto& entry) { return entry.first < first_group; });
   for (std::size_t g = first_group; g < plan_.groups.size() && plan_.starts[g] < to; ++g) {
+    // A model's rows are each a search of their own.
+    if (plan_.groups[g].model.kind != ModelKind::plain) continue;
     const std::uint64_t across = plan_.groups[g].second.size;
     const std::uint64_t local_from = std::max(from, plan_.starts[g]) - plan_.starts[g];
     const std::uint64_t local_to =

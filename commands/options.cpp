@@ -35,6 +35,7 @@ std::optional<Usage> take_value(std::span<char* const> args, std::size_t& i, std
 Arguments arguments_of(const Options& o) {
   Arguments args;
   args.question = o.question;
+  args.model = o.model;
   args.first = o.firsts;
   std::size_t from = 0;
   if (args.first.empty() && !o.values.empty()) {
@@ -86,7 +87,8 @@ std::variant<Plan, Usage> plan_from_file(const Options& o) {
       }
     }
     if (++rows > kMostInputRows) return Usage{name + ": more than 1000000 rows"};
-    std::variant<Plan, Refusal> row = plan_calculation({o.question, {fields[0]}, {fields[1]}});
+    std::variant<Plan, Refusal> row =
+        plan_calculation({o.question, {fields[0]}, {fields[1]}, o.model});
     if (auto* refusal = std::get_if<Refusal>(&row)) return Usage{where + refusal->message};
     if (plan) {
       plan->append(std::get<Plan>(row));
@@ -129,6 +131,10 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
       o.print = true;
       continue;
     }
+    if (arg == "--per-idle-source" || arg == "--time-congestion") {
+      (arg == "--per-idle-source" ? o.model.per_idle_source : o.model.time_congestion) = true;
+      continue;
+    }
     std::string_view name = arg;
     std::optional<std::string_view> inline_value;
     if (arg.starts_with("--")) {
@@ -144,6 +150,8 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
                                          : name == "--format"               ? &o.format
                                          : name == "--surname"              ? &o.surname
                                          : name == "-j" || name == "--jobs" ? &o.jobs
+                                         : name == "--recall"               ? &o.model.recall
+                                         : name == "--sources"              ? &o.model.sources
                                                                             : nullptr;
     std::string value;
     if (name == first_option) {
@@ -194,6 +202,11 @@ std::variant<Format, Usage> format_of(const Options& o) {
   }
   if (format == Format::table && o.question != Question::lines) {
     return Usage{"--format table is for 'lines' only"};
+  }
+  // The dialogue's table has no room to say which model gave its counts.
+  if (format == Format::table && (o.model.recall || o.model.sources)) {
+    return Usage{std::string("--format table is plain Erlang B's; ") +
+                 (o.model.recall ? "--recall" : "--sources") + " goes with text, csv or json"};
   }
   if (format != Format::table && (o.print || o.surname)) {
     return Usage{std::string(o.print ? "--print" : "--surname") + " goes with --format table only"};

@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::string> format;
   std::optional<std::string> surname;
   std::optional<std::string> jobs;
+  ModelArguments model;
   bool print = false;
   bool help = false;
 };

@@ -53,12 +53,13 @@ const char* second_name(Question q) {
   return q == Question::load ? "loss" : "load";
 }
 
-// The work of a group, from the first and last value of each list: a `loss` group is one
-// recurrence per load up to its largest count, every other row a search of its own.
+// The work of a group, from the first and last value of each list: a `loss` group of plain
+// Erlang B is one recurrence per load up to its largest count, every other row (a model's `loss`
+// rows too) a search of its own.
 std::uint64_t group_passes(Question q, const Group& group) {
   const Kind fk = first_kind(q);
   const Kind sk = second_kind(q);
-  if (q == Question::loss) {
+  if (q == Question::loss && group.model.kind == ModelKind::plain) {
     std::uint64_t most = 0;
     for (const ValueList& firsts : group.first.lists) {
       most = std::max<std::uint64_t>(
@@ -70,11 +71,12 @@ std::uint64_t group_passes(Question q, const Group& group) {
   std::uint64_t passes = 0;
   for (const ValueList& firsts : group.first.lists) {
     for (const ValueList& seconds : group.second.lists) {
-      const std::uint64_t rows = firsts.size() * seconds.size();
+      const std::uint64_t rows =
+          capped_product(firsts.size() * seconds.size(), group.model.repeats());
       const std::uint64_t low = estimated_row_passes(q, firsts.at(fk, 0), seconds.at(sk, 0));
       const std::uint64_t high = estimated_row_passes(q, firsts.at(fk, firsts.size() - 1),
                                                       seconds.at(sk, seconds.size() - 1));
-      passes += capped_product(rows, (low + high) / 2 + 1);
+      passes += capped_product(rows, model_row_passes(group.model, q, (low + high) / 2 + 1));
     }
   }
   return passes;
@@ -103,14 +105,18 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   std::variant<ValueSequence, Refusal> second =
       read_sequence(second_kind(args.question), args.second);
   if (auto* refusal = std::get_if<Refusal>(&second)) return std::move(*refusal);
-  Group group{std::move(std::get<ValueSequence>(first)),
-              std::move(std::get<ValueSequence>(second))};
+  std::variant<ModelPlan, Refusal> model =
+      plan_model(args.model, args.question, std::get<ValueSequence>(second));
+  if (auto* refusal = std::get_if<Refusal>(&model)) return std::move(*refusal);
+  Group group{std::move(std::get<ValueSequence>(first)), std::move(std::get<ValueSequence>(second)),
+              std::move(std::get<ModelPlan>(model))};
   if (group.first.size == 0 || group.second.size == 0) {
     const bool no_first = group.first.size == 0;
     const char* name = no_first ? first_name(args.question) : second_name(args.question);
     return Refusal{std::string("no ") + name + " given", name, ""};
   }
-  if (capped_product(group.first.size, group.second.size) > kMostRows) {
+  if (capped_product(capped_product(group.first.size, group.second.size), group.model.repeats()) >
+      kMostRows) {
     return Refusal{"more than 1000000000000 rows", first_name(args.question), ""};
   }
   auto data = std::make_unique<PlanData>();
@@ -119,6 +125,9 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   data->passes = group_passes(args.question, group);
   data->first_width = group.first.widest();
   data->second_width = group.second.widest();
+  data->model = group.model.kind;
+  data->recall_width = group.model.recall.widest();
+  data->sources_width = group.model.sources.text.size();
   data->starts.push_back(0);
   data->groups.push_back(std::move(group));
   return Plan(std::move(data));
@@ -155,14 +164,19 @@ void Plan::append(const Plan& other) {
   data_->passes += other.data_->passes;
   data_->first_width = std::max(data_->first_width, other.data_->first_width);
   data_->second_width = std::max(data_->second_width, other.data_->second_width);
+  data_->recall_width = std::max(data_->recall_width, other.data_->recall_width);
+  data_->sources_width = std::max(data_->sources_width, other.data_->sources_width);
 }
 
 RowPlace place_of(const PlanData& plan, std::uint64_t row) {
   const auto after = std::upper_bound(plan.starts.begin(), plan.starts.end(), row);
   const auto g = static_cast<std::size_t>(after - plan.starts.begin()) - 1;
   const std::uint64_t local = row - plan.starts[g];
-  const std::uint64_t across = plan.groups[g].second.size;
-  return {g, local / across, local % across};
+  const Group& group = plan.groups[g];
+  const std::uint64_t across = group.second.size;
+  const std::uint64_t per_recall = group.first.size * across;
+  const std::uint64_t within = local % per_recall;
+  return {g, within / across, within % across, local / per_recall};
 }
 
 }  // namespace commands

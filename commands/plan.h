@@ -18,7 +18,15 @@ namespace commands {
 __extension__ typedef unsigned __int128 Wide;
 
 // What a value stands for; each kind has its own rules.
-enum class Kind { loss, load, lines };
+enum class Kind { loss, load, lines, recall, sources };
+
+// Whether a kind takes a percentage (1% is 0.01), and whether it is a whole count.
+constexpr bool takes_percent(Kind kind) {
+  return kind == Kind::loss || kind == Kind::recall;
+}
+constexpr bool is_count(Kind kind) {
+  return kind == Kind::lines || kind == Kind::sources;
+}
 
 // A plain decimal digits / 10^scale, exact.
 struct Decimal {
@@ -65,11 +73,28 @@ struct ValueSequence {
   std::size_t widest() const;
 };
 
-// Every first value with every second value, first-major.
+// The loss model of a group's rows: plain Erlang B, retries of blocked calls (each share R with
+// every row), or a finite number of sources.
+enum class ModelKind { plain, retries, sources };
+
+struct ModelPlan {
+  ModelKind kind = ModelKind::plain;
+  ValueSequence recall;  // retries: the shares R
+  Value sources;         // finite sources: S, with its count
+  bool per_idle_source = false;
+  bool time_congestion = false;
+
+  // How many times the first and second values' rows repeat: once per share R.
+  std::uint64_t repeats() const { return kind == ModelKind::retries ? recall.size : 1; }
+};
+
+// Every first value with every second value, first-major; under retries, all of them once for
+// each share R, in the order given.
 struct Group {
   ValueSequence first;
   ValueSequence second;
-  std::uint64_t rows() const { return first.size * second.size; }
+  ModelPlan model;
+  std::uint64_t rows() const { return first.size * second.size * model.repeats(); }
 };
 
 struct PlanData {
@@ -80,6 +105,9 @@ struct PlanData {
   std::uint64_t passes = 0;
   std::size_t first_width = 0;
   std::size_t second_width = 0;
+  ModelKind model = ModelKind::plain;  // every group's, which the columns follow
+  std::size_t recall_width = 0;
+  std::size_t sources_width = 0;
 };
 
 // The kinds of a question's first and second values.
@@ -95,11 +123,13 @@ std::string decimal_text(Wide digits, int scale);
 // Whether a value read for the kind lies within the kind's domain: the message when not.
 std::optional<std::string> domain_problem(Kind kind, const REAL& value);
 
-// Where a row stands in its plan: the group and the indexes of its first and second values.
+// Where a row stands in its plan: the group and the indexes of its first and second values,
+// and of its share R under retries.
 struct RowPlace {
   std::size_t group = 0;
   std::uint64_t first = 0;
   std::uint64_t second = 0;
+  std::uint64_t recall = 0;
 };
 RowPlace place_of(const PlanData& plan, std::uint64_t row);
 
@@ -110,5 +140,17 @@ bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t wi
 
 // An estimate of the passes of one row's calculation.
 std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second);
+
+// The model of the arguments, its values read and checked against the rows' values; the
+// refusal names the option.
+std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question q,
+                                            const ValueSequence& second);
+
+// The passes of a row under the model, from the plain estimate of the same row.
+std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t plain);
+
+// A model row's computed cells: lines or load, blocking and the model's columns, or the reason.
+void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,
+                       const Value& second, const Table& table, std::vector<Cell>& cells);
 
 }  // namespace commands

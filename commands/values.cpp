@@ -33,6 +33,10 @@ const char* parameter_name(Kind kind) {
       return "load";
     case Kind::lines:
       break;
+    case Kind::recall:
+      return "recall";
+    case Kind::sources:
+      return "sources";
   }
   return "lines";
 }
@@ -101,7 +105,7 @@ std::optional<Decimal> plain_decimal(std::string_view text, bool& too_long) {
 
 // A plain decimal, for a loss also a percentage: the point moved two places to the left.
 std::optional<Decimal> range_decimal(Kind kind, std::string_view text, bool& too_long) {
-  const bool percent = kind == Kind::loss && !text.empty() && text.back() == '%';
+  const bool percent = takes_percent(kind) && !text.empty() && text.back() == '%';
   std::optional<Decimal> d =
       plain_decimal(percent ? text.substr(0, text.size() - 1) : text, too_long);
   if (d && percent) d->scale += 2;
@@ -129,7 +133,7 @@ std::int64_t whole_number(const REAL& x) {
 
 std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
   Value value;
-  const bool percent = kind == Kind::loss && !text.empty() && text.back() == '%';
+  const bool percent = takes_percent(kind) && !text.empty() && text.back() == '%';
   if (percent) {
     bool too_long = false;
     const std::optional<Decimal> d = range_decimal(kind, text, too_long);
@@ -151,7 +155,7 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
   if (const std::optional<std::string> problem = domain_problem(kind, value.real)) {
     return refuse(kind, text, named(kind, text) + *problem);
   }
-  if (kind == Kind::lines) {
+  if (is_count(kind)) {
     value.count = static_cast<std::int32_t>(whole_number(value.real));
     value.text = std::string(INTTOTEXT(value.count).view());
   }
@@ -177,7 +181,7 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
     return refuse(kind, text,
                   range_name +
                       " is not FROM:TO:STEP with three plain decimals (digits and a point" +
-                      (kind == Kind::loss ? ", each may end in %)" : ")"));
+                      (takes_percent(kind) ? ", each may end in %)" : ")"));
   }
   const int scale = std::max({parts[0]->scale, parts[1]->scale, parts[2]->scale});
   std::optional<Wide> scaled[3];
@@ -191,7 +195,7 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
   if (step == 0) return refuse(kind, text, range_name + ": STEP must be above 0");
   if (from > to) return refuse(kind, text, range_name + ": FROM must not be above TO");
   const Wide unit = power_of_ten(scale);
-  if (kind == Kind::lines && (from % unit != 0 || step % unit != 0)) {
+  if (is_count(kind) && (from % unit != 0 || step % unit != 0)) {
     return refuse(kind, text, range_name + ": FROM and STEP must be whole numbers");
   }
   const Wide size = (to - from) / step + 1;
@@ -258,7 +262,13 @@ std::optional<std::string> domain_problem(Kind kind, const REAL& value) {
     case Kind::load:
       if (REALCMP(value, REAL{}) < 0) return " must not be negative";
       return std::nullopt;
+    case Kind::recall:
+      if (REALCMP(value, REAL{}) < 0 || REALCMP(value, kOne) >= 0) {
+        return " must be from 0 up to below 1 (a percentage takes its sign, as in 50%)";
+      }
+      return std::nullopt;
     case Kind::lines:
+    case Kind::sources:
       break;
   }
   const std::int64_t count = whole_number(value);
@@ -291,13 +301,13 @@ Value ValueList::at(Kind kind, std::uint64_t k, Reading reading) const {
   const Range& range = std::get<Range>(values);
   const Wide digits = range.from + Wide{k} * range.step;
   Value value;
-  if (kind == Kind::lines) {
+  if (is_count(kind)) {
     value.count = static_cast<std::int32_t>(digits / power_of_ten(range.scale));
     value.real = INTTOREAL(value.count);
     if (reading == Reading::count) return value;
   }
   value.text = decimal_text(digits, range.scale);
-  if (kind != Kind::lines && reading != Reading::text) value.real = TEXTTOREAL(value.text).value;
+  if (!is_count(kind) && reading != Reading::text) value.real = TEXTTOREAL(value.text).value;
   return value;
 }
 

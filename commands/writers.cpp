@@ -102,7 +102,7 @@ std::vector<Column> Plan::columns() const {
   const std::size_t first = p.first_width;
   const std::size_t second = p.second_width;
   const Question q = p.question;
-  return {
+  std::vector<Column> columns{
       column("loss", CellKind::text,
              q == Question::lines  ? first
              : q == Question::load ? second
@@ -110,8 +110,15 @@ std::vector<Column> Plan::columns() const {
       column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
       column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first),
       column("blocking", CellKind::text, kBlockingWidth),
-      column("reason", CellKind::text, 0),
   };
+  if (p.model == ModelKind::retries) {
+    columns.push_back(column("recall", CellKind::text, p.recall_width));
+    columns.push_back(column("offered", CellKind::text, kBlockingWidth));
+  } else if (p.model == ModelKind::sources) {
+    columns.push_back(column("sources", CellKind::text, p.sources_width));
+  }
+  columns.push_back(column("reason", CellKind::text, 0));
+  return columns;
 }
 
 std::size_t Table::column(std::string_view name) const {

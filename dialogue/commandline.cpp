@@ -5,12 +5,14 @@
 
 #include "commands/command_line.h"
 #include "platform/platform.h"
+#include "server/server.h"
 
 namespace {
 
 constexpr std::string_view USAGE =
     "Usage: erlang-lines [--help | --version]\n"
     "       erlang-lines lines | loss | load [OPTIONS] VALUES...\n"
+    "       erlang-lines serve [--bind ADDR] [--port N] [-j N]\n"
     "\n"
     "Finds the smallest number of lines (servers, devices) for which Erlang's loss\n"
     "formula gives a loss below the permitted loss P at the offered load A, in Erlangs.\n"
@@ -35,6 +37,9 @@ constexpr std::string_view USAGE =
     "a file, the table goes there instead, in CP866. When the printer is not ready the\n"
     "table is shown on the screen.\n"
     "\n"
+    "The page: 'erlang-lines serve' serves the same calculations, their tables and\n"
+    "charts at http://127.0.0.1:8080/ for a browser on this machine (serve --help).\n"
+    "\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
 
@@ -56,6 +61,7 @@ void SAY(std::string_view text, bool toerror) {
 int COMMANDLINE(std::span<char* const> args) {
   const std::string_view first = args.empty() ? std::string_view() : args[0];
   if (commands::is_subcommand(first)) return commands::run_subcommand(args);
+  if (first == "serve") return server::serve_command(args.subspan(1));
   if (args.size() == 1 && (first == "--help" || first == "-h")) {
     SAY(USAGE, false);
     return 0;

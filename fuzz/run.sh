@@ -30,11 +30,12 @@ clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe"
 
 CC=clang CXX=clang++ cmake -S . -B "$builddir" -DERLANG_LINES_FUZZERS=ON \
   -DERLANG_LINES_TESTS=OFF -DERLANG_LINES_BENCHMARKS=OFF
-cmake --build "$builddir" -j "$(nproc)" --target texttoreal_fuzz console_fuzz values_fuzz
+cmake --build "$builddir" -j "$(nproc)" --target texttoreal_fuzz console_fuzz values_fuzz \
+  server_fuzz
 
 artifacts="$builddir/fuzz/artifacts"
 mkdir -p "$artifacts"
-for target in texttoreal console values; do
+for target in texttoreal console values server; do
   corpus="$builddir/fuzz/corpus-$target"
   log="$builddir/fuzz/$target.log"
   rm -rf "$corpus"

@@ -1,0 +1,224 @@
+// Finite sources (Engset). With the traffic beta of one idle source the congestion at n lines
+// comes from the recurrence E_0 = 1, E_k = beta f_k E_(k-1) / (k + beta f_k E_(k-1)), with
+// f_k = S - k for the call congestion and S - k + 1 for the time congestion. With the total
+// traffic A of the S sources, beta = alpha / (1 - alpha (1 - P)) for alpha = A / S depends on
+// the call congestion P itself, which a bracketing search on [0, 1] finds to the last bit.
+#include <cstdint>
+#include <optional>
+
+#include "erlang/five_digit_load.h"
+#include "erlang/model_arithmetic.h"
+#include "erlang/models.h"
+#include "erlang/root_search.h"
+
+using namespace loss_models;
+
+namespace {
+
+// E_k from E_(k-1) with the factor f_k of pass k, on values taken apart as the other loss
+// recurrences; an overflow marker when beta f_k E_(k-1) would pass the largest REAL.
+// E_(k-1) * f_k is at most S, and so the sum with k cannot overflow.
+realfields::FIELDS next_engset(realfields::FIELDS e, realfields::FIELDS beta, std::int32_t factor,
+                               std::int32_t k) {
+  using namespace realfields;
+  const FIELDS offered = MULFIELDS(MULFIELDS(e, INTFIELDS(factor)), beta);
+  if (ISOVERFLOW(offered)) return offered;
+  return DIVFIELDS(offered, ADDFIELDS(INTFIELDS(k), offered));
+}
+
+// One row's sources, with the passes spent on it.
+struct Sourcing {
+  FiniteSources model;
+  std::int64_t passes = 0;
+  bool overflowed = false;  // a beta of one idle source so large that its traffic overflowed
+
+  std::int32_t sources() const { return model.sources; }
+
+  // The first count at which the congestion is 0 for good: the factor of that pass is 0.
+  std::int32_t never_blocking(bool time) const { return time ? sources() + 1 : sources(); }
+
+  // The congestion at lines for beta; empty on an overflow.
+  std::optional<REAL> congestion(REAL beta, std::int32_t lines, bool time) {
+    if (lines >= never_blocking(time)) return REAL{};
+    const realfields::FIELDS b = realfields::FIELDSOF(beta);
+    realfields::FIELDS e = kOneFields;
+    for (std::int32_t k = 1; k <= lines; ++k) {
+      e = next_engset(e, b, never_blocking(time) - k, k);
+      if (realfields::ISOVERFLOW(e)) {
+        passes += k;
+        return std::nullopt;
+      }
+    }
+    passes += lines;
+    return realfields::REALOF(e);
+  }
+
+  // The smallest count up to most whose congestion for beta is below loss, by one recurrence.
+  std::optional<CountFound> scan(REAL beta, REAL loss, std::int32_t most, bool time) {
+    const realfields::FIELDS b = realfields::FIELDSOF(beta);
+    const realfields::FIELDS p = realfields::FIELDSOF(loss);
+    realfields::FIELDS e = kOneFields;
+    for (std::int32_t k = 1; k <= most; ++k) {
+      // From the pass whose factor is 0 on every congestion is 0, which is below every loss.
+      if (k >= never_blocking(time)) {
+        passes += k;
+        return CountFound{k, REAL{}};
+      }
+      e = next_engset(e, b, never_blocking(time) - k, k);
+      if (realfields::ISOVERFLOW(e)) {
+        passes += k;
+        overflowed = true;
+        return std::nullopt;
+      }
+      if (realfields::CMPFIELDS(e, p) < 0) {
+        passes += k;
+        return CountFound{k, realfields::REALOF(e)};
+      }
+    }
+    passes += most;
+    return std::nullopt;
+  }
+
+  // alpha = A / S, below 1 for a total traffic below S.
+  REAL share(REAL load) const { return bounded(REALDIV(load, INTTOREAL(sources()))); }
+
+  // The traffic of one idle source at call congestion call: alpha / (1 - alpha (1 - call)). For
+  // alpha below 1 the divisor is at least 1 - alpha, so the quotient stays near 2^40 at most.
+  static REAL idle_traffic(REAL alpha, REAL call) {
+    const REAL divisor = minus(kOne, bounded(REALMUL(alpha, minus(kOne, call))));
+    if (divisor.iszero()) return kLargest;
+    return REALDIV(alpha, divisor).value_or(kLargest);
+  }
+
+  // The call congestion at lines for the share alpha: the root of P - E(beta(P)) on [0, 1],
+  // which grows with P because beta(P) falls.
+  REAL call_congestion(REAL alpha, std::int32_t lines) {
+    if (lines >= sources()) return REAL{};
+    const auto excess = [&](REAL call) {
+      // Below S the traffic of one idle source stays near 2^40 at most and nothing overflows;
+      // an overflow would be a congestion of 1.
+      return minus(call, congestion(idle_traffic(alpha, call), lines, false).value_or(kOne));
+    };
+    const Probe low{REAL{}, excess(REAL{})};
+    if (!below(low.residual, REAL{})) return REAL{};
+    const Probe high{kOne, excess(kOne)};
+    if (below(high.residual, REAL{})) return kOne;
+    return search_root(low, high, excess).x;
+  }
+
+  // The row's blocking at lines; empty when a beta of one idle source overflows on the way.
+  std::optional<REAL> blocking(REAL load, std::int32_t lines) {
+    if (model.per_idle_source) return congestion(load, lines, model.time_congestion);
+    const REAL alpha = share(load);
+    const REAL call = call_congestion(alpha, lines);
+    if (!model.time_congestion) return call;
+    return congestion(idle_traffic(alpha, call), lines, true);
+  }
+
+  // The smallest count up to most whose blocking at load is below loss. With the total traffic
+  // each count needs its own call congestion; the recurrence at the beta of a row blocking just
+  // the loss gives the guess.
+  std::optional<CountFound> lines_for(REAL load, REAL loss, std::int32_t most) {
+    const bool time = model.time_congestion;
+    if (model.per_idle_source) return scan(load, loss, most, time);
+    const REAL alpha = share(load);
+    const std::int32_t cap = most < never_blocking(time) ? most : never_blocking(time);
+    const std::optional<CountFound> guess = scan(idle_traffic(alpha, loss), loss, cap, time);
+    std::optional<CountFound> best;
+    const auto blocks_below = [&](std::int32_t lines) {
+      const REAL b = blocking(load, lines).value_or(kOne);
+      if (!below(b, loss)) return false;
+      if (!best || lines < best->lines) best = CountFound{lines, b};
+      return true;
+    };
+    if (!smallest_count(1, cap, guess ? guess->lines : cap, blocks_below)) return std::nullopt;
+    return best;
+  }
+
+  // The beta at which the congestion at lines meets loss, for lines that block; found by the
+  // same search, from a bound that doubles until the congestion there reaches the loss.
+  REAL idle_traffic_at(REAL loss, std::int32_t lines) {
+    const bool time = model.time_congestion;
+    Probe high{kOne, {}};
+    for (;;) {
+      const std::optional<REAL> e = congestion(high.x, lines, time);
+      if (!e) return halved(high.x);
+      high.residual = minus(*e, loss);
+      if (!below(high.residual, REAL{})) break;
+      const std::optional<REAL> twice = REALMUL(high.x, kTwo);
+      if (!twice) return high.x;
+      high.x = *twice;
+    }
+    const auto excess = [&](REAL beta) {
+      return minus(congestion(beta, lines, time).value_or(kOne), loss);
+    };
+    return search_root({REAL{}, REALNEG(loss)}, high, excess).x;
+  }
+};
+
+ModelAnswer answer_without(ModelReason reason, const Sourcing& row) {
+  ModelAnswer answer;
+  answer.reason = reason;
+  answer.passes = row.passes;
+  return answer;
+}
+
+// S within its range, and a load of 0 or more, below S for the total traffic.
+bool is_sourced_load(FiniteSources model, REAL load) {
+  if (model.sources < 1 || model.sources > kMostSources || !is_load(load)) return false;
+  return model.per_idle_source || below(load, INTTOREAL(model.sources));
+}
+
+}  // namespace
+
+ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load) {
+  Sourcing row{model};
+  if (!is_sourced_load(model, load) || !is_loss(loss))
+    return answer_without(ModelReason::kOutOfRange, row);
+  const std::optional<CountFound> found = row.lines_for(load, loss, kMostModelLines);
+  if (!found)
+    return answer_without(row.overflowed ? ModelReason::kOverflow : ModelReason::kTooManyLines,
+                          row);
+  return ModelAnswer{
+      .lines = found->lines, .load = load, .blocking = found->blocking, .passes = row.passes};
+}
+
+ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load) {
+  Sourcing row{model};
+  if (!is_sourced_load(model, load) || !is_lines(lines))
+    return answer_without(ModelReason::kOutOfRange, row);
+  const std::optional<REAL> b = row.blocking(load, lines);
+  if (!b) return answer_without(ModelReason::kOverflow, row);
+  return ModelAnswer{.lines = lines, .load = load, .blocking = *b, .passes = row.passes};
+}
+
+// The largest load whose lines answer is at most lines. Lines that block have a beta at which
+// the congestion meets the loss, and from it the estimate; with the total traffic the load stays
+// below S, so lines that never block take the largest five-digit load below S.
+ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss) {
+  Sourcing row{model};
+  if (!is_sourced_load(model, REAL{}) || !is_lines(lines) || !is_loss(loss))
+    return answer_without(ModelReason::kOutOfRange, row);
+  const bool blocks = lines < row.never_blocking(model.time_congestion);
+  if (model.per_idle_source && !blocks) return answer_without(ModelReason::kAnyLoad, row);
+  const REAL sources = INTTOREAL(model.sources);
+  REAL estimate = sources;
+  if (blocks) {
+    const REAL beta = row.idle_traffic_at(loss, lines);
+    if (model.per_idle_source) {
+      estimate = beta;
+    } else {
+      const REAL busy = bounded(REALADD(kOne, bounded(REALMUL(beta, minus(kOne, loss)))));
+      estimate = bounded(REALMUL(bounded(REALDIV(beta, busy)), sources));
+    }
+  }
+  const auto carried = [&](REAL load) {
+    if (!model.per_idle_source && !below(load, sources)) return false;
+    return row.lines_for(load, loss, lines).has_value();
+  };
+  const std::optional<REAL> found = largest_five_digit_load(estimate, carried);
+  if (!found) return answer_without(ModelReason::kNoLoad, row);
+  const std::optional<REAL> b = row.blocking(*found, lines);
+  if (!b) return answer_without(ModelReason::kOverflow, row);
+  return ModelAnswer{.lines = lines, .load = *found, .blocking = *b, .passes = row.passes};
+}

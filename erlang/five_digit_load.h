@@ -1,0 +1,65 @@
+// The loads of five significant digits, m * 10^e with m from 10000 to 99999, as an ordered
+// grid, and the search for the largest of them that a trunk group carries. Each load is the REAL
+// that its five-digit text reads as, so an answer is exactly the value that typing it gives.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "numbers/real.h"
+
+namespace loss_models {
+
+// Grid positions: consecutive positions are consecutive five-digit loads, from 1.0000E-34 (whose
+// unit 1E-38 is still a REAL) to 9.9999E+37.
+inline constexpr std::int64_t kGridTop = 72 * 90000 - 1;
+
+// The REAL of the load at a grid position, read from its five-digit text.
+REAL grid_load(std::int64_t position);
+
+// The REAL of one unit in the fifth digit of the load at a grid position, read from its text.
+REAL grid_unit(std::int64_t position);
+
+// The position of the five-digit load nearest to x, within the grid.
+std::int64_t grid_position(REAL x);
+
+// The largest five-digit load for which carried(load) holds, for a carried that holds below some
+// load and not from there on. The search starts at the estimate and gallops outward, so a good
+// estimate costs a few probes. Empty when not even 1.0000E-34 is carried.
+template <typename Carried>
+std::optional<REAL> largest_five_digit_load(REAL estimate, Carried&& carried) {
+  const auto holds = [&](std::int64_t position) { return carried(grid_load(position)); };
+  std::int64_t start = grid_position(estimate);
+  std::int64_t yes = -1;           // carried here
+  std::int64_t no = kGridTop + 1;  // not carried here
+  if (holds(start)) {
+    yes = start;
+    for (std::int64_t step = 1; yes < kGridTop; step *= 2) {
+      const std::int64_t probe = kGridTop - yes > step ? yes + step : kGridTop;
+      if (!holds(probe)) {
+        no = probe;
+        break;
+      }
+      yes = probe;
+    }
+    if (no > kGridTop) return grid_load(kGridTop);
+  } else {
+    no = start;
+    for (std::int64_t step = 1; no > 0; step *= 2) {
+      const std::int64_t probe = no > step ? no - step : 0;
+      if (holds(probe)) {
+        yes = probe;
+        break;
+      }
+      no = probe;
+    }
+    if (yes < 0) return std::nullopt;
+  }
+  while (no - yes > 1) {
+    const std::int64_t probe = yes + (no - yes) / 2;
+    (holds(probe) ? yes : no) = probe;
+  }
+  return grid_load(yes);
+}
+
+}  // namespace loss_models

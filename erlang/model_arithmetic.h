@@ -1,0 +1,117 @@
+// The arithmetic that the loss models share: a few REAL constants, the plain operations whose
+// operands keep them below the largest REAL, and Erlang B for any count of lines. No operation
+// here traps: an overflow, where one can happen, is the caller's to turn into a reason.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "erlang/models.h"
+#include "erlang/search.h"
+#include "numbers/real.h"
+#include "numbers/realops.h"
+
+namespace loss_models {
+
+inline constexpr REAL kOne = REAL::FROMBYTES(0x81, 0, 0, 0, 0, 0);
+inline constexpr REAL kHalf = REAL::FROMBYTES(0x80, 0, 0, 0, 0, 0);
+inline constexpr REAL kTwo = REAL::FROMBYTES(0x82, 0, 0, 0, 0, 0);
+inline constexpr REAL kLargest = REAL::FROMBYTES(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F);
+
+// The result of a plain operation that cannot overflow: a product by a factor of at most 1, a
+// difference of two values of one sign, a quotient by a divisor of at least 1, a sum whose
+// operands are far below the largest REAL. Callers pass nothing else.
+inline REAL bounded(std::optional<REAL> x) {
+  return *x;
+}
+
+inline bool below(REAL x, REAL y) {
+  return REALCMP(x, y) < 0;
+}
+
+// x - y for x and y of one sign, whose difference is no larger than either.
+inline REAL minus(REAL x, REAL y) {
+  return bounded(REALADD(x, REALNEG(y)));
+}
+
+inline REAL halved(REAL x) {
+  return bounded(REALMUL(x, kHalf));
+}
+
+inline REAL magnitude(REAL x) {
+  x.bytes[5] &= 0x7F;
+  return x;
+}
+
+// The neighbours of a value of 0 or more: the next REAL up, and the next down (zero stays zero).
+// Storage orders the magnitudes as the exponent over the fraction, so both are a step of one
+// in that key.
+inline REAL from_magnitude_key(std::uint64_t key) {
+  if (key < (std::uint64_t{1} << 39)) return REAL{};
+  REAL x;
+  x.bytes[0] = static_cast<std::uint8_t>(key >> 39);
+  for (int i = 1; i <= 5; ++i) x.bytes[i] = static_cast<std::uint8_t>(key >> (8 * (i - 1)));
+  x.bytes[5] &= 0x7F;
+  return x;
+}
+inline std::uint64_t magnitude_key(REAL x) {
+  return x.iszero() ? 0 : std::uint64_t{x.exponent()} << 39 | x.fraction();
+}
+inline REAL next_up(REAL x) {
+  if (x == kLargest) return x;
+  return from_magnitude_key(x.iszero() ? std::uint64_t{1} << 39 : magnitude_key(x) + 1);
+}
+inline REAL next_down(REAL x) {
+  return x.iszero() ? x : from_magnitude_key(magnitude_key(x) - 1);
+}
+
+// lo + (hi - lo) / 2 for lo <= hi of one sign: never past hi, so it cannot overflow.
+inline REAL midpoint(REAL lo, REAL hi) {
+  return bounded(REALADD(lo, halved(minus(hi, lo))));
+}
+
+// 0 < loss < 1, a load of 0 or more, 1 <= lines <= kMostModelLines: the ranges that every model
+// question checks first, so that no recurrence meets a zero divisor.
+inline bool is_loss(REAL loss) {
+  return below(REAL{}, loss) && below(loss, kOne);
+}
+inline bool is_load(REAL load) {
+  return !load.negative();
+}
+inline bool is_lines(std::int32_t lines) {
+  return lines >= 1 && lines <= kMostModelLines;
+}
+
+// Erlang B at the loss models' counts is the program's one recurrence (recurrence.h), whose
+// multiplier, the load, is fixed along a run: E(lines) for a load of 0 or more, from E(0) = 1.
+// E stays within [0, 1], so the product is at most the load and the sum at least 1: no pass
+// fails. Adds its passes to passes.
+inline REAL erlang_b(REAL load, std::int32_t lines, std::int64_t& passes) {
+  passes += lines;
+  return erlang::loss_of_lines(load, lines).blocking;
+}
+
+// A count of lines with its blocking.
+struct CountFound {
+  std::int32_t lines;
+  REAL blocking;
+};
+
+// The smallest count from 1 to most whose E falls below loss, pass by pass as ERLANGLINES;
+// empty when none up to most does.
+inline std::optional<CountFound> erlang_b_lines(REAL loss, REAL load, std::int32_t most,
+                                                std::int64_t& passes) {
+  const erlang::LinesAnswer answer = erlang::find_lines(loss, load, most);
+  if (answer.outcome != erlang::Outcome::answered) {
+    passes += most;
+    return std::nullopt;
+  }
+  passes += answer.lines;
+  return CountFound{answer.lines, answer.blocking};
+}
+
+// The finite-sources recurrence changes its multiplier from pass to pass, so it has a step of
+// its own on values taken apart, like the shared one.
+inline constexpr realfields::FIELDS kOneFields = erlang::kLossOfNoLines;
+
+}  // namespace loss_models

@@ -1,0 +1,143 @@
+// The `serve` subcommand: its options, the address line, and the stop on SIGINT or SIGTERM.
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/platform.h"
+#include "server/limits.h"
+#include "server/listening.h"
+#include "server/server.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: erlang-lines serve [--bind ADDR] [--port N] [-j N]\n"
+    "\n"
+    "Serves the calculator's page and its API at http://ADDR:N/ until Ctrl-C or SIGTERM;\n"
+    "the address is written as one line on standard output once the server listens.\n"
+    "\n"
+    "  --bind ADDR  the IPv4 or IPv6 address to listen on (default 127.0.0.1); any\n"
+    "               address outside 127.0.0.0/8 and ::1 makes the page reachable from\n"
+    "               the network\n"
+    "  --port N     the port (default 8080; 0 picks a free one)\n"
+    "  -j N         calculations at once, 1 to 1024 (default: the CPUs it may run on)\n"
+    "  -h, --help   show this text and exit\n"
+    "\n"
+    "Exit status: 0 after a stop, 1 when it cannot listen, 2 for a usage error.\n";
+
+void say(std::string_view text, bool to_error) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto count = static_cast<std::uint16_t>(text.size());
+  to_error ? platform::DIRECTERROR(bytes, count) : platform::DIRECTOUTPUT(bytes, count);
+}
+
+int refuse(std::string_view message) {
+  say("erlang-lines serve: " + std::string(message) + " (try --help)\n", true);
+  return 2;
+}
+
+std::optional<unsigned> whole_number(std::string_view text, unsigned low, unsigned high) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+unsigned cpus_allowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count < 1 ? 1 : static_cast<unsigned>(count);
+}
+
+// Waits for SIGINT or SIGTERM, which every thread keeps blocked, then drains the server while
+// a second one may still end the process at once.
+void run_until_stopped(Server& server, const sigset_t& stops) {
+  int signal_number = 0;
+  sigwait(&stops, &signal_number);
+  std::atomic<int> drained{-1};
+  std::thread drainer([&] { drained = server.drain() ? 1 : 0; });
+  const timespec tick{0, 20'000'000};
+  while (drained.load() < 0) {
+    const int again = sigtimedwait(&stops, nullptr, &tick);
+    if (again > 0) {
+      // The second stop: its default action, as if the server had never caught it.
+      std::signal(again, SIG_DFL);
+      pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+      std::raise(again);
+      std::_Exit(128 + again);
+    }
+  }
+  drainer.join();
+  if (drained == 0) {
+    say("erlang-lines serve: requests still under way after 5 seconds were dropped\n", true);
+    std::_Exit(0);
+  }
+}
+
+}  // namespace
+
+int serve_command(std::span<char* const> args) {
+  Options options;
+  options.workers = std::min(cpus_allowed(), kMaxWorkers);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      say(kUsage, false);
+      return 0;
+    }
+    const bool takes_value = arg == "--bind" || arg == "--port" || arg == "-j";
+    if (!takes_value) return refuse("unknown argument '" + std::string(arg.substr(0, 200)) + "'");
+    if (i + 1 == args.size()) return refuse(std::string(arg) + " needs a value");
+    const std::string_view value = args[++i];
+    if (arg == "--bind") {
+      options.site.address = value == "localhost" ? "127.0.0.1" : std::string(value);
+    } else if (arg == "--port") {
+      const auto port = whole_number(value, 0, 65535);
+      if (!port) return refuse("--port takes a port number from 0 to 65535");
+      options.site.port = static_cast<std::uint16_t>(*port);
+    } else {
+      const auto workers = whole_number(value, 1, kMaxWorkers);
+      if (!workers) return refuse("-j takes a whole number from 1 to 1024");
+      options.workers = *workers;
+    }
+  }
+  options.site.check_host = is_loopback(options.site.address);
+
+  // Blocked before any thread starts, so that every thread of the server inherits the mask and
+  // the signals reach only the wait below.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+  auto started = Server::start(options);
+  if (auto* reason = std::get_if<std::string>(&started)) {
+    say("erlang-lines serve: " + *reason + "\n", true);
+    return 1;
+  }
+  auto& running = std::get<std::unique_ptr<Server>>(started);
+  if (!options.site.check_host) {
+    say("erlang-lines serve: warning: " + options.site.address +
+            " is not a loopback address: the page is reachable from the network\n",
+        true);
+  }
+  say(page_address(running->address(), running->port()) + "\n", false);
+  run_until_stopped(*running, stops);
+  running.reset();
+  return 0;
+}
+
+}  // namespace server

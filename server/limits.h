@@ -1,0 +1,28 @@
+// The server's limits, in one place: what a request may ask for and how long a client may take.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace server {
+
+// Rows one request may ask for.
+inline constexpr std::uint64_t kMaxRows = 10'000;
+// Recurrence passes one request may take: about one second of one core (some 60 million
+// passes a second here).
+inline constexpr std::uint64_t kMaxPasses = 50'000'000;
+// A request target (path and query) longer than this is refused with 414.
+inline constexpr std::size_t kMaxTargetBytes = 8192;
+// Memory for one connection's request head; a longer head gets the library's own 414 or 431.
+inline constexpr std::size_t kConnectionMemoryBytes = 32 * 1024;
+// A connection that sends nothing for this long is closed, slow or idle.
+inline constexpr unsigned kIdleTimeoutSeconds = 10;
+// Connections at once; more wait in the listen queue.
+inline constexpr unsigned kMaxConnections = 768;
+// How long a stop waits for the requests under way.
+inline constexpr std::chrono::seconds kDrainBound{5};
+// Calculation workers at most (-j).
+inline constexpr unsigned kMaxWorkers = 1024;
+
+}  // namespace server

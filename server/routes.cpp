@@ -1,0 +1,150 @@
+// The routes, the Host check and the headers every response carries.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "server/handler.h"
+#include "server/json.h"
+#include "server/limits.h"
+#include "server/page_files.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view kSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+
+struct Route {
+  std::string_view path;
+  std::string_view file;  // a page file, or empty for a calculation
+  commands::Question question = commands::Question::lines;
+};
+
+constexpr std::array kRoutes = {
+    Route{"/", "index.html"},
+    Route{"/style.css", "style.css"},
+    Route{"/app.js", "app.js"},
+    Route{"/texts.js", "texts.js"},
+    Route{"/chart.min.js", "chart.min.js"},
+    Route{"/chart.js-licence.txt", "chart.js-licence.txt"},
+    Route{"/api/lines", {}, commands::Question::lines},
+    Route{"/api/loss", {}, commands::Question::loss},
+    Route{"/api/load", {}, commands::Question::load},
+};
+
+std::string lowercase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// A Host that names this machine at the listening port: a page elsewhere that has its own name
+// pointed at 127.0.0.1 (DNS rebinding) still sends its own name and is refused.
+bool host_allowed(std::string_view host, const Site& site) {
+  const std::string given = lowercase(host);
+  const std::string port = std::to_string(site.port);
+  const std::string bound =
+      site.address.find(':') != std::string::npos ? "[" + site.address + "]" : site.address;
+  for (const std::string& name : {std::string("127.0.0.1"), std::string("localhost"),
+                                  std::string("[::1]"), lowercase(bound)}) {
+    if (given == name + ":" + port || (site.port == 80 && given == name)) return true;
+  }
+  return false;
+}
+
+Response page_file(std::string_view name) {
+  const PageFile* file = find_page_file(name);
+  if (file == nullptr) return error_response(404, "not found");
+  Response response;
+  response.content_type = file->content_type;
+  response.fixed_body = file->bytes;
+  response.headers.emplace_back("Cache-Control", "no-cache");
+  return response;
+}
+
+Outcome dispatch(const Request& request, const Site& site) {
+  if (request.target.size() > kMaxTargetBytes) {
+    return error_response(414, "the request target is longer than 8192 bytes");
+  }
+  if (site.check_host && request.host && !host_allowed(*request.host, site)) {
+    return error_response(403, "this server answers only requests for its own address");
+  }
+  if (request.method != "GET" && request.method != "HEAD") {
+    Response response = error_response(405, "only GET and HEAD are answered");
+    response.headers.emplace_back("Allow", "GET, HEAD");
+    return response;
+  }
+  const std::size_t mark = request.target.find('?');
+  const std::string_view path = request.target.substr(0, mark);
+  const std::string_view query =
+      mark == std::string_view::npos ? std::string_view() : request.target.substr(mark + 1);
+  for (const Route& route : kRoutes) {
+    if (route.path != path) continue;
+    if (!route.file.empty()) return page_file(route.file);
+    return api(route.question, query);
+  }
+  return error_response(404, "not found");
+}
+
+}  // namespace
+
+void add_common_headers(Response& response) {
+  response.headers.emplace_back("Content-Security-Policy", std::string(kSecurityPolicy));
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  response.headers.emplace_back("Referrer-Policy", "no-referrer");
+  const bool cached = std::any_of(response.headers.begin(), response.headers.end(),
+                                  [](const auto& h) { return h.first == "Cache-Control"; });
+  if (!cached) response.headers.emplace_back("Cache-Control", "no-store");
+}
+
+Response error_response(unsigned status, std::string_view message, std::string_view parameter,
+                        std::string_view value) {
+  Response response;
+  response.status = status;
+  response.content_type = "application/json";
+  response.body =
+      parameter.empty()
+          ? json_object({{"error", message}})
+          : json_object({{"error", message}, {"parameter", parameter}, {"value", value}});
+  response.body += '\n';
+  return response;
+}
+
+Outcome route(const Request& request, const Site& site) {
+  Outcome outcome = dispatch(request, site);
+  if (auto* response = std::get_if<Response>(&outcome)) add_common_headers(*response);
+  return outcome;
+}
+
+Response answer(const Calculation& calculation) {
+  const commands::Table table = commands::compute_rows(calculation.plan, 1);
+  Response response;
+  if (calculation.format == Format::csv) {
+    response.content_type = "text/csv; charset=utf-8";
+    response.headers.emplace_back(
+        "Content-Disposition",
+        "attachment; filename=\"erlang-lines-" + std::string(calculation.name) + ".csv\"");
+    response.body = commands::csv_text(table);
+  } else {
+    response.content_type = "application/json";
+    response.body = "{\"rows\": [";
+    for (std::size_t row = 0; row < table.rows.size(); ++row) {
+      if (row != 0) response.body += ", ";
+      response.body += commands::json_row(table, row);
+    }
+    response.body += "]}\n";
+  }
+  add_common_headers(response);
+  return response;
+}
+
+Response respond(const Request& request, const Site& site) {
+  Outcome outcome = route(request, site);
+  if (auto* calculation = std::get_if<Calculation>(&outcome)) return answer(*calculation);
+  return std::get<Response>(std::move(outcome));
+}
+
+}  // namespace server

@@ -1,0 +1,300 @@
+// The loss models in the calculations: their options refused or taken by the same value rules,
+// their rows and columns in every format, plain Erlang B's rows without retries, and the built
+// program's exit codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "commands/calculation.h"
+#include "tests/run_program.h"
+
+namespace {
+
+using commands::Arguments;
+using commands::ModelArguments;
+using commands::Plan;
+using commands::Question;
+using commands::Refusal;
+
+std::variant<Plan, Refusal> plan(Question q, std::vector<std::string> first,
+                                 std::vector<std::string> second, ModelArguments model) {
+  return commands::plan_calculation(Arguments{q, std::move(first), std::move(second), model});
+}
+
+std::string text_of(Question q, std::vector<std::string> first, std::vector<std::string> second,
+                    ModelArguments model, unsigned threads = 1) {
+  const auto planned = plan(q, std::move(first), std::move(second), model);
+  if (const auto* refusal = std::get_if<Refusal>(&planned)) return "refused: " + refusal->message;
+  return commands::text_table(commands::compute_rows(std::get<Plan>(planned), threads));
+}
+
+ModelArguments recall(std::string r) {
+  return ModelArguments{std::move(r), std::nullopt, false, false};
+}
+
+ModelArguments sources(std::string s, bool per_idle_source = false, bool time = false) {
+  return ModelArguments{std::nullopt, std::move(s), per_idle_source, time};
+}
+
+TEST(CommandsModels, RefusalsNameTheValue) {
+  const struct {
+    Question q;
+    std::vector<std::string> first, second;
+    ModelArguments model;
+    const char *message, *parameter, *value;
+  } cases[] = {
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       recall("1"),
+       "recall '1' must be from 0 up to below 1 (a percentage takes its sign, as in 50%)",
+       "recall",
+       "1"},
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       recall("-0.1"),
+       "recall '-0.1' must be from 0 up to below 1 (a percentage takes its sign, as in 50%)",
+       "recall",
+       "-0.1"},
+      {Question::loss,
+       {"5"},
+       {"5"},
+       recall("100%"),
+       "recall '100%' must be from 0 up to below 1 (a percentage takes its sign, as in 50%)",
+       "recall",
+       "100%"},
+      {Question::load,
+       {"5"},
+       {"0.01"},
+       recall("0.5:1:0.25"),
+       "recall range '0.5:1:0.25' ends at recall '1', which must be from 0 up to below 1 (a "
+       "percentage takes its sign, as in 50%)",
+       "recall",
+       "0.5:1:0.25"},
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       recall("half"),
+       "recall 'half' is not a number (decimals take a point, as in 0.01)",
+       "recall",
+       "half"},
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       sources("0"),
+       "sources '0' must be a whole number from 1 to 1000000",
+       "sources",
+       "0"},
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       sources("2.5"),
+       "sources '2.5' must be a whole number from 1 to 1000000",
+       "sources",
+       "2.5"},
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       sources("1000001"),
+       "sources '1000001' must be a whole number from 1 to 1000000",
+       "sources",
+       "1000001"},
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       sources("1:3:1"),
+       "sources '1:3:1' is one whole number, not a range",
+       "sources",
+       "1:3:1"},
+      {Question::lines,
+       {"0.01"},
+       {"10"},
+       sources("10"),
+       "load '10' must be below the 10 sources, the traffic they offer in all (--per-idle-source "
+       "takes the traffic of one idle source)",
+       "load",
+       "10"},
+      {Question::loss,
+       {"5"},
+       {"1", "1:12:1", "3"},
+       sources("10", false, true),
+       "load '12' must be below the 10 sources, the traffic they offer in all (--per-idle-source "
+       "takes the traffic of one idle source)",
+       "load",
+       "12"},
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       ModelArguments{"0.5", "10", false, false},
+       "--recall and --sources are two models: give one of them",
+       "recall",
+       "0.5"},
+      {Question::lines,
+       {"0.01"},
+       {"5"},
+       ModelArguments{std::nullopt, std::nullopt, true, false},
+       "--per-idle-source goes with --sources only",
+       "per_idle_source",
+       ""},
+      {Question::load,
+       {"5"},
+       {"0.01"},
+       ModelArguments{"0.5", std::nullopt, false, true},
+       "--time-congestion goes with --sources only",
+       "time_congestion",
+       ""},
+  };
+  for (const auto& c : cases) {
+    const auto planned = plan(c.q, c.first, c.second, c.model);
+    ASSERT_TRUE(std::holds_alternative<Refusal>(planned)) << c.message;
+    const Refusal& refusal = std::get<Refusal>(planned);
+    EXPECT_EQ(refusal.message, c.message);
+    EXPECT_EQ(refusal.parameter, c.parameter);
+    EXPECT_EQ(refusal.value, c.value);
+  }
+  // The edges that are taken: a recall just below 1, a load just below S, any load of one idle
+  // source, and the load question, whose loads the search keeps below S itself.
+  EXPECT_TRUE(
+      std::holds_alternative<Plan>(plan(Question::lines, {"0.01"}, {"5"}, recall("99.5%"))));
+  EXPECT_TRUE(
+      std::holds_alternative<Plan>(plan(Question::lines, {"0.01"}, {"9.99"}, sources("10"))));
+  EXPECT_TRUE(
+      std::holds_alternative<Plan>(plan(Question::lines, {"0.01"}, {"50"}, sources("10", true))));
+  EXPECT_TRUE(std::holds_alternative<Plan>(plan(Question::load, {"5"}, {"0.5"}, sources("1"))));
+}
+
+// A model's rows are each a search, dearer than plain Erlang B's: the estimate of the work,
+// which the page server's limit reads, says so before any row is computed.
+TEST(CommandsModels, WorkIsEstimatedPerModelRow) {
+  const auto passes = [](Question q, std::vector<std::string> first,
+                         std::vector<std::string> second, ModelArguments model) {
+    return std::get<Plan>(plan(q, std::move(first), std::move(second), model)).estimated_passes();
+  };
+  for (const Question q : {Question::lines, Question::loss, Question::load}) {
+    const std::vector<std::string> first{q == Question::lines ? "0.01" : "100:200:10"};
+    const std::vector<std::string> second{q == Question::load ? "0.01" : "50:150:10"};
+    const std::uint64_t plain = passes(q, first, second, {});
+    EXPECT_GT(passes(q, first, second, recall("0.5")), plain);
+    EXPECT_GT(passes(q, first, second, recall("0:0.5:0.1")),
+              5 * passes(q, first, second, recall("0.5")));
+    EXPECT_GT(passes(q, first, second, sources("1000")), plain);
+  }
+}
+
+TEST(CommandsModels, RowsAndColumns) {
+  // Rows come share by share, each with every loss and load.
+  EXPECT_EQ(text_of(Question::lines, {"0.03"}, {"5.5", "10"}, recall("0:50%:0.25")),
+            "loss  load    lines     blocking  recall      offered  reason\n"
+            "0.03   5.5       10    0.0292652       0      5.50000\n"
+            "0.03    10       16    0.0223019       0      10.0000\n"
+            "0.03   5.5       11    0.0147208    0.25      5.52032\n"
+            "0.03    10       16    0.0231177    0.25      10.0581\n"
+            "0.03   5.5       11    0.0150398     0.5      5.54167\n"
+            "0.03    10       16    0.0240294     0.5      10.1216\n");
+  EXPECT_EQ(text_of(Question::loss, {"1000"}, {"1500"}, recall("20%")),
+            "loss  load  lines     blocking  recall      offered  reason\n"
+            "      1500   1000     0.385741     0.2      1625.40\n");
+  EXPECT_EQ(text_of(Question::lines, {"1%"}, {"75"}, sources("250")),
+            "loss  load    lines     blocking  sources  reason\n"
+            "0.01    75       88   0.00995089      250\n");
+  EXPECT_EQ(text_of(Question::loss, {"5"}, {"2"}, sources("10")) +
+                text_of(Question::loss, {"5"}, {"2"}, sources("10", false, true)),
+            "loss  load  lines     blocking  sources  reason\n"
+            "         2      5    0.0163500       10\n"
+            "loss  load  lines     blocking  sources  reason\n"
+            "         2      5    0.0262669       10\n");
+  EXPECT_EQ(text_of(Question::load, {"88"}, {"0.01"}, sources("250", true)),
+            "loss        load  lines     blocking  sources  reason\n"
+            "0.01     0.42690     88   0.00999947      250\n");
+  // Rows without an answer keep the model's given column and say why.
+  EXPECT_EQ(text_of(Question::loss, {"10"}, {"1E38"}, recall("0.5")),
+            "loss  load  lines     blocking  recall      offered  reason\n"
+            "      1E38     10                  0.5               overflow of the 48-bit "
+            "arithmetic\n");
+  EXPECT_EQ(text_of(Question::load, {"10"}, {"0.01"}, sources("10", true)),
+            "loss        load  lines     blocking  sources  reason\n"
+            "0.01                 10                    10  these lines never block for these "
+            "sources: no load is the largest\n");
+
+  const auto planned = plan(Question::load, {"11"}, {"0.03"}, recall("0.5"));
+  const commands::Table table = commands::compute_rows(std::get<Plan>(planned), 1);
+  EXPECT_EQ(commands::csv_text(table),
+            "loss,load,lines,blocking,recall,offered,reason\r\n"
+            "0.03,6.2330,11,0.0299991,0.5,6.32792,\r\n");
+  const auto counted = plan(Question::lines, {"0.01"}, {"75"}, sources("250"));
+  EXPECT_EQ(commands::json_row(commands::compute_rows(std::get<Plan>(counted), 1), 0),
+            R"({"loss":"0.01","load":"75","lines":88,"blocking":"0.00995089","sources":"250",)"
+            R"("reason":null})");
+}
+
+// Without retries the rows are plain Erlang B's, cell for cell, and threads change nothing.
+TEST(CommandsModels, NoRetriesGivesPlainRows) {
+  for (const Question q : {Question::lines, Question::loss, Question::load}) {
+    const std::vector<std::string> first =
+        q == Question::lines ? std::vector<std::string>{"1%"} : std::vector<std::string>{"1:60:7"};
+    const std::vector<std::string> second = q == Question::load
+                                                ? std::vector<std::string>{"0.5%:5%:0.5%"}
+                                                : std::vector<std::string>{"0:60:2.5"};
+    const commands::Table plain =
+        commands::compute_rows(std::get<Plan>(plan(q, first, second, {})), 1);
+    const commands::Table none =
+        commands::compute_rows(std::get<Plan>(plan(q, first, second, recall("0"))), 4);
+    ASSERT_EQ(plain.rows.size(), none.rows.size());
+    for (std::size_t row = 0; row < plain.rows.size(); ++row) {
+      for (const char* name : {"loss", "load", "lines", "blocking", "reason"}) {
+        EXPECT_EQ(plain.rows[row][plain.column(name)], none.rows[row][none.column(name)])
+            << name << " " << row;
+      }
+    }
+  }
+  EXPECT_EQ(text_of(Question::lines, {"0.01"}, {"1:300:1"}, recall("0.5"), 1),
+            text_of(Question::lines, {"0.01"}, {"1:300:1"}, recall("0.5"), 8));
+}
+
+runner::RESULT run(std::vector<std::string> args) {
+  runner::OPTIONS options;
+  options.args = std::move(args);
+  return runner::RUN(ERLANG_LINES, "", options);
+}
+
+TEST(CommandsModels, ExitCodesOfTheProgram) {
+  const runner::RESULT answered = run({"lines", "--recall", "50%", "3%", "5.5"});
+  EXPECT_EQ(answered.exitcode, 0);
+  EXPECT_EQ(answered.output,
+            "loss  load    lines     blocking  recall      offered  reason\n"
+            "0.03   5.5       11    0.0150398     0.5      5.54167\n");
+  const runner::RESULT options =
+      run({"loss", "--format=csv", "--sources=10", "--time-congestion", "5", "2"});
+  EXPECT_EQ(options.exitcode, 0);
+  EXPECT_EQ(options.output, "loss,load,lines,blocking,sources,reason\r\n,2,5,0.0262669,10,\r\n");
+  EXPECT_EQ(run({"load", "--sources", "10", "--per-idle-source", "10", "0.01"}).exitcode, 1);
+  // Each refusal is one line on standard error that names the value, and nothing else.
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } refusals[] = {
+      {{"lines", "--recall", "1", "0.01", "5"},
+       "recall '1' must be from 0 up to below 1 (a percentage takes its sign, as in 50%)"},
+      {{"lines", "--recall", "0.5", "--sources", "10", "0.01", "5"},
+       "--recall and --sources are two models: give one of them"},
+      {{"lines", "--per-idle-source", "0.01", "5"}, "--per-idle-source goes with --sources only"},
+      {{"loss", "--sources", "10", "5", "10"},
+       "load '10' must be below the 10 sources, the traffic they offer in all (--per-idle-source "
+       "takes the traffic of one idle source)"},
+      {{"lines", "--recall", "0.5", "--recall", "0.2", "0.01", "5"},
+       "option '--recall' given twice (try erlang-lines lines --help)"},
+      {{"lines", "--format", "table", "--sources", "10", "0.01", "5"},
+       "--format table is plain Erlang B's; --sources goes with text, csv or json"},
+  };
+  for (const auto& refused : refusals) {
+    const runner::RESULT r = run(refused.args);
+    EXPECT_EQ(r.exitcode, 2) << refused.error;
+    EXPECT_EQ(r.output, "") << refused.error;
+    EXPECT_EQ(r.error, std::string("erlang-lines: ") + refused.error + "\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+// The calculator's page in a real headless chromium (Debian's), driven by playwright-core against
+// the built program serving on a free loopback port. Skips with exit code 77 when chromium or
+// playwright-core is missing, except in CI, where that is a failure.
+//
+// node page_test.mjs PROGRAM SCREENSHOT.png
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+
+const [program, screenshot] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
+
+function unavailable(why) {
+  if (process.env.CI === 'true') {
+    console.error(`page test cannot run in CI: ${why}`);
+    process.exit(1);
+  }
+  console.log(`page test skipped: ${why}`);
+  process.exit(77);
+}
+
+let chromiumPath = '';
+try {
+  chromiumPath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+} catch {
+  unavailable('chromium not found on PATH (apt-get install chromium)');
+}
+if (!existsSync(join(here, 'node_modules', 'playwright-core'))) {
+  unavailable(`playwright-core not installed (npm ci --prefix ${here})`);
+}
+const { chromium } = await import('playwright-core');
+const { test, before, after } = await import('node:test');
+
+let server;
+let base;
+let context;
+let page;
+const problems = [];  // console errors, page errors and requests that leave the server
+const profile = mkdtempSync(join(tmpdir(), 'erlang-lines-chromium-'));
+
+before(async () => {
+  server = spawn(program, ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const line = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no address line within 10 s')), 10000);
+    createInterface({ input: server.stdout }).once('line', (text) => {
+      clearTimeout(timer);
+      resolve(text);
+    });
+  });
+  assert.match(line, /^http:\/\/127\.0\.0\.1:\d+\/$/);
+  base = line;
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  ];
+  // chromium refuses its sandbox to root; only then is it left out.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    args,
+    acceptDownloads: true,
+    locale: 'en-US',
+    viewport: { width: 1200, height: 900 },
+    timeout: 30000,
+  });
+  context.setDefaultTimeout(10000);
+  page = context.pages()[0] ?? (await context.newPage());
+  // A refused value is a 400 that the browser reports as a failed load; it is expected.
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.text().includes('status of 400')) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('request', (request) => {
+    if (!request.url().startsWith(base) && !request.url().startsWith('blob:')) {
+      problems.push(`request elsewhere: ${request.url()}`);
+    }
+  });
+});
+
+after(async () => {
+  await context?.close();
+  server?.kill('SIGTERM');
+  rmSync(profile, { recursive: true, force: true });
+});
+
+// The table as the page shows it: header texts, and the text of every cell.
+async function shownTable() {
+  return page.evaluate(() => ({
+    columns: [...document.querySelectorAll('#table thead th')].map((th) => th.dataset.column),
+    headers: [...document.querySelectorAll('#table thead th')].map((th) => th.textContent),
+    rows: [...document.querySelectorAll('#table tbody tr')].map((tr) =>
+      [...tr.cells].map((td) => td.textContent)),
+  }));
+}
+
+// The server's own rows for the same query, as the cells must show them.
+async function serverCells(api) {
+  const response = await fetch(new URL(api, base), { headers: { Host: new URL(base).host } });
+  const { rows } = await response.json();
+  return rows.map((row) => Object.values(row).map((v) => (v === null ? '' : String(v))));
+}
+
+async function openAddress(query) {
+  await page.goto(new URL(query, base).href);
+  await page.waitForSelector('#table tbody tr');
+}
+
+test('loss 2% and load 10, typed, need 17 lines', async () => {
+  await page.goto(`${base}?lang=en`);
+  await page.fill('#lines-loss', '2%');
+  await page.fill('#lines-load', '10');
+  await page.press('#lines-load', 'Enter');
+  await page.waitForSelector('#table tbody tr');
+  const table = await shownTable();
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'reason']);
+  assert.equal(table.rows.length, 1);
+  assert.equal(table.rows[0][table.columns.indexOf('lines')], '17');
+  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=2%25&load=10'));
+  const address = new URL(page.url());
+  assert.equal(address.searchParams.get('calc'), 'lines');
+  assert.equal(address.searchParams.get('loss'), '2%');
+  assert.equal(address.searchParams.get('load'), '10');
+});
+
+test('a shared address opens with its table and chart', async () => {
+  await openAddress('/?calc=lines&loss=1%25&load=1:100:1');
+  const table = await shownTable();
+  assert.equal(table.rows.length, 100);
+  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=1%25&load=1:100:1'));
+  assert.equal(await page.inputValue('#lines-loss'), '1%');
+  assert.equal(await page.inputValue('#lines-load'), '1:100:1');
+});
+
+test('the chart datasets hold the table rows', async () => {
+  for (const [query, x, y, group, scale] of [
+    ['/?calc=lines&loss=1%25&loss=5%25&load=1:40:1', 'load', 'lines', 'loss', 'linear'],
+    ['/?calc=loss&lines=5&lines=10&load=1:20:1', 'load', 'blocking', 'lines', 'logarithmic'],
+    ['/?calc=load&lines=1:30:1&loss=0.01&loss=0.05', 'lines', 'load', 'loss', 'linear'],
+  ]) {
+    await openAddress(query);
+    const table = await shownTable();
+    const chart = await page.evaluate(() => {
+      const c = Chart.getChart('chart');
+      return {
+        scale: c.options.scales.y.type,
+        datasets: c.data.datasets.map((d) => ({ label: d.label, stepped: d.stepped, data: d.data })),
+      };
+    });
+    assert.equal(chart.scale, scale, query);
+    const col = (name) => table.columns.indexOf(name);
+    const answered = table.rows
+      .map((cells, index) => ({ cells, index }))
+      .filter(({ cells }) => cells[col(x)] !== '' && cells[col(y)] !== '');
+    const points = chart.datasets.flatMap((d) => d.data.map((p) => ({ ...p, label: d.label })));
+    assert.equal(points.length, answered.length, query);
+    const groups = new Set(answered.map(({ cells }) => cells[col(group)]));
+    assert.equal(chart.datasets.length, groups.size, query);
+    for (const point of points) {
+      const cells = table.rows[point.row];
+      assert.equal(point.x, Number(cells[col(x)]), query);
+      assert.equal(point.y, Number(cells[col(y)]), query);
+      assert.ok(point.label.includes(cells[col(group)]), `${query}: ${point.label}`);
+    }
+    assert.deepEqual(new Set(points.map((p) => p.row)), new Set(answered.map((a) => a.index)));
+  }
+  // Pointing at a point shows its row.
+  await openAddress('/?calc=lines&loss=1%25&load=10:14:1');
+  await page.locator('#chart').scrollIntoViewIfNeeded();
+  const where = await page.evaluate(() => {
+    const c = Chart.getChart('chart');
+    const element = c.getDatasetMeta(0).data[2];
+    const box = c.canvas.getBoundingClientRect();
+    return { x: box.left + element.x, y: box.top + element.y };
+  });
+  await page.mouse.move(where.x, where.y);
+  const tooltip = await page.waitForFunction(() => {
+    const t = Chart.getChart('chart').tooltip;
+    return t.opacity > 0 && t.body.length > 0 && t.body[0].lines.join(' | ');
+  });
+  const text = await tooltip.jsonValue();
+  const row = (await shownTable()).rows[2];
+  for (const cell of row.filter((c) => c !== '')) assert.ok(text.includes(cell), `${text} lacks ${cell}`);
+});
+
+test('the language switch and the address choose the language', async () => {
+  await openAddress('/?calc=lines&loss=1%25&load=10');
+  assert.equal((await shownTable()).headers[0], 'Loss');
+  await page.click('#language');
+  await page.waitForFunction(() => document.documentElement.lang === 'ru');
+  const headers = (await shownTable()).headers;
+  assert.deepEqual(headers.slice(0, 3), ['ПОТЕРИ', 'НАГРУЗКА', 'ЧИСЛО ЛИНИЙ']);
+  assert.notEqual(headers[3], headers[0], 'the two losses share a label');
+  assert.equal(new URL(page.url()).searchParams.get('lang'), 'ru');
+  await page.reload();
+  await page.waitForSelector('#table tbody tr');
+  assert.equal((await shownTable()).headers[0], 'ПОТЕРИ');
+  assert.equal(await page.textContent('label[for="lines-loss"]'), 'ПОТЕРИ');
+  await page.goto(`${base}?lang=en&calc=lines&loss=1%25&load=10`);
+  await page.waitForSelector('#table tbody tr');
+  assert.equal((await shownTable()).headers[0], 'Loss');
+});
+
+test('a refused value shows its message beside the field, as typed', async () => {
+  for (const [lang, typed, message] of [
+    ['en', '0,5', 'This load is not taken'],
+    ['ru', '0,5', 'Такая нагрузка не принимается'],
+    ['en', '<img/src=x/onerror=window.ran=1>', 'This load is not taken'],
+    ['en', '"\\\'', 'This load is not taken'],
+  ]) {
+    await page.goto(`${base}?lang=${lang}`);
+    await page.fill('#lines-loss', '0.01');
+    await page.fill('#lines-load', typed);
+    await page.click('#form-lines button[type="submit"]');
+    await page.waitForFunction(() => document.querySelector('#lines-load-refusal').textContent !== '');
+    const shown = await page.evaluate(() => ({
+      text: document.querySelector('#lines-load-refusal').textContent,
+      code: document.querySelector('#lines-load-refusal code').textContent,
+      invalid: document.querySelector('#lines-load').getAttribute('aria-invalid'),
+      images: document.querySelectorAll('img').length,
+      ran: window.ran,
+    }));
+    assert.ok(shown.text.includes(message), shown.text);
+    assert.equal(shown.code, typed);
+    assert.equal(shown.invalid, 'true');
+    assert.equal(shown.images, 0);
+    assert.equal(shown.ran, undefined);
+  }
+});
+
+test('the print view shows only the table under the surname', async () => {
+  await openAddress('/?calc=lines&loss=1%25&load=1:5:1&lang=ru');
+  await page.fill('#surname', 'Иванов');
+  await page.emulateMedia({ media: 'print' });
+  for (const hidden of ['#forms', '#calculations', '.tools', '#chart', 'header', 'footer']) {
+    assert.equal(await page.isVisible(hidden), false, hidden);
+  }
+  assert.equal(await page.isVisible('#table'), true);
+  assert.equal(await page.textContent('#surname-heading'), 'Иванов');
+  assert.equal(await page.isVisible('#surname-heading'), true);
+  await page.emulateMedia({ media: 'screen' });
+  assert.equal(await page.isVisible('#surname-heading'), false);
+});
+
+test('the CSV download holds the table rows', async () => {
+  await openAddress('/?calc=lines&loss=0.1%25&loss=1%25&load=1:30:1&lang=en');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.equal(download.suggestedFilename(), 'erlang-lines-lines.csv');
+  const text = readFileSync(await download.path(), 'utf8');
+  const lines = text.split('\r\n');
+  assert.equal(lines.pop(), '');
+  const table = await shownTable();
+  assert.equal(lines.shift(), table.columns.join(','));
+  assert.deepEqual(lines.map((line) => line.split(',')), table.rows);
+});
+
+test('the page fits a phone and works from the keyboard', async () => {
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto(`${base}?lang=en`);
+  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  assert.ok(overflow <= 0, `wider than the phone by ${overflow} px`);
+  // From the address bar on: Tab reaches the switch, the calculations and the fields.
+  await page.focus('#lines-loss');
+  await page.keyboard.type('1%');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('20');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#table tbody tr');
+  const table = await shownTable();
+  assert.equal(table.rows[0][table.columns.indexOf('lines')], '30');
+  await page.setViewportSize({ width: 1200, height: 900 });
+});
+
+test('the model choice: its fields, columns and address', async () => {
+  await page.goto(`${base}?lang=en`);
+  assert.equal(await page.isChecked('#model-choice-plain'), true);
+  assert.equal(await page.isVisible('#model-recall'), false);
+  await page.check('#model-choice-retries');
+  assert.equal(await page.isVisible('#model-recall'), true);
+  await page.fill('#model-recall', '50%');
+  await page.fill('#lines-loss', '3%');
+  await page.fill('#lines-load', '5.5');
+  await page.press('#lines-load', 'Enter');
+  await page.waitForSelector('#table tbody tr');
+  let table = await shownTable();
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'recall', 'offered', 'reason']);
+  assert.equal(table.rows[0][table.columns.indexOf('lines')], '11');
+  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=3%25&load=5.5&recall=50%25'));
+  let address = new URL(page.url()).searchParams;
+  assert.equal(address.get('model'), 'retries');
+  assert.equal(address.get('recall'), '50%');
+
+  // Finite sources with their switches; the address keeps the choice, and opens it again.
+  await page.click('[data-calc="loss"]');
+  await page.check('#model-choice-sources');
+  assert.equal(await page.isVisible('#model-recall'), false);
+  await page.fill('#model-sources', '10');
+  await page.check('#model-time_congestion');
+  await page.fill('#loss-lines', '5');
+  await page.fill('#loss-load', '2');
+  await page.click('#form-loss button[type="submit"]');
+  await page.waitForFunction(() => document.querySelector('#table thead th[data-column="sources"]'));
+  table = await shownTable();
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'sources', 'reason']);
+  assert.equal(table.rows[0][table.columns.indexOf('blocking')], '0.0262669');
+  address = new URL(page.url()).searchParams;
+  assert.equal(address.get('model'), 'sources');
+  assert.equal(address.get('time_congestion'), '1');
+  assert.equal(address.has('per_idle_source'), false);
+  await openAddress('/?calc=loss&lines=5&load=2&model=sources&sources=10&lang=en');
+  assert.equal(await page.isChecked('#model-choice-sources'), true);
+  assert.equal(await page.isChecked('#model-time_congestion'), false);
+  assert.equal((await shownTable()).rows[0][3], '0.0163500');
+  assert.deepEqual((await shownTable()).rows, await serverCells('/api/loss?lines=5&load=2&sources=10'));
+  assert.equal((await shownTable()).headers[4], 'Sources');
+
+  // A range of shares draws one curve per loss and share.
+  await openAddress('/?calc=lines&loss=1%25&load=1:20:1&model=retries&recall=0:0.5:0.5&lang=ru');
+  const labels = await page.evaluate(() => Chart.getChart('chart').data.datasets.map((d) => d.label));
+  assert.deepEqual(labels, ['потери 0.01, повторы 0', 'потери 0.01, повторы 0.5']);
+  assert.equal((await shownTable()).headers[4], 'ДОЛЯ ПОВТОРОВ');
+
+  // Refusals of the model's values show beside the model's field, in the page's language.
+  for (const [lang, query, id, message] of [
+    ['en', 'calc=lines&loss=0.01&load=5&model=retries&recall=1', '#model-recall-refusal', 'This share is not taken'],
+    ['ru', 'calc=lines&loss=0.01&load=5&model=sources&sources=2.5', '#model-sources-refusal', 'Такое число источников не принимается'],
+    ['en', 'calc=lines&loss=0.01&load=12&model=sources&sources=10', '#lines-load-refusal', 'the traffic that all the sources offer'],
+  ]) {
+    await page.goto(`${base}?lang=${lang}&${query}`);
+    await page.waitForFunction((where) => document.querySelector(where).textContent !== '', id);
+    assert.ok((await page.textContent(id)).includes(message), await page.textContent(id));
+  }
+});
+
+test('screenshot for the README', async () => {
+  await openAddress('/?calc=lines&loss=0.1%25&loss=1%25&loss=5%25&load=1:60:1&lang=en');
+  await page.screenshot({ path: screenshot, fullPage: false });
+  assert.deepEqual(problems, []);
+});

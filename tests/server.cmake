@@ -1,0 +1,28 @@
+# The page server: its API over loopback, the program as a server process, and the page in a
+# real headless browser.
+add_library(http_client STATIC ${CMAKE_CURRENT_LIST_DIR}/http_client.cpp)
+target_include_directories(http_client PUBLIC ${PROJECT_SOURCE_DIR})
+
+add_executable(server_api_test ${CMAKE_CURRENT_LIST_DIR}/server_api_test.cpp)
+target_link_libraries(server_api_test PRIVATE erlang_lines::server http_client GTest::gtest_main)
+gtest_discover_tests(server_api_test)
+
+add_executable(server_process_test ${CMAKE_CURRENT_LIST_DIR}/server_process_test.cpp)
+target_link_libraries(server_process_test PRIVATE http_client GTest::gtest_main)
+target_compile_definitions(
+  server_process_test PRIVATE ERLANG_LINES="$<TARGET_FILE:erlang-lines>"
+                              SLOW_TARGET="/api/lines?loss=0.01&load=1:6000:1")
+add_dependencies(server_process_test erlang-lines)
+gtest_discover_tests(server_process_test PROPERTIES TIMEOUT 60)
+
+# The page in Debian's headless chromium; exit code 77 is a skip (no chromium or no
+# playwright-core, outside CI).
+find_program(ERLANG_LINES_NODE node)
+if(ERLANG_LINES_NODE)
+  add_test(NAME page_browser_test
+           COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/page_test.mjs
+                   $<TARGET_FILE:erlang-lines> ${CMAKE_BINARY_DIR}/page-screenshot.png)
+  set_tests_properties(page_browser_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+else()
+  message(STATUS "node not found: the page's browser test is not run")
+endif()

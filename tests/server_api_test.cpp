@@ -1,0 +1,356 @@
+// The page server's API and its refusals, over loopback against a server of the test's own on a
+// free port: each request with its exact status, type and body.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "server/server.h"
+#include "tests/http_client.h"
+
+namespace {
+
+constexpr std::string_view kJson = "application/json";
+
+class ServerApi : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server::Options options;
+    options.site.port = 0;
+    options.workers = 2;
+    auto started = server::Server::start(options);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<server::Server>>(started))
+        << std::get<std::string>(started);
+    running_ = std::move(std::get<std::unique_ptr<server::Server>>(started)).release();
+  }
+  static void TearDownTestSuite() { delete running_; }
+
+  static std::uint16_t port() { return running_->port(); }
+  static http::Reply request(const std::string& bytes) {
+    auto reply = http::exchange(port(), bytes);
+    EXPECT_TRUE(reply.has_value()) << bytes.substr(0, 200);
+    return reply.value_or(http::Reply{});
+  }
+  static http::Reply get(const std::string& target) { return request(http::get(target, port())); }
+  static std::string host_request(const std::string& host) {
+    return "GET / HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+  }
+
+  static server::Server* running_;
+};
+
+server::Server* ServerApi::running_ = nullptr;
+
+struct Case {
+  std::string target;
+  int status;
+  std::string_view type;
+  std::string body;
+};
+
+void expect_cases(const std::vector<Case>& cases,
+                  const std::function<http::Reply(const std::string&)>& get) {
+  for (const Case& c : cases) {
+    const http::Reply reply = get(c.target);
+    EXPECT_EQ(reply.status, c.status) << c.target;
+    EXPECT_EQ(reply.header("content-type"), c.type) << c.target;
+    EXPECT_EQ(reply.body, c.body) << c.target;
+  }
+}
+
+// The body of a 400: the command line's message, the parameter and the value.
+std::string refused(std::string_view message, std::string_view parameter, std::string_view value) {
+  return "{\"error\": \"" + std::string(message) + "\", \"parameter\": \"" +
+         std::string(parameter) + "\", \"value\": \"" + std::string(value) + "\"}\n";
+}
+
+// Each row is the object that the command line's --format json writes for it.
+TEST_F(ServerApi, the_three_calculations) {
+  const auto rows = [](std::initializer_list<std::string_view> objects) {
+    std::string body = "{\"rows\": [";
+    for (const std::string_view object : objects) {
+      if (body.back() != '[') body += ", ";
+      body += object;
+    }
+    return body + "]}\n";
+  };
+  expect_cases(
+      {
+          {"/api/lines?loss=0.01&load=10", 200, kJson,
+           rows(
+               {R"({"loss":"0.01","load":"10","lines":18,"blocking":"0.00714244","reason":null})"})},
+          {"/api/lines?loss=2%25&load=10", 200, kJson,
+           rows(
+               {R"({"loss":"0.02","load":"10","lines":17,"blocking":"0.0129489","reason":null})"})},
+          // Every loss with every load, loss-major, each in the order given.
+          {"/api/lines?loss=1%25&load=1:3:1&loss=0.05", 200, kJson,
+           rows({R"({"loss":"0.01","load":"1","lines":5,"blocking":"0.00306748","reason":null})",
+                 R"({"loss":"0.01","load":"2","lines":7,"blocking":"0.00344086","reason":null})",
+                 R"({"loss":"0.01","load":"3","lines":8,"blocking":"0.00813244","reason":null})",
+                 R"({"loss":"0.05","load":"1","lines":4,"blocking":"0.0153846","reason":null})",
+                 R"({"loss":"0.05","load":"2","lines":5,"blocking":"0.0366972","reason":null})",
+                 R"({"loss":"0.05","load":"3","lines":7,"blocking":"0.0218643","reason":null})"})},
+          {"/api/loss?lines=15&load=1:2:0.5", 200, kJson,
+           rows({R"({"loss":null,"load":"1","lines":15,"blocking":"2.81323E-13","reason":null})",
+                 R"({"loss":null,"load":"1.5","lines":15,"blocking":"7.47184E-11","reason":null})",
+                 R"({"loss":null,"load":"2","lines":15,"blocking":"3.39126E-09","reason":null})"})},
+          {"/api/load?lines=1&lines=15&loss=1%25", 200, kJson,
+           rows(
+               {R"({"loss":"0.01","load":"0.010101","lines":1,"blocking":"0.00999999","reason":null})",
+                R"({"loss":"0.01","load":"8.1080","lines":15,"blocking":"0.00999963","reason":null})"})},
+          // A row without an answer is there, with its reason.
+          {"/api/lines?loss=1e-6&load=1000000", 200, kJson,
+           rows(
+               {R"({"loss":"1e-6","load":"1000000","lines":null,"blocking":null,"reason":"more than 1,000,000 lines"})"})},
+          {"/api/lines?loss=0.01&load=10&load=20&format=csv", 200, "text/csv; charset=utf-8",
+           "loss,load,lines,blocking,reason\r\n0.01,10,18,0.00714244,\r\n0.01,20,30,0.00845750,"
+           "\r\n"},
+          {"/api/lines?format=json&loss=0.01&load=10", 200, kJson,
+           rows(
+               {R"({"loss":"0.01","load":"10","lines":18,"blocking":"0.00714244","reason":null})"})},
+      },
+      get);
+  EXPECT_EQ(get("/api/loss?lines=15&load=1&format=csv").header("content-disposition"),
+            "attachment; filename=\"erlang-lines-loss.csv\"");
+}
+
+// The command line's own messages, for the parameter whose value it refused.
+TEST_F(ServerApi, values_the_command_line_refuses) {
+  expect_cases(
+      {
+          {"/api/lines?loss=0.01&load=x", 400, kJson,
+           refused("load 'x' is not a number (decimals take a point, as in 0.01)", "load", "x")},
+          {"/api/lines?loss=0,01&load=10", 400, kJson,
+           refused("loss '0,01' is not a number (decimals take a point, as in 0.01)", "loss",
+                   "0,01")},
+          {"/api/lines?loss=1&load=10", 400, kJson,
+           refused("loss '1' must be below 1 (a percentage takes its sign, as in 1%)", "loss",
+                   "1")},
+          {"/api/load?lines=0&loss=0.01", 400, kJson,
+           refused("lines '0' must be a whole number from 1 to 1000000", "lines", "0")},
+          {"/api/loss?lines=15&load=-1", 400, kJson,
+           refused("load '-1' must not be negative", "load", "-1")},
+          {"/api/lines?loss=0.01&load=10&load=", 400, kJson,
+           refused("load '' is not a number (decimals take a point, as in 0.01)", "load", "")},
+      },
+      get);
+}
+
+// The models take the command line's options as parameters, for each of the three
+// calculations, and their rows carry the model's columns.
+TEST_F(ServerApi, the_loss_models) {
+  expect_cases(
+      {
+          {"/api/lines?loss=3%25&load=5.5&recall=50%25", 200, kJson,
+           R"({"rows": [{"loss":"0.03","load":"5.5","lines":11,"blocking":"0.0150398",)"
+           R"("recall":"0.5","offered":"5.54167","reason":null}]})"
+           "\n"},
+          {"/api/loss?lines=1000&load=1500&recall=0.2&format=csv", 200, "text/csv; charset=utf-8",
+           "loss,load,lines,blocking,recall,offered,reason\r\n,1500,1000,0.385741,0.2,1625.40,"
+           "\r\n"},
+          {"/api/lines?loss=0.01&load=75&sources=250", 200, kJson,
+           R"({"rows": [{"loss":"0.01","load":"75","lines":88,"blocking":"0.00995089",)"
+           R"("sources":"250","reason":null}]})"
+           "\n"},
+          {"/api/loss?lines=5&load=2&sources=10&time_congestion=1", 200, kJson,
+           R"({"rows": [{"loss":null,"load":"2","lines":5,"blocking":"0.0262669",)"
+           R"("sources":"10","reason":null}]})"
+           "\n"},
+          {"/api/load?lines=88&loss=0.01&sources=250&per_idle_source=on&time_congestion=0", 200,
+           kJson,
+           R"({"rows": [{"loss":"0.01","load":"0.42690","lines":88,"blocking":"0.00999947",)"
+           R"("sources":"250","reason":null}]})"
+           "\n"},
+          {"/api/lines?loss=0.01&load=5&recall=1", 400, kJson,
+           refused("recall '1' must be from 0 up to below 1 (a percentage takes its sign, as in "
+                   "50%)",
+                   "recall", "1")},
+          {"/api/lines?loss=0.01&load=5&sources=2.5", 400, kJson,
+           refused("sources '2.5' must be a whole number from 1 to 1000000", "sources", "2.5")},
+          {"/api/lines?loss=0.01&load=10&sources=10", 400, kJson,
+           refused("load '10' must be below the 10 sources, the traffic they offer in all "
+                   "(--per-idle-source takes the traffic of one idle source)",
+                   "load", "10")},
+          {"/api/lines?loss=0.01&load=5&recall=0.5&sources=10", 400, kJson,
+           refused("--recall and --sources are two models: give one of them", "recall", "0.5")},
+          {"/api/lines?loss=0.01&load=5&time_congestion=1", 400, kJson,
+           refused("--time-congestion goes with --sources only", "time_congestion", "")},
+          {"/api/lines?loss=0.01&load=5&recall=0.5&recall=0.2", 400, kJson,
+           refused("recall given twice", "recall", "0.2")},
+          {"/api/lines?loss=0.01&load=5&sources=10&per_idle_source=yes", 400, kJson,
+           refused("per_idle_source must be 1 or 0 (true or false)", "per_idle_source", "yes")},
+      },
+      get);
+  // A model's rows cost more passes than plain Erlang B's: the limit holds them too.
+  EXPECT_EQ(get("/api/lines?loss=0.01&load=1:1000:1&recall=0.5").status, 200);
+  EXPECT_EQ(get("/api/lines?loss=0.01&load=1:5000:1&recall=0.5").status, 413);
+}
+
+TEST_F(ServerApi, requests_too_large_are_refused_before_any_work) {
+  expect_cases(
+      {
+          {"/api/lines?loss=0.01&load=1:10001:1", 413, kJson,
+           "{\"error\": \"the request asks for 10001 rows, more than the 10000 one request may "
+           "take\"}\n"},
+          {"/api/lines?loss=0.01&loss=0.02&load=1:5000:1&load=1", 413, kJson,
+           "{\"error\": \"the request asks for 10002 rows, more than the 10000 one request may "
+           "take\"}\n"},
+          {"/api/lines?loss=0.01&load=1:9900:1", 413, kJson,
+           "{\"error\": \"the request asks for 51093900 passes, more than the 50000000 one "
+           "request may take\"}\n"},
+          {"/api/lines?loss=0.0001:0.0099:0.0001&load=1000000", 413, kJson,
+           "{\"error\": \"the request asks for 99000099 passes, more than the 50000000 one "
+           "request may take\"}\n"},
+      },
+      get);
+  // Just within both limits.
+  EXPECT_EQ(get("/api/lines?loss=1%25&load=1:10000:1000").status, 200);
+}
+
+TEST_F(ServerApi, requests_outside_the_calculations) {
+  expect_cases(
+      {
+          {"/nothing", 404, kJson, "{\"error\": \"not found\"}\n"},
+          {"/api", 404, kJson, "{\"error\": \"not found\"}\n"},
+          {"/api/lines/", 404, kJson, "{\"error\": \"not found\"}\n"},
+          {"/API/lines?loss=0.01&load=10", 404, kJson, "{\"error\": \"not found\"}\n"},
+          {"/%61pi/lines?loss=0.01&load=10", 404, kJson, "{\"error\": \"not found\"}\n"},
+          {"/api/lines?loss=0.01&load=10&foo=1", 400, kJson,
+           "{\"error\": \"unknown parameter 'foo'\", \"parameter\": \"foo\", \"value\": \"1\"}\n"},
+          {"/api/lines?load=10", 400, kJson,
+           "{\"error\": \"missing loss\", \"parameter\": \"loss\", \"value\": \"\"}\n"},
+          {"/api/loss?lines=5", 400, kJson,
+           "{\"error\": \"missing load\", \"parameter\": \"load\", \"value\": \"\"}\n"},
+          {"/api/load?loss=0.01", 400, kJson,
+           "{\"error\": \"missing lines\", \"parameter\": \"lines\", \"value\": \"\"}\n"},
+          {"/api/lines?loss=0.01&load=10&format=xml", 400, kJson,
+           "{\"error\": \"format must be json or csv\", \"parameter\": \"format\", \"value\": "
+           "\"xml\"}\n"},
+          // A parameter of another calculation is unknown here.
+          {"/api/loss?loss=0.01&load=10", 400, kJson,
+           "{\"error\": \"unknown parameter 'loss'\", \"parameter\": \"loss\", \"value\": "
+           "\"0.01\"}\n"},
+      },
+      get);
+}
+
+TEST_F(ServerApi, a_refused_value_comes_back_as_typed_in_valid_json) {
+  // Quotes, backslashes, markup, control bytes and bytes that are not UTF-8: the value is a JSON
+  // string that holds them as text, the invalid bytes as U+FFFD.
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"%22%5C", "\\\"\\\\"},
+      {"%3Cimg+src%3Dx%3E", "<img src=x>"},
+      {"%FF%C3%28a", "\xEF\xBF\xBD\xEF\xBF\xBD(a"},
+      {"%01%0A%7F", "\\u0001\\u000a\\u007f"},
+      {"%E2%82%AC", "\xE2\x82\xAC"},
+      {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is not UTF-8
+      {"1%%", "1%%"},  // a "%" without two hex digits stays as it is
+  };
+  for (const auto& [sent, shown] : values) {
+    const http::Reply reply = get("/api/lines?loss=0.01&load=" + sent);
+    EXPECT_EQ(reply.status, 400) << sent;
+    EXPECT_EQ(reply.header("content-type"), kJson);
+    const std::string tail = "\"parameter\": \"load\", \"value\": \"" + shown + "\"}\n";
+    ASSERT_GE(reply.body.size(), tail.size()) << sent;
+    EXPECT_EQ(reply.body.substr(reply.body.size() - tail.size()), tail) << reply.body;
+    EXPECT_EQ(reply.body.rfind("{\"error\": \"", 0), 0u) << reply.body;
+  }
+}
+
+TEST_F(ServerApi, methods_other_than_get_and_head_are_refused) {
+  for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS", "PATCH"}) {
+    const http::Reply reply = request(http::get("/api/lines?loss=0.01&load=10", port(), method));
+    EXPECT_EQ(reply.status, 405) << method;
+    EXPECT_EQ(reply.header("allow"), "GET, HEAD") << method;
+    EXPECT_EQ(reply.header("content-type"), kJson);
+    EXPECT_EQ(reply.body, "{\"error\": \"only GET and HEAD are answered\"}\n");
+  }
+  // A body is not read: the answer comes at the end of the head.
+  const http::Reply posted =
+      request("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+              "\r\nContent-Length: 100000000\r\n\r\nabc");
+  EXPECT_EQ(posted.status, 405);
+}
+
+TEST_F(ServerApi, head_answers_the_headers_of_get_without_the_body) {
+  const http::Reply got = get("/");
+  const http::Reply head = request(http::get("/", port(), "HEAD"));
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(head.header("content-length"), std::to_string(got.body.size()));
+  EXPECT_EQ(head.body, "");
+}
+
+TEST_F(ServerApi, the_host_must_name_this_machine_at_its_port) {
+  const std::string p = std::to_string(port());
+  for (const std::string& host : std::vector<std::string>{"127.0.0.1:" + p, "localhost:" + p,
+                                                          "LocalHost:" + p, "[::1]:" + p}) {
+    EXPECT_EQ(request(host_request(host)).status, 200) << host;
+  }
+  const std::string other_port = std::to_string(port() == 65535 ? 1 : port() + 1);
+  for (const std::string& host :
+       std::vector<std::string>{"evil.example", "evil.example:" + p, "localhost", "127.0.0.1",
+                                "127.0.0.1:" + other_port, "localhost.:" + p, "127.0.0.2:" + p,
+                                "[::2]:" + p, "localhost:" + p + "@evil.example", ""}) {
+    const http::Reply reply = request(host_request(host));
+    EXPECT_EQ(reply.status, 403) << host;
+    EXPECT_EQ(reply.body,
+              "{\"error\": \"this server answers only requests for its own address\"}\n");
+  }
+  // HTTP/1.0 without Host: served, as the old clients expect.
+  EXPECT_EQ(request("GET / HTTP/1.0\r\n\r\n").status, 200);
+}
+
+TEST_F(ServerApi, request_targets_up_to_8192_bytes) {
+  const std::string at_limit = "/?" + std::string(8190, 'a');
+  EXPECT_EQ(get(at_limit).status, 200);
+  const http::Reply over = get(at_limit + "a");
+  EXPECT_EQ(over.status, 414);
+  EXPECT_EQ(over.header("content-type"), kJson);
+  EXPECT_EQ(over.body, "{\"error\": \"the request target is longer than 8192 bytes\"}\n");
+  // Beyond what one connection may hold, the library answers on its own.
+  EXPECT_EQ(get("/?" + std::string(40000, 'a')).status, 414);
+}
+
+TEST_F(ServerApi, every_response_carries_the_security_headers) {
+  for (const char* target :
+       {"/", "/app.js", "/api/lines?loss=0.01&load=10", "/api/lines?loss=x&load=1", "/nothing"}) {
+    const http::Reply reply = get(target);
+    EXPECT_EQ(reply.header("content-security-policy"),
+              "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+              "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'")
+        << target;
+    EXPECT_EQ(reply.header("x-content-type-options"), "nosniff") << target;
+  }
+  EXPECT_EQ(get("/api/lines?loss=0.01&load=10").header("cache-control"), "no-store");
+  EXPECT_EQ(get("/").header("cache-control"), "no-cache");
+}
+
+TEST_F(ServerApi, the_page_and_its_files_are_built_in) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"/", "text/html; charset=utf-8"},
+      {"/app.js", "text/javascript; charset=utf-8"},
+      {"/texts.js", "text/javascript; charset=utf-8"},
+      {"/style.css", "text/css; charset=utf-8"},
+      {"/chart.min.js", "text/javascript; charset=utf-8"},
+      {"/chart.js-licence.txt", "text/plain; charset=utf-8"},
+  };
+  for (const auto& [target, type] : files) {
+    const http::Reply reply = get(target);
+    EXPECT_EQ(reply.status, 200) << target;
+    EXPECT_EQ(reply.header("content-type"), type) << target;
+    EXPECT_FALSE(reply.body.empty()) << target;
+  }
+  EXPECT_NE(get("/").body.find("<script type=\"module\" src=\"/app.js\"></script>"),
+            std::string::npos);
+  EXPECT_NE(get("/chart.min.js").body.find("Released under the MIT License"), std::string::npos);
+  EXPECT_NE(get("/chart.js-licence.txt").body.find("Permission is hereby granted"),
+            std::string::npos);
+  // The page names no address elsewhere.
+  for (const char* target : {"/", "/app.js", "/texts.js", "/style.css"}) {
+    EXPECT_EQ(get(target).body.find("http"), std::string::npos) << target;
+  }
+}
+
+}  // namespace
