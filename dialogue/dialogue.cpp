@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "charset/cp866.h"
 #include "dialogue/termination.h"
 #include "erlang/erlang.h"
 #include "platform/platform.h"
 #include "results/results.h"
-#include "textio/cp866.h"
 
 SHORTSTRING FIO{};
 REAL P{};

@@ -18,8 +18,8 @@
 
 #include "dialogue/dialogue.h"
 #include "dialogue/termination.h"
-#include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/test_seam.h"
 #include "textio/textio.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "server/handler.h"  // the two steps of respond(), so that big calculations are skipped
+#include "server/test_seam.h"  // the two steps of respond(), so that big calculations are skipped
 
 namespace {
 

@@ -2,7 +2,7 @@
 // fault. Start-up installs RUNERROR here; tests install procedures of their own.
 #include <cstdlib>
 
-#include "numbers/real_internal.h"
+#include "numbers/realfields.h"
 
 namespace {
 REALFAULTPROC faultproc = nullptr;

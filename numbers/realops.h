@@ -1,11 +1,13 @@
-// The REAL operations on values taken apart (FIELDS): the arithmetic itself, inline, so that the
-// public forms and the Erlang search share one definition and the search can carry its values
-// from pass to pass without packing them into storage bytes in between.
+// Part of numbers/' public interface: the REAL operations on values taken apart (FIELDS, from
+// realfields.h), for code that runs many operations in a row, as the Erlang search does on every
+// pass. The arithmetic itself, inline, so that the public forms and the search share one
+// definition and the search can carry its values from pass to pass without packing them into
+// storage bytes in between.
 #pragma once
 
 #include <type_traits>
 
-#include "numbers/real_internal.h"
+#include "numbers/realfields.h"
 
 namespace realfields {
 

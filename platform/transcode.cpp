@@ -1,6 +1,6 @@
 // CP866 and UTF-8 at a UTF-8 terminal, by the one CP866 table of the program's texts.
+#include "charset/cp866.h"
 #include "platform/internal.h"
-#include "textio/cp866.h"
 
 namespace platform::internal {
 

@@ -1,7 +1,7 @@
 // The result list and the printed summary.
 #include "results/results.h"
 
-#include "textio/cp866.h"
+#include "charset/cp866.h"
 #include "textio/textio.h"
 
 std::int16_t N = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/cp866.h"
+#include "charset/cp866.h"
 
 namespace expected {
 

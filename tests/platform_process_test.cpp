@@ -5,8 +5,8 @@
 
 #include <csignal>
 
+#include "charset/cp866.h"
 #include "stream_fixture.h"
-#include "textio/cp866.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The console at a terminal: one line per request, and UTF-8 transcoding only under a UTF-8
 // locale.
+#include "charset/cp866.h"
 #include "stream_fixture.h"
-#include "textio/cp866.h"
 
 namespace {
 

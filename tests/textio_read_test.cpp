@@ -2,8 +2,8 @@
 // the end of input, Ctrl-Z, the guards and the silence after a failure.
 #include <type_traits>
 
+#include "charset/cp866.h"
 #include "stream_fixture.h"
-#include "textio/cp866.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <csignal>
 
+#include "charset/cp866.h"
 #include "numbers/numtext.h"
 #include "stream_fixture.h"
-#include "textio/cp866.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// Field helpers shared by the REAL operations: the six storage bytes read as one word, the
-// working value W, and the one round-and-pack that ends every addition, multiplication and
-// division. The operations themselves work on the fields taken apart (realops.h). Everything here
-// is inline: the Erlang search runs these on every pass, and reading and writing the fields a byte
-// at a time would cost more than the arithmetic.
+// Part of numbers/' public interface, with realops.h: the fields of a REAL taken apart (FIELDS),
+// the six storage bytes read as one word, the working value W, and the one round-and-pack that
+// ends every addition, multiplication and division. The operations themselves work on the fields
+// taken apart (realops.h). Everything here is inline: the Erlang search runs these on every pass,
+// and reading and writing the fields a byte at a time would cost more than the arithmetic.
 #pragma once
 
 #include <bit>

@@ -1,6 +1,8 @@
 // CP866, the code page of every text the program shows, reads and prints. One table serves both
 // the program's own texts, turned into CP866 at compile time from UTF-8 source literals
 // (u8"..."_cp866), and the terminal, where the platform layer transcodes at a UTF-8 console.
+// Header-only and below every other folder, so that the platform layer and the texts above it
+// share one table.
 #pragma once
 
 #include <array>

@@ -1,0 +1,6 @@
+// A test seam: the platform layer's internals (the handle records, the terminal's UTF-8
+// decoding) for the fuzz targets and tests that drive them directly. Nothing of the program
+// includes this; inside platform/ the parts include internal.h.
+#pragma once
+
+#include "platform/internal.h"

@@ -1,0 +1,6 @@
+// A test seam: the request handler's two steps (handler.h) for the fuzz target, which plans every
+// request but computes only the small ones. Nothing of the program includes this; inside server/
+// the parts include handler.h.
+#pragma once
+
+#include "server/handler.h"
