@@ -158,7 +158,7 @@ TEST(PROCESSEND, DirectOutputIsRawEvenAtAUtf8Terminal) {
               return 0;
             }),
             205);
-  EXPECT_EQ(terminal.SCREEN(1 + report.size()), "\x80" + std::string(report));
+  EXPECT_EQ(terminal.SCREEN(1 + report.size()), std::string(1, '\x80').append(report));
 }
 
 }  // namespace
