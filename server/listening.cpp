@@ -29,7 +29,7 @@ std::string failure(std::string_view address, std::uint16_t port, int error) {
 
 std::string page_address(std::string_view address, std::uint16_t port) {
   const bool v6 = address.find(':') != std::string_view::npos;
-  std::string host = v6 ? "[" + std::string(address) + "]" : std::string(address);
+  std::string host = v6 ? std::string("[").append(address).append("]") : std::string(address);
   return "http://" + host + ":" + std::to_string(port) + "/";
 }
 
