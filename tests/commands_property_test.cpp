@@ -42,7 +42,7 @@ class Values {
     const int magnitude = pick(0, 4);
     const int top = magnitude == 0 ? 1 : magnitude == 1 ? 30 : magnitude == 2 ? 300 : 20000;
     std::string text = std::to_string(pick(0, top));
-    if (pick(0, 1) == 1) text += "." + std::to_string(pick(0, 999));
+    if (pick(0, 1) == 1) text.append(".").append(std::to_string(pick(0, 999)));
     return text;
   }
   int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }

@@ -37,9 +37,13 @@ std::string rational_six(std::uint64_t num, std::uint64_t den) {
     --k;
   }
   const auto rounded = static_cast<unsigned>((scaled * 200000 / den + 1) / 2);
-  return " " + std::to_string(rounded / 100000) + "." +
-         std::to_string(rounded % 100000 + 100000).substr(1) + "E-" + (k > -10 ? "0" : "") +
-         std::to_string(-k);
+  return std::string(" ")
+      .append(std::to_string(rounded / 100000))
+      .append(".")
+      .append(std::to_string(rounded % 100000 + 100000).substr(1))
+      .append("E-")
+      .append(k > -10 ? "0" : "")
+      .append(std::to_string(-k));
 }
 
 TEST(LossModels, PublishedExamples) {
