@@ -36,7 +36,7 @@ constexpr std::string_view kUsage =
 void say(std::string_view text, bool to_error) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto count = static_cast<std::uint16_t>(text.size());
-  to_error ? platform::DIRECTERROR(bytes, count) : platform::DIRECTOUTPUT(bytes, count);
+  to_error ? platform::direct_error(bytes, count) : platform::direct_output(bytes, count);
 }
 
 int refuse(std::string_view message) {
