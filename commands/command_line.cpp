@@ -129,7 +129,7 @@ int write_rows(const Options& o, const Plan& plan, Format format, unsigned threa
     return out.printed();
   });
   if (out.printer() && !out.failed()) {
-    const std::uint16_t finished = platform::finish_printer();
+    const std::uint16_t finished = finish_printout();
     if (finished != 0 && INOUTRES == 0) INOUTRES = finished;
     out.printed();
   }

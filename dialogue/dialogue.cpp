@@ -8,9 +8,9 @@
 
 #include "dialogue/termination.h"
 #include "erlang/erlang.h"
-#include "platform/platform.h"
 #include "results/results.h"
 #include "textio/cp866.h"
+#include "textio/textio.h"
 
 ShortString FIO{};
 REAL P{};
@@ -215,7 +215,7 @@ State SUMMARY() {
   bool printed = false;
   if (printer_open) {
     PRINTSUMMARY(LST, FIO.view());
-    const std::uint16_t finished = platform::finish_printer();
+    const std::uint16_t finished = finish_printout();
     printed = INOUTRES == 0 && finished == 0;
     INOUTRES = 0;
   }

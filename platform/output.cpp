@@ -20,7 +20,7 @@ using namespace internal;
 namespace {
 
 // Writes all bytes to fd, going on after short counts and interruptions; 0 or the error.
-int write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
+int write_whole(int fd, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t put = ::write(fd, bytes, count);
     if (put < 0 && errno == EINTR) continue;
@@ -46,14 +46,14 @@ OutputStatus write_output(std::string_view bytes, bool cp866) {
   const HandleState* state = state_of(1, code);
   if (state == nullptr) return status_of(EBADF);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (!cp866 || !state->transcode) return status_of(write_all(1, data, bytes.size()));
+  if (!cp866 || !state->transcode) return status_of(write_whole(1, data, bytes.size()));
   constexpr std::size_t kPiece = 512;
   std::array<std::uint8_t, 3 * kPiece> encoded;
   for (std::size_t from = 0; from < bytes.size(); from += kPiece) {
     const std::size_t to = std::min(bytes.size(), from + kPiece);
     std::size_t length = 0;
     for (std::size_t i = from; i < to; ++i) length += encode_utf8(data[i], encoded.data() + length);
-    if (const int error = write_all(1, encoded.data(), length)) return status_of(error);
+    if (const int error = write_whole(1, encoded.data(), length)) return status_of(error);
   }
   return {};
 }

@@ -169,7 +169,7 @@ namespace {
 EndProcessHook endhook = nullptr;
 
 // All the bytes to descriptor fd as they are, outside every stream and every transcoding.
-void write_all(int fd, const std::uint8_t* bytes, std::uint16_t count) {
+void write_without_report(int fd, const std::uint8_t* bytes, std::uint16_t count) {
   ignore_write_signals();
   std::uint16_t done = 0;
   while (done < count) {
@@ -183,11 +183,11 @@ void write_all(int fd, const std::uint8_t* bytes, std::uint16_t count) {
 }  // namespace
 
 void direct_output(const std::uint8_t* bytes, std::uint16_t count) {
-  write_all(1, bytes, count);
+  write_without_report(1, bytes, count);
 }
 
 void direct_error(const std::uint8_t* bytes, std::uint16_t count) {
-  write_all(2, bytes, count);
+  write_without_report(2, bytes, count);
 }
 
 void set_end_process_hook(EndProcessHook hook) {

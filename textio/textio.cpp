@@ -81,3 +81,7 @@ void OPENPRINTER() {
   platform::get_device_info(LST.handle, info);
   platform::set_device_info(LST.handle, (info | platform::kDeviceRaw) & 0x00FF);
 }
+
+std::uint16_t finish_printout() {
+  return platform::finish_printer();
+}

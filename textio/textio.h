@@ -66,6 +66,9 @@ void OPENINPUT(TEXT& f);
 void OPENOUTPUT(TEXT& f);
 void CLOSESTREAM(TEXT& f);
 void OPENPRINTER();
+// Ends the printout that LST carried: a print job started on the spooler gets the end of its
+// input and is waited for. 0, or the code of a job that failed; nothing to finish is 0.
+std::uint16_t finish_printout();
 
 std::uint8_t READCHAR(TEXT& f);
 void READSTRING(TEXT& f, ShortString& dest, std::uint8_t capacity);

@@ -53,7 +53,8 @@ ssize_t sys_write(Handle handle, const std::uint8_t* buffer, std::size_t count) 
 
 // Writes all count bytes to a device, going on after short counts; done tells how many went
 // out. Returns 0 or the system error.
-int write_all(Handle handle, const std::uint8_t* buffer, std::size_t count, std::size_t& done) {
+int write_until_full(Handle handle, const std::uint8_t* buffer, std::size_t count,
+                     std::size_t& done) {
   done = 0;
   while (done < count) {
     const ssize_t put = sys_write(handle, buffer + done, count - done);
@@ -117,7 +118,7 @@ std::uint16_t write_utf8(Handle handle, const std::uint8_t* buffer, std::uint16_
     for (std::size_t i = from; i < to; ++i)
       length += encode_utf8(buffer[i], encoded.data() + length);
     std::size_t done = 0;
-    const int error = write_all(handle, encoded.data(), length, done);
+    const int error = write_until_full(handle, encoded.data(), length, done);
     if (error != 0) return map_error(error, false, true);
     if (done < length) return 0;  // written still counts only the whole pieces
     written = static_cast<std::uint16_t>(to);
@@ -142,7 +143,7 @@ std::uint16_t write_data(const HandleState& state, Handle handle, const std::uin
     return 0;
   }
   std::size_t done = 0;
-  const int error = write_all(handle, buffer, count, done);
+  const int error = write_until_full(handle, buffer, count, done);
   written = static_cast<std::uint16_t>(done);
   return error != 0 ? map_error(error, false, true) : 0;
 }
