@@ -8,6 +8,7 @@
 
 #include "dialogue/termination.h"
 #include "erlang/erlang.h"
+#include "platform/codes.h"
 #include "results/results.h"
 #include "textio/cp866.h"
 #include "textio/textio.h"
@@ -21,7 +22,6 @@ std::uint8_t K = 0;
 namespace {
 
 constexpr std::uint8_t kFioCapacity = 20;
-constexpr std::uint16_t kNotANumberCode = 106;
 
 bool found = false;  // whether the last search found a count within 32767
 
@@ -101,7 +101,7 @@ Reply ask_number(std::string_view prompt, REAL& value) {
   write_prompt(prompt);
   bool endofinput = false;
   value = READREAL(INPUT, endofinput);
-  const bool notanumber = INOUTRES == kNotANumberCode;
+  const bool notanumber = INOUTRES == codes::kInvalidNumber;
   if (notanumber) INOUTRES = 0;
   SKIPLINE(INPUT);
   if (INOUTRES != 0 || endofinput) return Reply::kEnded;

@@ -18,13 +18,13 @@
 
 #include "dialogue/dialogue.h"
 #include "dialogue/termination.h"
+#include "platform/codes.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "textio/textio.h"
 
 namespace {
 
-constexpr std::uint16_t kNotANumberCode = 106;
 constexpr std::uint8_t kCr = 13;
 
 // What end_process hands over instead of ending the fuzzer's process.
@@ -107,7 +107,7 @@ std::uint8_t run_program() {
 // Only a reply that is not a number may leave a code behind, and it is cleared as the dialogue
 // clears it; a regular file as the console input gives no other.
 void clear_not_a_number(bool afterreal) {
-  if (afterreal && INOUTRES == kNotANumberCode) INOUTRES = 0;
+  if (afterreal && INOUTRES == codes::kInvalidNumber) INOUTRES = 0;
   if (INOUTRES != 0) fault("a read of the console input failed", INOUTRES);
 }
 

@@ -54,6 +54,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/codes.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -63,29 +64,29 @@ std::uint16_t map_error(int error, bool disk, bool writing) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return 2;
+      return codes::kFileNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return codes::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return 5;
+      return codes::kAccessDenied;
     case EBADF:
-      return 6;
+      return codes::kInvalidHandle;
     case ENOSPC:
-      return disk ? 101 : 159;
+      return disk ? codes::kDiskFull : codes::kOutOfPaper;
     case EDQUOT:
     case EFBIG:
-      return disk ? 101 : 162;
+      return disk ? codes::kDiskFull : codes::kGeneralFailure;
     case ENXIO:
     case ENODEV:
-      return 152;
+      return codes::kNotReady;
     case EIO:
-      return writing ? 160 : 161;
+      return writing ? codes::kWriteFault : codes::kReadFault;
     default:
-      return 162;
+      return codes::kGeneralFailure;
   }
 }
 
@@ -101,7 +102,7 @@ std::uint16_t to_handle(int fd, Handle& handle) {
   }
   if (fd > 0xFFFF) {
     ::close(fd);
-    return 4;
+    return codes::kTooManyOpenFiles;
   }
   handle = static_cast<Handle>(fd);
   return 0;

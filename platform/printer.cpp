@@ -31,6 +31,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/codes.h"
 #include "platform/internal.h"
 
 extern char** environ;
@@ -209,7 +210,7 @@ std::uint16_t start_job() {
   if (error != 0) {
     ::close(ends[1]);
     spool.failed = true;
-    return 152;
+    return codes::kNotReady;
   }
   const int moveerror = move_onto(ends[1], spool.handle);
   if (moveerror != 0) {
@@ -225,12 +226,12 @@ std::uint16_t start_job() {
 std::uint16_t finish_job() {
   if (spool.failed) {
     spool.failed = false;
-    return 152;
+    return codes::kNotReady;
   }
   const pid_t job = job_pid;
   if (job < 0) return 0;
   end_job_input();
-  return wait_lp(job) ? 0 : 160;
+  return wait_lp(job) ? 0 : codes::kWriteFault;
 }
 
 // Opens the target named by ERLANG_LINES_PRINTER for writing, creating a missing file, never
@@ -258,7 +259,7 @@ std::uint16_t open_file_target(const char* target, Handle& handle) {
 // Reserves the spooler's handle on /dev/null; 152 when there is no lp on PATH.
 std::uint16_t open_spooler(Handle& handle) {
   std::string program = find_lp();
-  if (program.empty()) return 152;
+  if (program.empty()) return codes::kNotReady;
   const int fd = open_null();
   if (fd < 0) return map_error(errno, false, false);
   const std::uint16_t code = to_handle(fd, handle);
@@ -289,7 +290,7 @@ bool is_spooler(Handle handle) {
 }
 
 std::uint16_t start_print_job() {
-  if (spool.failed) return 152;
+  if (spool.failed) return codes::kNotReady;
   if (job_pid >= 0) return 0;
   return start_job();
 }

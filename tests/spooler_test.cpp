@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/codes.h"
 #include "platform/platform.h"
 #include "tests/spooler_fixture.h"
 #include "tests/stream_fixture.h"
@@ -45,10 +46,10 @@ TEST_F(fake_spooler, TheOpenFindsLpOnPathOrFailsWith152) {
       {dir / "plain" + ":" + dir / "directory" + ":" + good, 0},  // not executable, not a file
       {"::" + good + ":", 0},
       {"relative:" + good, 0},  // a relative entry is never searched
-      {"relative", 152},
-      {dir / "none", 152},
-      {"", 152},
-      {std::nullopt, 152},
+      {"relative", codes::kNotReady},
+      {dir / "none", codes::kNotReady},
+      {"", codes::kNotReady},
+      {std::nullopt, codes::kNotReady},
   };
   const fs::path cwd = fs::current_path();
   fs::current_path(dir.path);
@@ -114,10 +115,12 @@ TEST_F(fake_spooler, AFailingLpIsAPrinterFault) {
     const char* shell;
     std::uint16_t first, second, finished;
   } cases[] = {
-      {"ends with status 1", kRefuses, "/bin/sh", 0, 0, 160},
-      {"is killed", kKilled, "/bin/sh", 0, 0, 160},
-      {"closes its input and ends", kClosesInput, "/bin/sh", 0, 162, 160},
-      {"cannot start", kTakes, "/nonexistent-erlang-lines/sh", 152, 152, 152},
+      {"ends with status 1", kRefuses, "/bin/sh", 0, 0, codes::kWriteFault},
+      {"is killed", kKilled, "/bin/sh", 0, 0, codes::kWriteFault},
+      {"closes its input and ends", kClosesInput, "/bin/sh", 0, codes::kGeneralFailure,
+       codes::kWriteFault},
+      {"cannot start", kTakes, "/nonexistent-erlang-lines/sh", codes::kNotReady, codes::kNotReady,
+       codes::kNotReady},
   };
   for (const auto& c : cases) {
     TempDir lp;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogue/termination.h"
+#include "platform/codes.h"
 #include "textio/textio.h"
 
 namespace {
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(way, "smallcode") == 0) RUNERROR(5, CodeLoc{0x001F, 0xBEEF});
   if (std::strcmp(way, "widecode") == 0) HALT(300);
   if (std::strcmp(way, "silenced") == 0) {
-    INOUTRES = 160;
+    INOUTRES = codes::kWriteFault;
     write_line("never shown");
     REALDIV(kOne, REAL{}, CodeLoc{0x0000, 0x0001});
   }

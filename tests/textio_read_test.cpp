@@ -2,6 +2,7 @@
 // the end of input, Ctrl-Z, the guards and the silence after a failure.
 #include <type_traits>
 
+#include "platform/codes.h"
 #include "stream_fixture.h"
 #include "textio/cp866.h"
 
@@ -115,7 +116,7 @@ TEST_F(reading, ATokenThatIsNotANumberSetsCode106) {
     bool endofinput = true;
     EXPECT_EQ(READREAL(INPUT, endofinput), kZero) << reply;
     EXPECT_FALSE(endofinput);
-    EXPECT_EQ(INOUTRES, 106) << reply;
+    EXPECT_EQ(INOUTRES, codes::kInvalidNumber) << reply;
   }
   typed("12\r\n");
   INOUTRES = 0;
@@ -124,14 +125,14 @@ TEST_F(reading, ATokenThatIsNotANumberSetsCode106) {
 
 TEST_F(reading, AfterAFailureEveryReadIsEmptyAndTakesNothing) {
   typed("x 20\r\n");
-  INOUTRES = 106;
+  INOUTRES = codes::kInvalidNumber;
   EXPECT_EQ(READCHAR(INPUT), kCtrlZ);
   EXPECT_EQ(read_line(), "");
   bool endofinput = true;
   EXPECT_EQ(READREAL(INPUT, endofinput), kZero);
   EXPECT_FALSE(endofinput);
   SKIPLINE(INPUT);
-  EXPECT_EQ(INOUTRES, 106);
+  EXPECT_EQ(INOUTRES, codes::kInvalidNumber);
   INOUTRES = 0;
   EXPECT_EQ(READCHAR(INPUT), 'x');  // nothing was taken meanwhile
   EXPECT_EQ(READREAL(INPUT), kTwenty);
@@ -163,28 +164,28 @@ TEST_F(reading, TheTerminalsEndOfInputKeyEndsANumberReadAtOnce) {
 TEST_F(reading, GuardsAndTheLifeOfAStream) {
   TEXT never;
   OPENINPUT(never);
-  EXPECT_EQ(INOUTRES, 102);
+  EXPECT_EQ(INOUTRES, codes::kNotAssigned);
 
   INOUTRES = 0;
   TEXT closed;
   ASSIGNSTREAM(closed, "");
   EXPECT_EQ(closed.mode, kFmClosed);
   CLOSESTREAM(closed);
-  EXPECT_EQ(INOUTRES, 103);
+  EXPECT_EQ(INOUTRES, codes::kNotOpen);
 
   INOUTRES = 0;
   TEXT out;
   ASSIGNSTREAM(out, "/dev/null");
   OPENOUTPUT(out);
   EXPECT_EQ(READCHAR(out), kCtrlZ);
-  EXPECT_EQ(INOUTRES, 104);
+  EXPECT_EQ(INOUTRES, codes::kNotOpenForInput);
   CLOSESTREAM(out);
 
   INOUTRES = 0;
   TEXT missing;
   ASSIGNSTREAM(missing, "/nonexistent-erlang-lines");
   OPENINPUT(missing);
-  EXPECT_EQ(INOUTRES, 2);
+  EXPECT_EQ(INOUTRES, codes::kFileNotFound);
   EXPECT_EQ(missing.mode, kFmClosed);
 }
 

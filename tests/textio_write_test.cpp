@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "numbers/numtext.h"
+#include "platform/codes.h"
 #include "stream_fixture.h"
 #include "textio/cp866.h"
 
@@ -132,7 +133,7 @@ TEST_F(writing, CloseWritesWhatIsLeftEvenAfterAFailure) {
   ASSIGNSTREAM(f, file.path);
   OPENOUTPUT(f);
   WRITESTRING(f, "kept", 0);
-  INOUTRES = 106;
+  INOUTRES = codes::kInvalidNumber;
   CLOSESTREAM(f);
   EXPECT_EQ(file.content(), "kept");
   EXPECT_EQ(f.mode, kFmClosed);
@@ -159,7 +160,7 @@ TEST_F(writing, AFullDiskSetsCode101) {
     WRITESTRING(out, std::string(128, 'x'), 0);
     return static_cast<int>(INOUTRES);
   });
-  EXPECT_EQ(code, 101);
+  EXPECT_EQ(code, codes::kDiskFull);
 }
 
 TEST_F(writing, AClosedPipeSetsACodeAndTheProcessGoesOn) {
@@ -167,14 +168,14 @@ TEST_F(writing, AClosedPipeSetsACodeAndTheProcessGoesOn) {
   screen.close_read();
   WRITESTRING(f, "lost", 0);
   ENDLINE(f);
-  EXPECT_EQ(INOUTRES, 162);
+  EXPECT_EQ(INOUTRES, codes::kGeneralFailure);
 }
 
 TEST_F(writing, ACodeFromOneStreamSilencesAllThree) {
   open_on_pipe();
   typed("0,5\r\nlater\r\n");
   READREAL(INPUT);
-  ASSERT_EQ(INOUTRES, 106);
+  ASSERT_EQ(INOUTRES, codes::kInvalidNumber);
   WRITESTRING(f, "not shown", 0);
   ENDLINE(f);
   ENDWRITE(f);
@@ -189,10 +190,10 @@ TEST_F(writing, ACodeFromOneStreamSilencesAllThree) {
 TEST_F(writing, GuardsKeepItemsOffStreamsNotOpenForOutput) {
   typed("x");
   WRITECHAR(INPUT, 'x', 1);
-  EXPECT_EQ(INOUTRES, 105);
+  EXPECT_EQ(INOUTRES, codes::kNotOpenForOutput);
   INOUTRES = 0;
   ENDLINE(INPUT);
-  EXPECT_EQ(INOUTRES, 105);
+  EXPECT_EQ(INOUTRES, codes::kNotOpenForOutput);
 }
 
 class printer_writing : public writing {};
@@ -223,7 +224,7 @@ TEST_F(printer_writing, WithoutATargetTheOpenFailsAndSilencesTheConsole) {
   Environment path("PATH", "/nonexistent-erlang-lines");  // and no print spooler either
   open_on_pipe();
   OPENPRINTER();
-  EXPECT_EQ(INOUTRES, 152);
+  EXPECT_EQ(INOUTRES, codes::kNotReady);
   EXPECT_EQ(LST.mode, kFmClosed);
   WRITESTRING(f, "banner", 0);
   ENDLINE(f);
@@ -236,7 +237,7 @@ TEST_F(printer_writing, OutOfPaperLosesThatLineAndEveryLaterOne) {
   ASSERT_EQ(INOUTRES, 0);
   WRITESTRING(LST, "row", 0);
   ENDLINE(LST);
-  EXPECT_EQ(INOUTRES, 159);
+  EXPECT_EQ(INOUTRES, codes::kOutOfPaper);
   EXPECT_EQ(LST.position, 0);
 }
 

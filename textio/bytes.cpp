@@ -1,4 +1,5 @@
 // Guards, the sticky code, and single bytes in and out of a stream's buffer.
+#include "platform/codes.h"
 #include "textio/internal.h"
 
 namespace textio {
@@ -11,16 +12,16 @@ void keep_failure(std::uint16_t code) {
 static bool guard(const TEXT& f, std::uint16_t mode, std::uint16_t misuse) {
   if (INOUTRES != 0) return false;
   if (f.mode == mode) return true;
-  INOUTRES = misuse;
+  keep_failure(misuse);
   return false;
 }
 
 bool read_guard(const TEXT& f) {
-  return guard(f, kFmInput, 104);
+  return guard(f, kFmInput, codes::kNotOpenForInput);
 }
 
 bool write_guard(const TEXT& f) {
-  return guard(f, kFmOutput, 105);
+  return guard(f, kFmOutput, codes::kNotOpenForOutput);
 }
 
 NextByte peek_byte(TEXT& f) {

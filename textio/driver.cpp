@@ -1,4 +1,5 @@
 // The standard driver: the only operations that hand a stream's bytes to the platform layer.
+#include "platform/codes.h"
 #include "platform/platform.h"
 #include "textio/internal.h"
 
@@ -22,7 +23,7 @@ std::uint16_t write_out(TEXT& f, bool shortfails) {
   std::uint16_t written = 0;
   const std::uint16_t code = platform::write_handle(f.handle, f.buffer, count, written);
   if (code != 0) return code;
-  return shortfails && written < count ? 101 : 0;
+  return shortfails && written < count ? codes::kDiskFull : 0;
 }
 
 // File write: a short count means the disk is full.

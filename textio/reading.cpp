@@ -2,6 +2,7 @@
 #include <array>
 
 #include "numbers/numtext.h"
+#include "platform/codes.h"
 #include "textio/internal.h"
 
 using namespace textio;
@@ -78,7 +79,7 @@ REAL READREAL(TEXT& f, bool& endofinput) {
   }
   const TextToRealResult result = TEXTTOREAL({token.data(), length});
   if (!result.ok || result.used != length) {
-    INOUTRES = 106;
+    keep_failure(codes::kInvalidNumber);
     return REAL{};
   }
   return result.value;

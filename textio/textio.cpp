@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/codes.h"
 #include "textio/internal.h"
 
 TEXT INPUT;
@@ -36,7 +37,7 @@ static void open_stream(TEXT& f, std::uint16_t mode) {
   if (f.mode == kFmInput || f.mode == kFmOutput) {
     CLOSESTREAM(f);
   } else if (f.mode != kFmClosed) {
-    INOUTRES = 102;
+    keep_failure(codes::kNotAssigned);
     return;
   }
   f.mode = mode;
@@ -44,7 +45,7 @@ static void open_stream(TEXT& f, std::uint16_t mode) {
   f.end = 0;
   const std::uint16_t code = f.open(f);
   if (code != 0) {
-    INOUTRES = code;
+    keep_failure(code);
     f.mode = kFmClosed;
   }
 }
@@ -62,7 +63,7 @@ void OPENOUTPUT(TEXT& f) {
 // Writes out what an output stream holds, then releases its handle; code 103 if not open.
 void CLOSESTREAM(TEXT& f) {
   if (f.mode != kFmInput && f.mode != kFmOutput) {
-    INOUTRES = 103;
+    keep_failure(codes::kNotOpen);
     return;
   }
   // What an output buffer holds goes out even after a failure elsewhere.
