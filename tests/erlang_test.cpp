@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "numbers/real.h"
+#include "tests/real_fixture.h"
 
 namespace {
 
@@ -123,15 +124,6 @@ TEST(erlang_lines, NotFoundBeyond32767) {
     EXPECT_EQ(result.EV, loss_after(row.A, 32767)) << row.what;
     EXPECT_GE(REALCMP(result.EV, row.P), 0) << row.what;
   }
-}
-
-struct FaultSeen {
-  std::uint16_t code;
-  CodeLoc at;
-};
-
-[[noreturn]] void throw_fault(std::uint16_t code, CodeLoc at) {
-  throw FaultSeen{code, at};
 }
 
 TEST(erlang_lines, LoadMinusOneDividesByZero) {

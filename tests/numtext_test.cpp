@@ -7,22 +7,9 @@
 #include <string>
 #include <vector>
 
-// REAL values show as their six storage bytes in hex.
-void PrintTo(const REAL& x, std::ostream* os) {
-  char buf[20];
-  std::snprintf(buf, sizeof buf, "%02X %02X %02X %02X %02X %02X", x.bytes[0], x.bytes[1],
-                x.bytes[2], x.bytes[3], x.bytes[4], x.bytes[5]);
-  *os << buf;
-}
+#include "tests/real_fixture.h"
 
 namespace {
-
-// A REAL from its storage bytes written as "81 00 00 00 00 00".
-REAL hex(const char* text) {
-  unsigned b[6] = {};
-  EXPECT_EQ(std::sscanf(text, "%x %x %x %x %x %x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]), 6);
-  return REAL::from_bytes(b[0], b[1], b[2], b[3], b[4], b[5]);
-}
 
 // The value of a token that must be read whole.
 REAL read_handle(const std::string& token) {
@@ -38,22 +25,22 @@ std::string digits_of(const DigitString& s) {
   return text;
 }
 
-const REAL kTen = hex("84 00 00 00 00 20");
-const REAL kLargest = hex("FF FF FF FF FF 7F");
-const REAL kSmallest = hex("01 00 00 00 00 00");
+const REAL kTen = hex_real("84 00 00 00 00 20");
+const REAL kLargest = hex_real("FF FF FF FF FF 7F");
+const REAL kSmallest = hex_real("01 00 00 00 00 00");
 
 TEST(powers10, HoldsTheNearestRealToEachPower) {
   const char* bytes[10] = {"81 00 00 00 00 00", "8E 00 00 00 40 1C", "9B 00 00 20 BC 3E",
                            "A8 00 10 A5 D4 68", "B6 04 BF C9 1B 0E", "C3 AC C5 EB 78 2D",
                            "D0 CD CE 1B C2 53", "DE F9 78 39 3F 01", "EB 2B A8 AD C5 1D",
                            "F8 C9 7B CE 97 40"};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(kPowers10[i], hex(bytes[i])) << "10^" << 4 * i;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(kPowers10[i], hex_real(bytes[i])) << "10^" << 4 * i;
 }
 
 TEST(scale10, BuildsPowersFromTheTableTimesTen) {
-  EXPECT_EQ(SCALE10(hex("81 00 00 00 00 00"), 5), INTTOREAL(100000));
-  EXPECT_EQ(SCALE10(hex("81 00 00 00 00 00"), 7), INTTOREAL(10000000));
-  EXPECT_EQ(SCALE10(hex("81 00 00 00 00 00"), 21), REALMUL(kPowers10[5], kTen));
+  EXPECT_EQ(SCALE10(hex_real("81 00 00 00 00 00"), 5), INTTOREAL(100000));
+  EXPECT_EQ(SCALE10(hex_real("81 00 00 00 00 00"), 7), INTTOREAL(10000000));
+  EXPECT_EQ(SCALE10(hex_real("81 00 00 00 00 00"), 21), REALMUL(kPowers10[5], kTen));
   EXPECT_EQ(SCALE10(INTTOREAL(123), 0), INTTOREAL(123));
   // A negative power divides by the positive one; it never multiplies by a reciprocal.
   EXPECT_EQ(SCALE10(INTTOREAL(3), -21), REALDIV(INTTOREAL(3), *REALMUL(kPowers10[5], kTen)));
@@ -119,18 +106,18 @@ TEST(text_to_real, ReadsTokensBitForBit) {
       {"2.9E-39", "00 00 00 00 00 00"},
       {"-1E-39", "00 00 00 00 00 00"},
   };
-  for (const TokenCase& c : cases) EXPECT_EQ(read_handle(c.token), hex(c.bytes)) << c.token;
+  for (const TokenCase& c : cases) EXPECT_EQ(read_handle(c.token), hex_real(c.bytes)) << c.token;
 }
 
 // Below 10^-36 the value is divided by 10^-36 first and then by the rest, which rounds
 // differently from one division by the whole power.
 TEST(text_to_real, ScalesBelowTenToTheMinus36InTwoSteps) {
   const REAL one = INTTOREAL(1);
-  EXPECT_EQ(read_handle("1E-37"), hex("06 54 14 EA 1C 08"));
+  EXPECT_EQ(read_handle("1E-37"), hex_real("06 54 14 EA 1C 08"));
   EXPECT_EQ(read_handle("1E-37"), SCALE10(*SCALE10(one, -36), -1));
   EXPECT_NE(read_handle("1E-37"), SCALE10(one, -37));
-  EXPECT_EQ(read_handle("1E-38"), hex("02 53 ED DC C7 59"));
-  EXPECT_EQ(read_handle("0.1E-37"), hex("02 53 ED DC C7 59"));
+  EXPECT_EQ(read_handle("1E-38"), hex_real("02 53 ED DC C7 59"));
+  EXPECT_EQ(read_handle("0.1E-37"), hex_real("02 53 ED DC C7 59"));
   EXPECT_NE(read_handle("1E-38"), SCALE10(one, -38));
 }
 
@@ -187,7 +174,7 @@ TEST(text_to_real, ReportsTheCharactersUsedBeforeAnyLeftOver) {
     const TextToRealResult r = TEXTTOREAL(c.token);
     ASSERT_TRUE(r.ok) << c.token;
     EXPECT_EQ(r.used, c.used) << c.token;
-    EXPECT_EQ(r.value, hex(c.bytes)) << c.token;
+    EXPECT_EQ(r.value, hex_real(c.bytes)) << c.token;
   }
 }
 
@@ -303,7 +290,7 @@ TEST(real_to_text, CutsRoundsAndLimitsTheDigits) {
 }
 
 TEST(real_to_text, WritesTheLongestTextOfFiftyTwoCharacters) {
-  const std::string text(REALTOTEXT(hex("FF FF FF FF FF FF"), 11).view());
+  const std::string text(REALTOTEXT(hex_real("FF FF FF FF FF FF"), 11).view());
   EXPECT_EQ(text, "-170141183460000000000000000000000000000.00000000000");
   EXPECT_EQ(text.size(), 52u);
 }

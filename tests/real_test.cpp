@@ -11,26 +11,9 @@
 #include <string_view>
 
 #include "numbers/realops.h"
-
-// Shows a REAL as its six storage bytes in hex when a case fails.
-void PrintTo(const REAL& x, std::ostream* os) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  for (std::size_t i = 0; i < x.bytes.size(); ++i) {
-    if (i > 0) *os << ' ';
-    *os << digits[x.bytes[i] >> 4] << digits[x.bytes[i] & 15];
-  }
-}
+#include "tests/real_fixture.h"
 
 namespace {
-
-// The REAL whose storage bytes are written in hex, "81 00 00 00 00 00".
-REAL hex_real(std::string_view hex) {
-  auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
-  REAL x;
-  for (std::size_t i = 0; i < x.bytes.size(); ++i)
-    x.bytes[i] = static_cast<std::uint8_t>(nibble(hex[3 * i]) << 4 | nibble(hex[3 * i + 1]));
-  return x;
-}
 
 REAL I(std::int32_t n) {
   return INTTOREAL(n);
@@ -238,31 +221,11 @@ TEST(real_neg, InvertsTheSignOnly) {
   EXPECT_EQ(sub(I(10), I(3)), I(7));
 }
 
-// What a fault procedure was handed.
-struct FaultSeen {
-  std::uint16_t code;
-  CodeLoc at;
-};
-
-[[noreturn]] void throw_fault(std::uint16_t code, CodeLoc at) {
-  throw FaultSeen{code, at};
-}
-
 // Installs a fault procedure that throws what it is handed, so a case can check it.
 class real_fault : public ::testing::Test {
  protected:
   void SetUp() override { set_real_fault(throw_fault); }
   void TearDown() override { set_real_fault(nullptr); }
-
-  template <typename Op>
-  static std::optional<FaultSeen> fault_of(Op op) {
-    try {
-      op();
-    } catch (const FaultSeen& seen) {
-      return seen;
-    }
-    return std::nullopt;
-  }
 };
 
 TEST_F(real_fault, CodesAndLocations) {

@@ -9,8 +9,7 @@
 #include <random>
 
 #include "numbers/real.h"
-
-void PrintTo(const REAL& x, std::ostream* os);  // hex storage bytes, in real_test.cpp
+#include "tests/real_fixture.h"
 
 namespace {
 
