@@ -62,6 +62,15 @@ void disarm_break();
 // they would have. Returns 0, or the system's error of the first request that failed.
 int take_over_signals();
 
+// The stop of a service that runs until SIGINT or SIGTERM. block_stop_signals blocks both in the
+// calling thread; called before any other thread starts, it leaves them to the waits below.
+void block_stop_signals();
+// Waits for the first stop.
+void wait_for_stop();
+// Waits at most the milliseconds for a further stop; one that comes ends the process by its
+// default action at once, as if it had never been blocked. Returns when none came.
+void end_at_second_stop(int milliseconds);
+
 // Whether the console is a terminal: standard input and standard output both terminals. Its
 // end-of-input key then ends only the read request that met it.
 bool console_is_terminal();
