@@ -11,7 +11,7 @@
 
 namespace {
 
-void BM_LINESRANGE(benchmark::State& state, const char* loads) {
+void bm_lines_range(benchmark::State& state, const char* loads) {
   const auto planned = commands::plan_calculation({commands::Question::lines, {"0.01"}, {loads}});
   const commands::Plan& plan = std::get<commands::Plan>(planned);
   const auto threads = static_cast<unsigned>(state.range(0));
@@ -31,7 +31,7 @@ void BM_LINESRANGE(benchmark::State& state, const char* loads) {
 const bool registered = [] {
   const auto cpus = static_cast<long>(platform::usable_cpus());
   for (const char* loads : {"1:30000:1", "0.5:30000:1"}) {
-    benchmark::RegisterBenchmark((std::string("BM_LINESRANGE/") + loads).c_str(), BM_LINESRANGE,
+    benchmark::RegisterBenchmark((std::string("bm_lines_range/") + loads).c_str(), bm_lines_range,
                                  loads)
         ->Arg(1)
         ->Arg(cpus)

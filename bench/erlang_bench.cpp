@@ -39,17 +39,17 @@ std::int16_t double_lines(double P, double A) {
 
 // The search by the plain operations on values taken apart, as ERLANGLINES ran before it had the
 // fast pass; the same faults at the same locations.
-[[gnu::noinline]] ERLANGRESULT plain_lines(REAL P, REAL A) {
+[[gnu::noinline]] ErlangResult plain_lines(REAL P, REAL A) {
   using namespace realfields;
-  const FIELDS loss = FIELDSOF(P);
-  const FIELDS load = FIELDSOF(A);
-  FIELDS EV{HIDDENBIT, 129, false};
+  const Fields loss = fields_of(P);
+  const Fields load = fields_of(A);
+  Fields EV{kHiddenBit, 129, false};
   for (std::int16_t V = 1;; ++V) {
-    const FIELDS product = TRAPOVERFLOW(MULFIELDS(EV, load), ERLANGMULAT);
-    const FIELDS sum = TRAPOVERFLOW(ADDFIELDS(INTFIELDS(V), product), ERLANGADDAT);
-    EV = DIVFIELDS(product, sum, ERLANGDIVAT);
-    if (CMPFIELDS(EV, loss) < 0) return ERLANGRESULT{true, V, REALOF(EV)};
-    if (V == 32767) return ERLANGRESULT{false, V, REALOF(EV)};
+    const Fields product = trap_overflow(mul_fields(EV, load), kErlangMulAt);
+    const Fields sum = trap_overflow(add_fields(int_fields(V), product), kErlangAddAt);
+    EV = div_fields(product, sum, kErlangDivAt);
+    if (cmp_fields(EV, loss) < 0) return ErlangResult{true, V, real_of(EV)};
+    if (V == 32767) return ErlangResult{false, V, real_of(EV)};
   }
 }
 
@@ -60,13 +60,13 @@ void count_passes(benchmark::State& state, std::int16_t passes) {
   state.counters["passes"] = passes;
 }
 
-template <ERLANGRESULT (*kSearch)(REAL, REAL)>
+template <ErlangResult (*kSearch)(REAL, REAL)>
 void real_search(benchmark::State& state, REAL A) {
   const REAL P = *REALDIV(INTTOREAL(1), INTTOREAL(100));
   std::int16_t passes = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(A);
-    const ERLANGRESULT result = kSearch(P, A);
+    const ErlangResult result = kSearch(P, A);
     benchmark::DoNotOptimize(result);
     passes = result.V;
   }

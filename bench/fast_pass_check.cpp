@@ -47,11 +47,11 @@ int main(int argc, char** argv) {
   std::uint64_t different = 0;
   std::uint64_t wrongly_left = 0;
   for (std::uint64_t i = 0; i < passes; ++i) {
-    const FIELDS ev = draw.loss();
-    const FIELDS load = draw.load();
+    const Fields ev = draw.loss();
+    const Fields load = draw.load();
     const std::uint32_t v = draw.count();
     const PlainPass pass = plain_pass(ev, load, v);
-    FIELDS fast = ev;
+    Fields fast = ev;
     if (fast_pass(fast, prepare_load(load), v)) {
       ++taken;
       if (pass.faults || !same(fast, pass.loss)) {

@@ -43,7 +43,7 @@ void report(benchmark::State& state, int rows, std::int64_t passes) {
   state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
-void BM_RETRIESTABLE(benchmark::State& state) {
+void bm_retries_table(benchmark::State& state) {
   const Retries half{read("0.5")};
   const REAL loss = read("0.01");
   std::vector<REAL> loads;
@@ -56,7 +56,7 @@ void BM_RETRIESTABLE(benchmark::State& state) {
   report(state, 1000, passes);
 }
 
-void BM_SOURCESTABLE(benchmark::State& state) {
+void bm_sources_table(benchmark::State& state) {
   const FiniteSources thousand{1000, false, false};
   const REAL loss = read("0.01");
   std::vector<REAL> loads;
@@ -72,7 +72,7 @@ void BM_SOURCESTABLE(benchmark::State& state) {
 
 const int kAllThreads = static_cast<int>(std::thread::hardware_concurrency());
 
-BENCHMARK(BM_RETRIESTABLE)->Arg(1)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SOURCESTABLE)->Arg(1)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bm_retries_table)->Arg(1)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bm_sources_table)->Arg(1)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace cp866 {
 
 // Unicode code points of the bytes 128..255; bytes 0..127 are ASCII.
-inline constexpr std::array<char16_t, 128> HIGH = {
+inline constexpr std::array<char16_t, 128> kHigh = {
     // 80..AF: А..Я, а..п
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B,
     0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
@@ -32,31 +32,31 @@ inline constexpr std::array<char16_t, 128> HIGH = {
     0x2116, 0x00A4, 0x25A0, 0x00A0};
 
 // The code point of a CP866 byte.
-constexpr char32_t TOUNICODE(std::uint8_t b) {
-  return b < 0x80 ? b : HIGH[b - 0x80];
+constexpr char32_t to_unicode(std::uint8_t b) {
+  return b < 0x80 ? b : kHigh[b - 0x80];
 }
 
 // The CP866 byte of a code point, or -1 when it has none.
-constexpr int FROMUNICODE(char32_t c) {
+constexpr int from_unicode(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
-  for (std::size_t i = 0; i < HIGH.size(); ++i) {
-    if (HIGH[i] == c) return static_cast<int>(0x80 + i);
+  for (std::size_t i = 0; i < kHigh.size(); ++i) {
+    if (kHigh[i] == c) return static_cast<int>(0x80 + i);
   }
   return -1;
 }
 
 // A UTF-8 source literal, as a template argument.
 template <std::size_t N>
-struct U8LITERAL {
+struct U8Literal {
   char8_t chars[N]{};
-  consteval U8LITERAL(const char8_t (&s)[N]) {
+  consteval U8Literal(const char8_t (&s)[N]) {
     for (std::size_t i = 0; i < N; ++i) chars[i] = s[i];
   }
 };
 
 // A text in CP866 bytes, made at compile time.
 template <std::size_t N>
-struct TEXT866 {
+struct Text866 {
   char bytes[N]{};
   std::size_t length = 0;
   constexpr std::string_view view() const { return {bytes, length}; }
@@ -64,8 +64,8 @@ struct TEXT866 {
 };
 
 template <std::size_t N>
-consteval TEXT866<N> ENCODE(const char8_t (&s)[N]) {
-  TEXT866<N> out{};
+consteval Text866<N> encode(const char8_t (&s)[N]) {
+  Text866<N> out{};
   std::size_t i = 0;
   while (i + 1 < N) {  // the last element is the literal's NUL
     char32_t c = s[i];
@@ -84,7 +84,7 @@ consteval TEXT866<N> ENCODE(const char8_t (&s)[N]) {
       if (i + 1 >= N || (s[i] & 0xC0) != 0x80) throw "truncated UTF-8 sequence";
       c = c << 6 | (s[i] & 0x3F);
     }
-    const int b = FROMUNICODE(c);
+    const int b = from_unicode(c);
     if (b < 0) throw "character without a CP866 form";
     out.bytes[out.length++] = static_cast<char>(b);
   }
@@ -95,7 +95,7 @@ consteval TEXT866<N> ENCODE(const char8_t (&s)[N]) {
 
 // u8"ВВЕДИТЕ"_cp866: the CP866 bytes of a UTF-8 literal; a character without a CP866 form does
 // not compile.
-template <cp866::U8LITERAL S>
+template <cp866::U8Literal smaller>
 consteval auto operator""_cp866() {
-  return cp866::ENCODE(S.chars);
+  return cp866::encode(smaller.chars);
 }

@@ -22,8 +22,8 @@ void say_error(std::string_view message) {
   line += '\n';
   // Messages are short; a longer one is cut to what one direct write takes.
   const std::size_t count = std::min<std::size_t>(line.size(), 0xFFFF);
-  platform::DIRECTERROR(reinterpret_cast<const std::uint8_t*>(line.data()),
-                        static_cast<std::uint16_t>(count));
+  platform::direct_error(reinterpret_cast<const std::uint8_t*>(line.data()),
+                         static_cast<std::uint16_t>(count));
 }
 
 class Output {
@@ -78,7 +78,7 @@ int write_rows(const Options& o, const Plan& plan, Format format, unsigned threa
   const std::string surname = summary_surname(o.surname.value_or(""));
   if (out.printer()) {
     OPENPRINTER();
-    if (LST.mode != FMOUTPUT) {
+    if (LST.mode != kFmOutput) {
       say_error("the printer is not ready (code " + std::to_string(INOUTRES) + ")");
       return kOutputFailed;
     }
@@ -129,8 +129,8 @@ int write_rows(const Options& o, const Plan& plan, Format format, unsigned threa
     return out.printed();
   });
   if (out.printer() && !out.failed()) {
-    const std::uint16_t finished = platform::FINISHPRINTER();
-    if (finished != 0 && INOUTRES == 0) INOUTRES = finished;
+    const std::uint16_t finished = finish_printout();
+    if (finished != 0 && INOUTRES == 0) set_inoutres(finished);
     out.printed();
   }
   if (out.failed()) {

@@ -177,7 +177,7 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
     for (const auto& [count, row] : counts) cells[row - from].load_outside = true;
     return;
   }
-  const auto fields = realfields::FIELDSOF(load);
+  const auto fields = realfields::fields_of(load);
   erlang::Cursor* carried = nullptr;
   if (const auto found = cursors_.find(g); found != cursors_.end()) carried = &found->second[j];
   erlang::Cursor cursor =
@@ -186,11 +186,11 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
   erlang::PassFault fault = erlang::PassFault::none;
   for (; n < counts.size(); ++n) {
     const erlang::Run run = erlang::run_passes(
-        fields, cursor, counts[n].first, [](std::int32_t, realfields::FIELDS) { return false; });
+        fields, cursor, counts[n].first, [](std::int32_t, realfields::Fields) { return false; });
     fault = run.fault;
     if (fault != erlang::PassFault::none) break;
     cursor = run.at;
-    cells[counts[n].second - from] = {realfields::REALOF(cursor.ev), erlang::Outcome::answered};
+    cells[counts[n].second - from] = {realfields::real_of(cursor.ev), erlang::Outcome::answered};
   }
   // A pass that failed fails every larger count after it.
   for (; n < counts.size(); ++n) cells[counts[n].second - from].outcome = erlang::outcome_of(fault);

@@ -40,14 +40,14 @@ std::string capture(Write&& write) {
   std::string bytes;
   captured = &bytes;
   const std::uint16_t before = INOUTRES;
-  INOUTRES = 0;
+  set_inoutres(0);
   static TEXT stream;
   ASSIGNSTREAM(stream, "");
   stream.open = capture_open;
   OPENOUTPUT(stream);
   write(stream);
   CLOSESTREAM(stream);
-  INOUTRES = before;
+  set_inoutres(before);
   captured = nullptr;
   return bytes;
 }

@@ -146,7 +146,7 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
   } else {
     value.text = std::string(text);
   }
-  const TEXTTOREALRESULT read = TEXTTOREAL(value.text);
+  const TextToRealResult read = TEXTTOREAL(value.text);
   if (!read.ok || read.used != value.text.size()) {
     return refuse(kind, text,
                   named(kind, text) + " is not a number (decimals take a point, as in 0.01)");
@@ -207,7 +207,7 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
   for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
     const Value value = list.at(kind, k);
     const std::string bound = (k == 0 ? " starts at " : " ends at ") + named(kind, value.text);
-    const TEXTTOREALRESULT read = TEXTTOREAL(value.text);
+    const TextToRealResult read = TEXTTOREAL(value.text);
     if (!read.ok) return refuse(kind, text, range_name + bound + ", which is out of range");
     if (const std::optional<std::string> problem = domain_problem(kind, read.value)) {
       return refuse(kind, text, range_name + bound + ", which" + *problem);

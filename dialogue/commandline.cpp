@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::string_view USAGE =
+constexpr std::string_view kUsage =
     "Usage: erlang-lines [--help | --version]\n"
     "       erlang-lines lines | loss | load [OPTIONS] VALUES...\n"
     "       erlang-lines serve [--bind ADDR] [--port N] [-j N]\n"
@@ -43,31 +43,31 @@ constexpr std::string_view USAGE =
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
 
-constexpr std::string_view VERSION = "erlang-lines " ERLANG_LINES_VERSION "\n";
+constexpr std::string_view kVersion = "erlang-lines " ERLANG_LINES_VERSION "\n";
 
 // Writes text to the standard output, or to the standard error when toerror is set.
-void SAY(std::string_view text, bool toerror) {
+void say(std::string_view text, bool toerror) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto count = static_cast<std::uint16_t>(text.size());
   if (toerror) {
-    platform::DIRECTERROR(bytes, count);
+    platform::direct_error(bytes, count);
   } else {
-    platform::DIRECTOUTPUT(bytes, count);
+    platform::direct_output(bytes, count);
   }
 }
 
 }  // namespace
 
-int COMMANDLINE(std::span<char* const> args) {
+int command_line(std::span<char* const> args) {
   const std::string_view first = args.empty() ? std::string_view() : args[0];
   if (commands::is_subcommand(first)) return commands::run_subcommand(args);
   if (first == "serve") return server::serve_command(args.subspan(1));
   if (args.size() == 1 && (first == "--help" || first == "-h")) {
-    SAY(USAGE, false);
+    say(kUsage, false);
     return 0;
   }
   if (args.size() == 1 && first == "--version") {
-    SAY(VERSION, false);
+    say(kVersion, false);
     return 0;
   }
   // A known option with more after it: the extra argument is the one refused.
@@ -76,6 +76,6 @@ int COMMANDLINE(std::span<char* const> args) {
   std::string message = "erlang-lines: unknown argument '";
   message.append(wrong.substr(0, 200));
   message.append("' (try --help)\n");
-  SAY(message, true);
+  say(message, true);
   return 2;
 }

@@ -6,4 +6,4 @@
 
 // Answers the arguments (argv[1] on); returns the exit code: 0 after --help or --version, 2 for
 // any other argument.
-int COMMANDLINE(std::span<char* const> args);
+int command_line(std::span<char* const> args);

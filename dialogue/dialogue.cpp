@@ -9,10 +9,11 @@
 #include "charset/cp866.h"
 #include "dialogue/termination.h"
 #include "erlang/erlang.h"
-#include "platform/platform.h"
+#include "platform/codes.h"
 #include "results/results.h"
+#include "textio/textio.h"
 
-SHORTSTRING FIO{};
+ShortString FIO{};
 REAL P{};
 REAL A{};
 std::int16_t V = 0;
@@ -20,49 +21,49 @@ std::uint8_t K = 0;
 
 namespace {
 
-constexpr std::uint8_t FIOCAPACITY = 20;
-constexpr std::uint16_t NOTANUMBERCODE = 106;
+constexpr std::uint8_t kFioCapacity = 20;
 
-bool FOUND = false;  // whether the last search found a count within 32767
+bool found = false;  // whether the last search found a count within 32767
 
-struct BANNERLINE {
+struct BannerLine {
   std::int16_t indent;  // 0: an empty line
   std::string_view text;
 };
 
-constexpr auto TITLE = u8"ПРОГРАММА РАСЧЕТА ЧИСЛА ЛИНИЙ(ПРИБОРОВ)"_cp866;
-constexpr auto FORMULA = u8"ПО ПЕРВОЙ ФОРМУЛЕ ЭРЛАНГА"_cp866;
-constexpr auto AUTHOR = u8"РАЗРАБОТКА ТРУЛЕНИКОВСКОЙ"_cp866;
-constexpr auto FORCEDEXIT = u8"Для принудительного выхода из программы"_cp866;
-constexpr auto PRESSKEYS = u8"        можно нажать клавиши"_cp866;
-constexpr auto BREAKKEYS = u8"           Ctrl и Pause"_cp866;
-constexpr auto FONTSWITCH = u8"Смена шрифта РУС/ЛАТ осуществляется клавишей"_cp866;
-constexpr auto RIGHTCTRL = u8"правый Ctrl"_cp866;
+constexpr auto kTitle = u8"ПРОГРАММА РАСЧЕТА ЧИСЛА ЛИНИЙ(ПРИБОРОВ)"_cp866;
+constexpr auto kFormula = u8"ПО ПЕРВОЙ ФОРМУЛЕ ЭРЛАНГА"_cp866;
+constexpr auto kAuthor = u8"РАЗРАБОТКА ТРУЛЕНИКОВСКОЙ"_cp866;
+constexpr auto kForcedExit = u8"Для принудительного выхода из программы"_cp866;
+constexpr auto kPressKeys = u8"        можно нажать клавиши"_cp866;
+constexpr auto kBreakKeys = u8"           Ctrl и Pause"_cp866;
+constexpr auto kFontSwitch = u8"Смена шрифта РУС/ЛАТ осуществляется клавишей"_cp866;
+constexpr auto kRightCtrl = u8"правый Ctrl"_cp866;
 
 // Banner lines 1 to 5, before the result list is emptied, and lines 6 to 14 after it.
-constexpr BANNERLINE BANNERHEAD[] = {{10, TITLE}, {15, FORMULA}, {0, {}}, {40, AUTHOR}, {0, {}}};
-constexpr BANNERLINE BANNERTAIL[] = {{40, FORCEDEXIT}, {40, PRESSKEYS}, {0, {}},
-                                     {40, BREAKKEYS},  {0, {}},         {0, {}},
-                                     {5, FONTSWITCH},  {20, RIGHTCTRL}, {0, {}}};
+constexpr BannerLine kBannerHead[] = {
+    {10, kTitle}, {15, kFormula}, {0, {}}, {40, kAuthor}, {0, {}}};
+constexpr BannerLine kBannerTail[] = {{40, kForcedExit}, {40, kPressKeys}, {0, {}},
+                                      {40, kBreakKeys},  {0, {}},          {0, {}},
+                                      {5, kFontSwitch},  {20, kRightCtrl}, {0, {}}};
 
-constexpr auto SURNAMEPROMPT = u8"Ваша фамилия ? (рус. шрифт) "_cp866;
-constexpr auto LOSSPROMPT = u8"ВВЕДИТЕ ЗНАЧЕНИЕ ПОТЕРЬ ДЛЯ РАСЧЕТОВ  "_cp866;
-constexpr auto LOADPROMPT = u8"ЗНАЧЕНИЕ НАГРУЗКИ?  "_cp866;
-constexpr auto LINESTEXT = u8"ЧИСЛО ЛИНИЙ="_cp866;
-constexpr auto REMEMBERQUESTION = u8"РЕЗУЛЬТАТЫ ЗАПОМНИТЬ ДЛЯ ПЕЧАТИ? (Y/N) (лат) "_cp866;
-constexpr auto AGAINQUESTION = u8"БУДЕМ ЕЩЕ СЧИТАТЬ? (Y/N) (лат) "_cp866;
-constexpr auto SAMELOSSQUESTION = u8"ПРИ ТЕХ ЖЕ ПОТЕРЯХ? (Y/N) (лат) "_cp866;
+constexpr auto kSurnamePrompt = u8"Ваша фамилия ? (рус. шрифт) "_cp866;
+constexpr auto kLossPrompt = u8"ВВЕДИТЕ ЗНАЧЕНИЕ ПОТЕРЬ ДЛЯ РАСЧЕТОВ  "_cp866;
+constexpr auto kLoadPrompt = u8"ЗНАЧЕНИЕ НАГРУЗКИ?  "_cp866;
+constexpr auto kLinesText = u8"ЧИСЛО ЛИНИЙ="_cp866;
+constexpr auto kRememberQuestion = u8"РЕЗУЛЬТАТЫ ЗАПОМНИТЬ ДЛЯ ПЕЧАТИ? (Y/N) (лат) "_cp866;
+constexpr auto kAgainQuestion = u8"БУДЕМ ЕЩЕ СЧИТАТЬ? (Y/N) (лат) "_cp866;
+constexpr auto kSameLossQuestion = u8"ПРИ ТЕХ ЖЕ ПОТЕРЯХ? (Y/N) (лат) "_cp866;
 
-constexpr auto NOTANUMBER = u8"НЕВЕРНОЕ ЧИСЛО. ДРОБНУЮ ЧАСТЬ ОТДЕЛЯЙТЕ ТОЧКОЙ"_cp866;
-constexpr auto LOSSNOTPOSITIVE = u8"ПОТЕРИ ДОЛЖНЫ БЫТЬ БОЛЬШЕ НУЛЯ"_cp866;
-constexpr auto LOADNEGATIVE = u8"НАГРУЗКА НЕ МОЖЕТ БЫТЬ ОТРИЦАТЕЛЬНОЙ"_cp866;
-constexpr auto TOOMANYLINES = u8"ЧИСЛО ЛИНИЙ БОЛЬШЕ 32767"_cp866;
-constexpr auto LISTFULL = u8"ЗАПОМНЕНО 100 РЕЗУЛЬТАТОВ, БОЛЬШЕ НЕЛЬЗЯ"_cp866;
-constexpr auto PRINTERWILLFAIL = u8"ПРИНТЕР НЕ ГОТОВ: ТАБЛИЦА БУДЕТ ВЫВЕДЕНА НА ЭКРАН"_cp866;
-constexpr auto PRINTERFAILED = u8"ПРИНТЕР НЕ ГОТОВ: ТАБЛИЦА ВЫВЕДЕНА НА ЭКРАН"_cp866;
+constexpr auto kNotANumber = u8"НЕВЕРНОЕ ЧИСЛО. ДРОБНУЮ ЧАСТЬ ОТДЕЛЯЙТЕ ТОЧКОЙ"_cp866;
+constexpr auto kLossNotPositive = u8"ПОТЕРИ ДОЛЖНЫ БЫТЬ БОЛЬШЕ НУЛЯ"_cp866;
+constexpr auto kLoadNegative = u8"НАГРУЗКА НЕ МОЖЕТ БЫТЬ ОТРИЦАТЕЛЬНОЙ"_cp866;
+constexpr auto kTooManyLines = u8"ЧИСЛО ЛИНИЙ БОЛЬШЕ 32767"_cp866;
+constexpr auto kListFull = u8"ЗАПОМНЕНО 100 РЕЗУЛЬТАТОВ, БОЛЬШЕ НЕЛЬЗЯ"_cp866;
+constexpr auto kPrinterWillFail = u8"ПРИНТЕР НЕ ГОТОВ: ТАБЛИЦА БУДЕТ ВЫВЕДЕНА НА ЭКРАН"_cp866;
+constexpr auto kPrinterFailed = u8"ПРИНТЕР НЕ ГОТОВ: ТАБЛИЦА ВЫВЕДЕНА НА ЭКРАН"_cp866;
 
 // Writes one banner line; an indent is a space in a field of that width.
-void WRITEBANNERLINE(const BANNERLINE& line) {
+void write_banner_line(const BannerLine& line) {
   if (line.indent > 0) {
     WRITECHAR(OUTPUT, ' ', line.indent);
     WRITESTRING(OUTPUT, line.text, 0);
@@ -71,182 +72,182 @@ void WRITEBANNERLINE(const BANNERLINE& line) {
 }
 
 // Writes 2 spaces and the text, leaving the line open for the reply.
-void WRITEPROMPT(std::string_view text) {
+void write_prompt(std::string_view text) {
   WRITECHAR(OUTPUT, ' ', 2);
   WRITESTRING(OUTPUT, text, 0);
   ENDWRITE(OUTPUT);
 }
 
 // Writes a line of its own: 2 spaces, the text, the line end.
-void SHOWLINE(std::string_view text) {
+void show_line(std::string_view text) {
   WRITECHAR(OUTPUT, ' ', 2);
   WRITESTRING(OUTPUT, text, 0);
   ENDLINE(OUTPUT);
 }
 
 // Asks a yes/no question; yes only when the reply's first character is Y or y.
-bool ASKYES(std::string_view question) {
-  WRITEPROMPT(question);
+bool ask_yes(std::string_view question) {
+  write_prompt(question);
   K = READCHAR(INPUT);
   SKIPLINE(INPUT);
   return K == 'Y' || K == 'y';
 }
 
-enum class REPLY { NUMBER, NOTANUMBER, ENDED };
+enum class Reply { kNumber, kNotANumber, kEnded };
 
 // Asks for a number. A reply that is not a number is dropped with its line and its code
 // cleared; the end of input or a failing console ends the calculations.
-REPLY ASKNUMBER(std::string_view prompt, REAL& value) {
-  WRITEPROMPT(prompt);
+Reply ask_number(std::string_view prompt, REAL& value) {
+  write_prompt(prompt);
   bool endofinput = false;
   value = READREAL(INPUT, endofinput);
-  const bool notanumber = INOUTRES == NOTANUMBERCODE;
-  if (notanumber) INOUTRES = 0;
+  const bool notanumber = INOUTRES == codes::kInvalidNumber;
+  if (notanumber) set_inoutres(0);
   SKIPLINE(INPUT);
-  if (INOUTRES != 0 || endofinput) return REPLY::ENDED;
-  return notanumber ? REPLY::NOTANUMBER : REPLY::NUMBER;
+  if (INOUTRES != 0 || endofinput) return Reply::kEnded;
+  return notanumber ? Reply::kNotANumber : Reply::kNumber;
 }
 
 // Asks for a number until the reply is one, saying so after each reply that is not; empty at
 // the end of input or on a failing console.
-std::optional<REAL> READNUMBER(std::string_view prompt) {
+std::optional<REAL> read_number(std::string_view prompt) {
   for (;;) {
     REAL value{};
-    switch (ASKNUMBER(prompt, value)) {
-      case REPLY::ENDED:
+    switch (ask_number(prompt, value)) {
+      case Reply::kEnded:
         return std::nullopt;
-      case REPLY::NOTANUMBER:
-        SHOWLINE(NOTANUMBER);
+      case Reply::kNotANumber:
+        show_line(kNotANumber);
         break;
-      case REPLY::NUMBER:
+      case Reply::kNumber:
         return value;
     }
   }
 }
 
 // Banner lines 1 to 14, the list emptied between lines 5 and 6, and the printer warning.
-STATE BANNER() {
-  for (const BANNERLINE& line : BANNERHEAD) WRITEBANNERLINE(line);
-  CLEARRESULTS();
-  for (const BANNERLINE& line : BANNERTAIL) WRITEBANNERLINE(line);
-  if (!PRINTEROPEN) SHOWLINE(PRINTERWILLFAIL);
-  return STATE::ASKSURNAME;
+State BANNER() {
+  for (const BannerLine& line : kBannerHead) write_banner_line(line);
+  clear_results();
+  for (const BannerLine& line : kBannerTail) write_banner_line(line);
+  if (!printer_open) show_line(kPrinterWillFail);
+  return State::ASKSURNAME;
 }
 
 // Reads the surname, at most 20 characters, then leaves two empty lines.
-STATE ASKSURNAME() {
-  WRITEPROMPT(SURNAMEPROMPT);
-  READSTRING(INPUT, FIO, FIOCAPACITY);
+State ASKSURNAME() {
+  write_prompt(kSurnamePrompt);
+  READSTRING(INPUT, FIO, kFioCapacity);
   SKIPLINE(INPUT);
   ENDLINE(OUTPUT);
   ENDLINE(OUTPUT);
-  return STATE::ASKLOSS;
+  return State::ASKLOSS;
 }
 
 // Reads the loss; it must be above 0, else the loss is asked for again.
-STATE ASKLOSS() {
-  const std::optional<REAL> reply = READNUMBER(LOSSPROMPT);
-  if (!reply) return STATE::SUMMARY;
+State ASKLOSS() {
+  const std::optional<REAL> reply = read_number(kLossPrompt);
+  if (!reply) return State::SUMMARY;
   const REAL loss = *reply;
   if (REALCMP(loss, REAL{}) <= 0) {
-    SHOWLINE(LOSSNOTPOSITIVE);
-    return STATE::ASKLOSS;
+    show_line(kLossNotPositive);
+    return State::ASKLOSS;
   }
   P = loss;
-  return STATE::ASKLOAD;
+  return State::ASKLOAD;
 }
 
 // Reads the load; it must not be negative, else the load is asked for again.
-STATE ASKLOAD() {
-  const std::optional<REAL> reply = READNUMBER(LOADPROMPT);
-  if (!reply) return STATE::SUMMARY;
+State ASKLOAD() {
+  const std::optional<REAL> reply = read_number(kLoadPrompt);
+  if (!reply) return State::SUMMARY;
   const REAL load = *reply;
   if (REALCMP(load, REAL{}) < 0) {
-    SHOWLINE(LOADNEGATIVE);
-    return STATE::ASKLOAD;
+    show_line(kLoadNegative);
+    return State::ASKLOAD;
   }
   A = load;
-  return STATE::SEARCH;
+  return State::SEARCH;
 }
 
 // Finds the number of lines for P and A.
-STATE SEARCH() {
-  const ERLANGRESULT result = ERLANGLINES(P, A);
-  FOUND = result.found;
+State SEARCH() {
+  const ErlangResult result = ERLANGLINES(P, A);
+  found = result.found;
   V = result.V;
-  return STATE::SHOWLINES;
+  return State::SHOWLINES;
 }
 
 // Shows the count and offers to remember it; a count beyond 32767 is only reported.
-STATE SHOWLINES() {
-  if (!FOUND) {
-    SHOWLINE(TOOMANYLINES);
-    return STATE::ASKAGAIN;
+State SHOWLINES() {
+  if (!found) {
+    show_line(kTooManyLines);
+    return State::ASKAGAIN;
   }
   WRITECHAR(OUTPUT, ' ', 2);
-  WRITESTRING(OUTPUT, LINESTEXT, 0);
+  WRITESTRING(OUTPUT, kLinesText, 0);
   WRITEINTEGER(OUTPUT, V, 7);
   ENDLINE(OUTPUT);
-  if (ASKYES(REMEMBERQUESTION)) {
-    if (N >= MAXRESULTS) {
-      SHOWLINE(LISTFULL);
+  if (ask_yes(kRememberQuestion)) {
+    if (N >= kMaxResults) {
+      show_line(kListFull);
     } else {
       STORERESULT(P, A, V);
     }
   }
-  return STATE::ASKAGAIN;
+  return State::ASKAGAIN;
 }
 
-STATE ASKAGAIN() {
-  return ASKYES(AGAINQUESTION) ? STATE::ASKSAMELOSS : STATE::SUMMARY;
+State ASKAGAIN() {
+  return ask_yes(kAgainQuestion) ? State::ASKSAMELOSS : State::SUMMARY;
 }
 
-STATE ASKSAMELOSS() {
-  return ASKYES(SAMELOSSQUESTION) ? STATE::ASKLOAD : STATE::ASKLOSS;
+State ASKSAMELOSS() {
+  return ask_yes(kSameLossQuestion) ? State::ASKLOAD : State::ASKLOSS;
 }
 
 // Prints the table, when anything was remembered. A code left by a failing console is cleared
 // first, so that the results still reach the printer; a printer that was not opened or that
 // failed during the printout sends the table to the console instead.
-STATE SUMMARY() {
-  if (N == 0) return STATE::FINISH;
-  INOUTRES = 0;
+State SUMMARY() {
+  if (N == 0) return State::FINISH;
+  set_inoutres(0);
   bool printed = false;
-  if (PRINTEROPEN) {
+  if (printer_open) {
     PRINTSUMMARY(LST, FIO.view());
-    const std::uint16_t finished = platform::FINISHPRINTER();
+    const std::uint16_t finished = finish_printout();
     printed = INOUTRES == 0 && finished == 0;
-    INOUTRES = 0;
+    set_inoutres(0);
   }
   if (!printed) {
-    SHOWLINE(PRINTERFAILED);
+    show_line(kPrinterFailed);
     PRINTSUMMARY(OUTPUT, FIO.view());
   }
-  return STATE::FINISH;
+  return State::FINISH;
 }
 
 // Runs one state and names the next; FINISH ends the process.
-STATE STEP(STATE state) {
+State step(State state) {
   switch (state) {
-    case STATE::BANNER:
+    case State::BANNER:
       return BANNER();
-    case STATE::ASKSURNAME:
+    case State::ASKSURNAME:
       return ASKSURNAME();
-    case STATE::ASKLOSS:
+    case State::ASKLOSS:
       return ASKLOSS();
-    case STATE::ASKLOAD:
+    case State::ASKLOAD:
       return ASKLOAD();
-    case STATE::SEARCH:
+    case State::SEARCH:
       return SEARCH();
-    case STATE::SHOWLINES:
+    case State::SHOWLINES:
       return SHOWLINES();
-    case STATE::ASKAGAIN:
+    case State::ASKAGAIN:
       return ASKAGAIN();
-    case STATE::ASKSAMELOSS:
+    case State::ASKSAMELOSS:
       return ASKSAMELOSS();
-    case STATE::SUMMARY:
+    case State::SUMMARY:
       return SUMMARY();
-    case STATE::FINISH:
+    case State::FINISH:
       break;
   }
   HALT(0);
@@ -254,7 +255,7 @@ STATE STEP(STATE state) {
 
 }  // namespace
 
-void DIALOGUE() {
-  STATE state = STATE::BANNER;
-  for (;;) state = STEP(state);
+void dialogue() {
+  State state = State::BANNER;
+  for (;;) state = step(state);
 }

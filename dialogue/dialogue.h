@@ -8,7 +8,7 @@
 #include "numbers/real.h"
 #include "textio/textio.h"
 
-enum class STATE {
+enum class State {
   BANNER,
   ASKSURNAME,
   ASKLOSS,
@@ -21,11 +21,11 @@ enum class STATE {
   FINISH
 };
 
-extern SHORTSTRING FIO;  // read with capacity 20
+extern ShortString FIO;  // read with capacity 20
 extern REAL P;
 extern REAL A;
 extern std::int16_t V;
 extern std::uint8_t K;
 
 // Runs the dialogue from BANNER; never returns.
-[[noreturn]] void DIALOGUE();
+[[noreturn]] void dialogue();

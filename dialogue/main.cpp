@@ -7,7 +7,7 @@
 #include "dialogue/termination.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) return COMMANDLINE(std::span<char* const>(argv + 1, argv + argc));
-  STARTUP();
-  DIALOGUE();
+  if (argc > 1) return command_line(std::span<char* const>(argv + 1, argv + argc));
+  startup();
+  dialogue();
 }

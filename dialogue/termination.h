@@ -7,16 +7,16 @@
 #include "numbers/real.h"
 
 extern std::uint16_t EXITCODE;
-extern CODELOC ERRORADDR;
+extern CodeLoc ERRORADDR;
 extern void (*EXITPROC)();
 
 // Whether start-up opened the printer LST; when it did not, its failure code was cleared so that
 // the console still works, and the table goes to the console at the end.
-extern bool PRINTEROPEN;
+extern bool printer_open;
 
 // Opens the streams, installs the break key and the REAL fault procedure.
-void STARTUP();
+void startup();
 // Runs the termination sequence with no error location.
 [[noreturn]] void HALT(std::uint16_t code);
 // Runs the termination sequence with the error location; the report follows all other output.
-[[noreturn]] void RUNERROR(std::uint16_t code, CODELOC at);
+[[noreturn]] void RUNERROR(std::uint16_t code, CodeLoc at);

@@ -7,7 +7,7 @@
 #include "numbers/real.h"
 
 // What the search leaves behind.
-struct ERLANGRESULT {
+struct ErlangResult {
   bool found = false;  // false: the count would pass 32767; V and EV are those of the last pass
   std::int16_t V = 0;
   REAL EV{};
@@ -15,10 +15,10 @@ struct ERLANGRESULT {
 
 // Runs the search for loss P and load A. Arithmetic faults go through the trapping forms, each
 // call site with its own code location.
-ERLANGRESULT ERLANGLINES(REAL P, REAL A);
+ErlangResult ERLANGLINES(REAL P, REAL A);
 
 // The code locations of the three trapping calls of the search, as the run-time error report
 // shows them.
-inline constexpr CODELOC ERLANGMULAT{0x0000, 0x0A3E};
-inline constexpr CODELOC ERLANGADDAT{0x0000, 0x0A52};
-inline constexpr CODELOC ERLANGDIVAT{0x0000, 0x0A5F};
+inline constexpr CodeLoc kErlangMulAt{0x0000, 0x0A3E};
+inline constexpr CodeLoc kErlangAddAt{0x0000, 0x0A52};
+inline constexpr CodeLoc kErlangDivAt{0x0000, 0x0A5F};

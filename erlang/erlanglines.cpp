@@ -12,34 +12,34 @@ using namespace realfields;
 
 namespace {
 
-inline constexpr std::int16_t MAXLINES = std::numeric_limits<std::int16_t>::max();
+inline constexpr std::int16_t kMaxLines = std::numeric_limits<std::int16_t>::max();
 
 // A failed pass ends the program: each operation of the pass traps at its own location.
-[[noreturn]] void TRAPPASS(erlang::PassFault fault) {
+[[noreturn]] void trap_pass(erlang::PassFault fault) {
   switch (fault) {
     case erlang::PassFault::product_overflow:
-      REALFAULT(REALOVERFLOW, ERLANGMULAT);
+      real_fault(kRealOverflow, kErlangMulAt);
     case erlang::PassFault::sum_overflow:
-      REALFAULT(REALOVERFLOW, ERLANGADDAT);
+      real_fault(kRealOverflow, kErlangAddAt);
     case erlang::PassFault::divide_by_zero:
-      REALFAULT(REALDIVZERO, ERLANGDIVAT);
+      real_fault(kRealDivZero, kErlangDivAt);
     case erlang::PassFault::quotient_overflow:
     case erlang::PassFault::none:
       break;
   }
-  REALFAULT(REALOVERFLOW, ERLANGDIVAT);
+  real_fault(kRealOverflow, kErlangDivAt);
 }
 
 }  // namespace
 
 // Searches from V = 1 up. A loss of 0 or below, or a load so large that E(V) stays at or above P,
 // would carry V past 32767: the search stops there and reports that it found nothing.
-ERLANGRESULT ERLANGLINES(REAL P, REAL A) {
-  const FIELDS loss = FIELDSOF(P);
+ErlangResult ERLANGLINES(REAL P, REAL A) {
+  const Fields loss = fields_of(P);
   const erlang::Run run =
-      erlang::run_passes(FIELDSOF(A), erlang::Cursor{}, MAXLINES,
-                         [loss](std::int32_t, FIELDS EV) { return CMPFIELDS(EV, loss) < 0; });
+      erlang::run_passes(fields_of(A), erlang::Cursor{}, kMaxLines,
+                         [loss](std::int32_t, Fields EV) { return cmp_fields(EV, loss) < 0; });
   if (run.fault != erlang::PassFault::none) [[unlikely]]
-    TRAPPASS(run.fault);
-  return ERLANGRESULT{run.stopped, static_cast<std::int16_t>(run.at.v), REALOF(run.at.ev)};
+    trap_pass(run.fault);
+  return ErlangResult{run.stopped, static_cast<std::int16_t>(run.at.v), real_of(run.at.ev)};
 }

@@ -1,5 +1,5 @@
 // One pass of the loss recurrence, E(V) = A*E(V-1) / (V + A*E(V-1)), for the searches' own domain,
-// bit for bit the pass that MULFIELDS, INTFIELDS, ADDFIELDS and DIVFIELDS give.
+// bit for bit the pass that mul_fields, int_fields, add_fields and div_fields give.
 //
 // What it assumes, so that only one arm of each operation can occur:
 // - EV is positive and nonzero (in a search it lies in (0, 1]), the load positive and nonzero, V
@@ -42,22 +42,22 @@ struct FastLoad {
 
 // The load's parts for the fast pass, once per search; a load of zero or below gives one whose
 // every pass is left to the plain operations.
-inline FastLoad prepare_load(realfields::FIELDS load) {
+inline FastLoad prepare_load(realfields::Fields load) {
   FastLoad prepared;
-  if (realfields::ISZERO(load) || load.negative) return prepared;
+  if (realfields::is_zero(load) || load.negative) return prepared;
   prepared.usable = true;
-  prepared.high = load.M >> 24;
+  prepared.high = load.m >> 24;
   prepared.high_low = prepared.high & 0xFF;
-  if (realfields::ISSHORT(load))
+  if (realfields::is_short(load))
     prepared.rule = prepared.high_low == 0 ? ProductRule::kShortWhole : ProductRule::kShort;
-  prepared.shifted = load.M << 24;
+  prepared.shifted = load.m << 24;
   prepared.exponent = load.exponent - 128;
   return prepared;
 }
 
 namespace fastpass_detail {
 
-using realfields::FIELDS;
+using realfields::Fields;
 
 inline constexpr std::uint64_t kSignificandLimit = std::uint64_t{1} << 40;
 inline constexpr int kFarApart = 40;  // an addend this many powers of two below leaves the sum
@@ -104,18 +104,18 @@ inline constexpr int kFarApart = 40;  // an addend this many powers of two below
 // nothing but the division lies between the sum and the next pass's product. It cannot carry to
 // the next power of two, and as the sum is never below the product the exponent stays at or
 // below 129.
-[[gnu::always_inline]] inline bool divide(FIELDS& ev, std::uint64_t mp, std::uint64_t ms,
+[[gnu::always_inline]] inline bool divide(Fields& ev, std::uint64_t mp, std::uint64_t ms,
                                           int diff) {
   if (mp >= ms) {
     if (diff + 129 <= 0) [[unlikely]]
       return false;
-    ev.M = divide_wide(mp >> 24, (mp << 40) + ms, ms + ms);
+    ev.m = divide_wide(mp >> 24, (mp << 40) + ms, ms + ms);
     ev.exponent = diff + 129;
     return true;
   }
   if (diff + 128 <= 0) [[unlikely]]
     return false;
-  ev.M = divide_wide(mp >> 23, (mp << 41) + ms, ms + ms);
+  ev.m = divide_wide(mp >> 23, (mp << 41) + ms, ms + ms);
   ev.exponent = diff + 128;
   return true;
 }
@@ -126,7 +126,7 @@ inline constexpr int kFarApart = 40;  // an addend this many powers of two below
 // has either carried out of the 40 bits, which halves it with its lowest bit dropped before the
 // rounding, or rounded up to 2^40 from large + small_cut = 2^40 - 1: either way it is
 // (large + small_cut + 1) / 2 cut, one power of two up, and below 2^40, so it rounds no further.
-[[gnu::always_inline]] inline bool divide_by_sum(FIELDS& ev, std::uint64_t mp, std::uint64_t large,
+[[gnu::always_inline]] inline bool divide_by_sum(Fields& ev, std::uint64_t mp, std::uint64_t large,
                                                  std::uint64_t small_cut,
                                                  std::uint64_t rounded_small, int diff) {
   const std::uint64_t ms = large + rounded_small;
@@ -140,7 +140,7 @@ inline constexpr int kFarApart = 40;  // an addend this many powers of two below
 // shift of the product's significand starts from x too, so that its rounding and the alignment's
 // take one addition and one shift. V has significand mv and exponent ev_v.
 template <int kScale, int kRest>
-[[gnu::always_inline]] inline bool pass_after_product(FIELDS& ev, std::uint64_t x, int ep,
+[[gnu::always_inline]] inline bool pass_after_product(Fields& ev, std::uint64_t x, int ep,
                                                       std::uint64_t mv, int ev_v) {
   constexpr int kShift = kRest + kScale;
   constexpr std::uint64_t kHalf = std::uint64_t{1} << (kShift - 1);
@@ -169,9 +169,9 @@ template <int kScale, int kRest>
 // out of the last partial product, none when H mod 256 is 0 (as for every integer load to 255,
 // 10 or 1000). The full product is the upper 64 bits of (T * 2^8) * (M * 2^24).
 template <ProductRule kRule>
-[[gnu::always_inline]] inline bool pass_for_load(FIELDS& ev, const FastLoad& load,
+[[gnu::always_inline]] inline bool pass_for_load(Fields& ev, const FastLoad& load,
                                                  std::uint32_t v) {
-  const std::uint64_t t = ev.M;
+  const std::uint64_t t = ev.m;
   if (kRule == ProductRule::kFull && (t & 0xFFFFFF) == 0) [[unlikely]]
     return false;
   constexpr int kScale = kRule == ProductRule::kFull ? 0 : 8;
@@ -188,7 +188,7 @@ template <ProductRule kRule>
   const std::uint64_t mv = std::uint64_t{v} << (39 - v_top);
   const int ev_v = 129 + v_top;
   const int ep = ev.exponent + load.exponent;
-  if (x & (realfields::WTOP << kScale)) return pass_after_product<kScale, 8>(ev, x, ep, mv, ev_v);
+  if (x & (realfields::kWTop << kScale)) return pass_after_product<kScale, 8>(ev, x, ep, mv, ev_v);
   return pass_after_product<kScale, 7>(ev, x, ep - 1, mv, ev_v);
 }
 
@@ -196,7 +196,7 @@ template <ProductRule kRule>
 
 // E(V) from EV = E(V-1) for the prepared load, in place. False, with EV unchanged, for every case
 // above that the plain pass must take.
-[[gnu::always_inline]] inline bool fast_pass(realfields::FIELDS& ev, const FastLoad& load,
+[[gnu::always_inline]] inline bool fast_pass(realfields::Fields& ev, const FastLoad& load,
                                              std::uint32_t v) {
   if (!load.usable || ev.exponent == 0 || ev.negative || v == 0) [[unlikely]]
     return false;

@@ -18,12 +18,12 @@ namespace {
 // E_k from E_(k-1) with the factor f_k of pass k, on values taken apart as the other loss
 // recurrences; an overflow marker when beta f_k E_(k-1) would pass the largest REAL.
 // E_(k-1) * f_k is at most S, and so the sum with k cannot overflow.
-realfields::FIELDS next_engset(realfields::FIELDS e, realfields::FIELDS beta, std::int32_t factor,
+realfields::Fields next_engset(realfields::Fields e, realfields::Fields beta, std::int32_t factor,
                                std::int32_t k) {
   using namespace realfields;
-  const FIELDS offered = MULFIELDS(MULFIELDS(e, INTFIELDS(factor)), beta);
-  if (ISOVERFLOW(offered)) return offered;
-  return DIVFIELDS(offered, ADDFIELDS(INTFIELDS(k), offered));
+  const Fields offered = mul_fields(mul_fields(e, int_fields(factor)), beta);
+  if (is_overflow(offered)) return offered;
+  return div_fields(offered, add_fields(int_fields(k), offered));
 }
 
 // One row's sources, with the passes spent on it.
@@ -40,24 +40,24 @@ struct Sourcing {
   // The congestion at lines for beta; empty on an overflow.
   std::optional<REAL> congestion(REAL beta, std::int32_t lines, bool time) {
     if (lines >= never_blocking(time)) return REAL{};
-    const realfields::FIELDS b = realfields::FIELDSOF(beta);
-    realfields::FIELDS e = kOneFields;
+    const realfields::Fields b = realfields::fields_of(beta);
+    realfields::Fields e = kOneFields;
     for (std::int32_t k = 1; k <= lines; ++k) {
       e = next_engset(e, b, never_blocking(time) - k, k);
-      if (realfields::ISOVERFLOW(e)) {
+      if (realfields::is_overflow(e)) {
         passes += k;
         return std::nullopt;
       }
     }
     passes += lines;
-    return realfields::REALOF(e);
+    return realfields::real_of(e);
   }
 
   // The smallest count up to most whose congestion for beta is below loss, by one recurrence.
   std::optional<CountFound> scan(REAL beta, REAL loss, std::int32_t most, bool time) {
-    const realfields::FIELDS b = realfields::FIELDSOF(beta);
-    const realfields::FIELDS p = realfields::FIELDSOF(loss);
-    realfields::FIELDS e = kOneFields;
+    const realfields::Fields b = realfields::fields_of(beta);
+    const realfields::Fields p = realfields::fields_of(loss);
+    realfields::Fields e = kOneFields;
     for (std::int32_t k = 1; k <= most; ++k) {
       // From the pass whose factor is 0 on every congestion is 0, which is below every loss.
       if (k >= never_blocking(time)) {
@@ -65,14 +65,14 @@ struct Sourcing {
         return CountFound{k, REAL{}};
       }
       e = next_engset(e, b, never_blocking(time) - k, k);
-      if (realfields::ISOVERFLOW(e)) {
+      if (realfields::is_overflow(e)) {
         passes += k;
         overflowed = true;
         return std::nullopt;
       }
-      if (realfields::CMPFIELDS(e, p) < 0) {
+      if (realfields::cmp_fields(e, p) < 0) {
         passes += k;
-        return CountFound{k, realfields::REALOF(e)};
+        return CountFound{k, realfields::real_of(e)};
       }
     }
     passes += most;
@@ -152,7 +152,7 @@ struct Sourcing {
     const auto excess = [&](REAL beta) {
       return minus(congestion(beta, lines, time).value_or(kOne), loss);
     };
-    return search_root({REAL{}, REALNEG(loss)}, high, excess).x;
+    return search_root({REAL{}, real_neg(loss)}, high, excess).x;
   }
 };
 

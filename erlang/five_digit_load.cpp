@@ -45,7 +45,7 @@ REAL grid_unit(std::int64_t position) {
 
 std::int64_t grid_position(REAL x) {
   if (x.iszero()) return 0;
-  const DIGITSTRING digits = REALDIGITS(x);
+  const DigitString digits = REALDIGITS(x);
   std::int64_t five = 0;
   for (int i = 0; i < 5; ++i) five = five * 10 + digits.digits[static_cast<std::size_t>(i)];
   // Rounded at the sixth digit, so that a grid load, whose REAL may lie just below its text,

@@ -13,10 +13,10 @@
 
 namespace loss_models {
 
-inline constexpr REAL kOne = REAL::FROMBYTES(0x81, 0, 0, 0, 0, 0);
-inline constexpr REAL kHalf = REAL::FROMBYTES(0x80, 0, 0, 0, 0, 0);
-inline constexpr REAL kTwo = REAL::FROMBYTES(0x82, 0, 0, 0, 0, 0);
-inline constexpr REAL kLargest = REAL::FROMBYTES(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F);
+inline constexpr REAL kOne = REAL::from_bytes(0x81, 0, 0, 0, 0, 0);
+inline constexpr REAL kHalf = REAL::from_bytes(0x80, 0, 0, 0, 0, 0);
+inline constexpr REAL kTwo = REAL::from_bytes(0x82, 0, 0, 0, 0, 0);
+inline constexpr REAL kLargest = REAL::from_bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F);
 
 // The result of a plain operation that cannot overflow: a product by a factor of at most 1, a
 // difference of two values of one sign, a quotient by a divisor of at least 1, a sum whose
@@ -31,7 +31,7 @@ inline bool below(REAL x, REAL y) {
 
 // x - y for x and y of one sign, whose difference is no larger than either.
 inline REAL minus(REAL x, REAL y) {
-  return bounded(REALADD(x, REALNEG(y)));
+  return bounded(REALADD(x, real_neg(y)));
 }
 
 inline REAL halved(REAL x) {
@@ -112,6 +112,6 @@ inline std::optional<CountFound> erlang_b_lines(REAL loss, REAL load, std::int32
 
 // The finite-sources recurrence changes its multiplier from pass to pass, so it has a step of
 // its own on values taken apart, like the shared one.
-inline constexpr realfields::FIELDS kOneFields = erlang::kLossOfNoLines;
+inline constexpr realfields::Fields kOneFields = erlang::kLossOfNoLines;
 
 }  // namespace loss_models

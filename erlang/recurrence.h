@@ -11,7 +11,7 @@
 
 namespace erlang {
 
-using realfields::FIELDS;
+using realfields::Fields;
 
 // Which operation of a pass failed. The trapping search turns each into the fault at its own
 // location; the other calculations report it as a result.
@@ -24,27 +24,27 @@ enum class PassFault : std::uint8_t {
 };
 
 struct Pass {
-  FIELDS ev;  // E(V); meaningful when fault is none
+  Fields ev;  // E(V); meaningful when fault is none
   PassFault fault;
 };
 
 // E(0) = 1: the loss before any line.
-inline constexpr FIELDS kLossOfNoLines{realfields::HIDDENBIT, 129, false};
+inline constexpr Fields kLossOfNoLines{realfields::kHiddenBit, 129, false};
 
 // E(V) from E(V-1) for the load. The product, formed once, is both the addend of the sum and
 // the dividend of the quotient; a zero divisor is tested before the quotient is formed.
-inline Pass next_loss(FIELDS ev, FIELDS load, std::int32_t v) {
+inline Pass next_loss(Fields ev, Fields load, std::int32_t v) {
   using namespace realfields;
-  const FIELDS product = MULFIELDS(ev, load);
-  if (ISOVERFLOW(product)) [[unlikely]]
+  const Fields product = mul_fields(ev, load);
+  if (is_overflow(product)) [[unlikely]]
     return {product, PassFault::product_overflow};
-  const FIELDS sum = ADDFIELDS(INTFIELDS(v), product);
-  if (ISOVERFLOW(sum)) [[unlikely]]
+  const Fields sum = add_fields(int_fields(v), product);
+  if (is_overflow(sum)) [[unlikely]]
     return {sum, PassFault::sum_overflow};
-  if (ISZERO(sum)) [[unlikely]]
+  if (is_zero(sum)) [[unlikely]]
     return {sum, PassFault::divide_by_zero};
-  const FIELDS quotient = DIVFIELDS(product, sum);
-  if (ISOVERFLOW(quotient)) [[unlikely]]
+  const Fields quotient = div_fields(product, sum);
+  if (is_overflow(quotient)) [[unlikely]]
     return {quotient, PassFault::quotient_overflow};
   return {quotient, PassFault::none};
 }
@@ -52,7 +52,7 @@ inline Pass next_loss(FIELDS ev, FIELDS load, std::int32_t v) {
 // Where a run of passes stands: the last count passed and its loss E(v).
 struct Cursor {
   std::int32_t v = 0;
-  FIELDS ev = kLossOfNoLines;
+  Fields ev = kLossOfNoLines;
 };
 
 struct Run {
@@ -64,9 +64,9 @@ struct Run {
 // Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
 // the run. The only loop over the passes: the fast pass where it applies, next_loss elsewhere.
 template <typename Stop>
-inline Run run_passes(FIELDS load, Cursor at, std::int32_t last, Stop&& stop) {
+inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop) {
   std::int32_t v = at.v;
-  FIELDS ev = at.ev;
+  Fields ev = at.ev;
   if (v >= last) return {{v, ev}, PassFault::none, false};
   const FastLoad fast_load = prepare_load(load);
   for (;;) {

@@ -149,7 +149,7 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
   for (high.residual = excess(high.x); below(high.residual, REAL{}) && high.x != kLargest;
        high.residual = excess(high.x))
     high.x = REALMUL(high.x, kTwo).value_or(kLargest);
-  const REAL plain = search_root({REAL{}, REALNEG(loss)}, high, excess).x;
+  const REAL plain = search_root({REAL{}, real_neg(loss)}, high, excess).x;
   const REAL estimate = bounded(REALMUL(plain, minus(kOne, bounded(REALMUL(model.recall, loss)))));
 
   const auto carried = [&](REAL first) {

@@ -36,7 +36,7 @@ inline REAL crossing(REAL lo, REAL hi, REAL weight_lo, REAL weight_hi) {
 // ends the search; otherwise it returns the end whose residual is the smaller in magnitude.
 template <typename Residual>
 Probe search_root(Probe lo, Probe hi, Residual&& residual) {
-  REAL weight_lo = REALNEG(lo.residual);
+  REAL weight_lo = real_neg(lo.residual);
   REAL weight_hi = hi.residual;
   REAL goal = halved(minus(hi.x, lo.x));
   int misses = 0;
@@ -60,7 +60,7 @@ Probe search_root(Probe lo, Probe hi, Residual&& residual) {
     const int side = below(probe.residual, REAL{}) ? -1 : 1;
     if (side < 0) {
       lo = probe;
-      weight_lo = REALNEG(probe.residual);
+      weight_lo = real_neg(probe.residual);
       if (last_side < 0) weight_hi = halved(weight_hi);
     } else {
       hi = probe;

@@ -53,25 +53,25 @@ Candidate candidate(std::int32_t index) {
 }  // namespace
 
 LinesAnswer find_lines(REAL loss, REAL load, std::int32_t most) {
-  const FIELDS p = FIELDSOF(loss);
-  const Run run = run_passes(FIELDSOF(load), Cursor{}, most,
-                             [p](std::int32_t, FIELDS ev) { return CMPFIELDS(ev, p) < 0; });
+  const Fields p = fields_of(loss);
+  const Run run = run_passes(fields_of(load), Cursor{}, most,
+                             [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; });
   if (run.fault != PassFault::none) return {outcome_of(run.fault), 0, REAL{}};
   if (!run.stopped) return {Outcome::too_many_lines, 0, REAL{}};
-  return {Outcome::answered, run.at.v, REALOF(run.at.ev)};
+  return {Outcome::answered, run.at.v, real_of(run.at.ev)};
 }
 
 LossAnswer loss_of_lines(REAL load, std::int32_t lines) {
   const Run run =
-      run_passes(FIELDSOF(load), Cursor{}, lines, [](std::int32_t, FIELDS) { return false; });
+      run_passes(fields_of(load), Cursor{}, lines, [](std::int32_t, Fields) { return false; });
   if (run.fault != PassFault::none) return {outcome_of(run.fault), REAL{}};
-  return {Outcome::answered, REALOF(run.at.ev)};
+  return {Outcome::answered, real_of(run.at.ev)};
 }
 
 bool lines_at_most(REAL loss, REAL load, std::int32_t lines) {
-  const FIELDS p = FIELDSOF(loss);
-  const Run run = run_passes(FIELDSOF(load), Cursor{}, lines,
-                             [p](std::int32_t, FIELDS ev) { return CMPFIELDS(ev, p) < 0; });
+  const Fields p = fields_of(loss);
+  const Run run = run_passes(fields_of(load), Cursor{}, lines,
+                             [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; });
   return run.stopped;
 }
 

@@ -14,13 +14,13 @@
 namespace {
 
 // Stops the run with a message; the fuzzer records the input that got here.
-[[noreturn]] void FAULT(const char* what) {
+[[noreturn]] void fault(const char* what) {
   std::fprintf(stderr, "texttoreal_fuzz: %s\n", what);
   std::abort();
 }
 
 // Whether every storage byte of x is 0.
-bool ALLZERO(const REAL& x) {
+bool all_zero(const REAL& x) {
   for (const std::uint8_t b : x.bytes) {
     if (b != 0) return false;
   }
@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0) std::memcpy(token.get(), data, size);
   const std::string_view view(token.get(), size);
 
-  const TEXTTOREALRESULT first = TEXTTOREAL(view);
+  const TextToRealResult first = TEXTTOREAL(view);
   if (!first.ok) return 0;
-  if (first.used > size) FAULT("used runs past the token");
-  if (first.value.iszero() && !ALLZERO(first.value)) FAULT("a zero with bytes other than 0");
+  if (first.used > size) fault("used runs past the token");
+  if (first.value.iszero() && !all_zero(first.value)) fault("a zero with bytes other than 0");
 
-  const TEXTTOREALRESULT second = TEXTTOREAL(view);
+  const TextToRealResult second = TEXTTOREAL(view);
   if (!second.ok || second.used != first.used || !(second.value == first.value)) {
-    FAULT("the same token read twice gives two results");
+    fault("the same token read twice gives two results");
   }
   return 0;
 }

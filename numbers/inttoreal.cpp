@@ -4,5 +4,5 @@
 
 // The REAL equal to n.
 REAL INTTOREAL(std::int32_t n) {
-  return realfields::REALOF(realfields::INTFIELDS(n));
+  return realfields::real_of(realfields::int_fields(n));
 }

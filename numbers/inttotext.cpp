@@ -3,7 +3,7 @@
 
 // "-" for a negative n, then the digits of |n| without leading zeros; -2^31 has the magnitude
 // 2^31, taken unsigned, so it cannot wrap.
-NUMBERTEXT INTTOTEXT(std::int32_t n) {
+NumberText INTTOTEXT(std::int32_t n) {
   std::uint32_t magnitude = static_cast<std::uint32_t>(n);
   if (n < 0) magnitude = 0u - magnitude;
   std::array<char, 10> reversed{};
@@ -12,7 +12,7 @@ NUMBERTEXT INTTOTEXT(std::int32_t n) {
     reversed[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  NUMBERTEXT text;
+  NumberText text;
   if (n < 0) text.chars[text.length++] = '-';
   while (count > 0) text.chars[text.length++] = reversed[--count];
   return text;

@@ -13,45 +13,45 @@
 #include "numbers/real.h"
 
 // A number's text: at most 52 characters, no allocation.
-struct NUMBERTEXT {
+struct NumberText {
   std::uint8_t length = 0;
   std::array<char, 56> chars{};
   constexpr std::string_view view() const { return {chars.data(), length}; }
 };
 
 // The twelve digits d0..d11 and the decimal exponent k: |x| is about d0.d1...d11 x 10^k.
-struct DIGITSTRING {
+struct DigitString {
   std::array<std::uint8_t, 12> digits{};
   int k = 0;
 };
 
-struct TEXTTOREALRESULT {
+struct TextToRealResult {
   bool ok = false;       // false: the token is not a number
   REAL value{};          // meaningful when ok
   std::size_t used = 0;  // characters used, meaningful when ok
 };
 
 // Ten REAL constants, the nearest REAL values to 10^(4i) for i = 0..9.
-extern const std::array<REAL, 10> POWERS10;
+extern const std::array<REAL, 10> kPowers10;
 
 // x * 10^n for x not negative; empty when n is outside -38..38 or the result overflows.
 std::optional<REAL> SCALE10(REAL x, int n);
 
 // Reads a number token (any bytes, any length; only the token's own bytes are read).
-TEXTTOREALRESULT TEXTTOREAL(std::string_view token);
+TextToRealResult TEXTTOREAL(std::string_view token);
 
-DIGITSTRING REALDIGITS(REAL x);
+DigitString REALDIGITS(REAL x);
 
 // Fixed notation with d decimals for d >= 0, scientific with -d significant digits for d < 0.
-NUMBERTEXT REALTOTEXT(REAL x, std::int16_t d);
+NumberText REALTOTEXT(REAL x, std::int16_t d);
 
-NUMBERTEXT INTTOTEXT(std::int32_t n);
+NumberText INTTOTEXT(std::int32_t n);
 
 // The text of the decimal d0.d1...d(n-1) x 10^k, the n digits (1 to 11, d0 not 0) all shown:
 // fixed notation from 0.0001 up, trailing zeros kept ("8.1080", "0.0101010", "123400"), and
 // below 0.0001 scientific with the exponent's sign and two digits ("1.23457E-07").
-NUMBERTEXT significant_digits_text(std::span<const std::uint8_t> digits, int k);
+NumberText significant_digits_text(std::span<const std::uint8_t> digits, int k);
 
 // |x| rounded half up to n significant digits (1 to 11) from its REALDIGITS, in the layout of
 // significant_digits_text; zero is "0".
-NUMBERTEXT significant_text(REAL x, int n);
+NumberText significant_text(REAL x, int n);

@@ -12,8 +12,8 @@
 struct REAL {
   std::array<std::uint8_t, 6> bytes{};  // storage order; six zero bytes is zero
 
-  static constexpr REAL FROMBYTES(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
-                                  std::uint8_t b3, std::uint8_t b4, std::uint8_t b5) {
+  static constexpr REAL from_bytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
+                                   std::uint8_t b3, std::uint8_t b4, std::uint8_t b5) {
     return REAL{{b0, b1, b2, b3, b4, b5}};
   }
   constexpr unsigned exponent() const { return bytes[0]; }
@@ -31,15 +31,15 @@ struct REAL {
 };
 
 // A place in the program's code, named by the report of a run-time error: segment and offset.
-struct CODELOC {
+struct CodeLoc {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
-  friend constexpr bool operator==(const CODELOC&, const CODELOC&) = default;
+  friend constexpr bool operator==(const CodeLoc&, const CodeLoc&) = default;
 };
 
 // Run-time error codes of the trapping forms.
-inline constexpr std::uint16_t REALDIVZERO = 200;
-inline constexpr std::uint16_t REALOVERFLOW = 205;
+inline constexpr std::uint16_t kRealDivZero = 200;
+inline constexpr std::uint16_t kRealOverflow = 205;
 
 // Plain forms: an empty result reports an overflow; the caller decides what follows.
 // REALDIV's plain form must not be given a zero divisor.
@@ -49,9 +49,9 @@ std::optional<REAL> REALDIV(REAL x, REAL y);
 
 // Trapping forms: the same arithmetic; a fault does not return but hands its code (205, or 200
 // for a zero divisor, tested first) and the caller's location to the installed fault procedure.
-REAL REALADD(REAL x, REAL y, CODELOC at);
-REAL REALMUL(REAL x, REAL y, CODELOC at);
-REAL REALDIV(REAL x, REAL y, CODELOC at);
+REAL REALADD(REAL x, REAL y, CodeLoc at);
+REAL REALMUL(REAL x, REAL y, CodeLoc at);
+REAL REALDIV(REAL x, REAL y, CodeLoc at);
 
 // Order of x against y: negative when x < y, 0 when equal, positive when x > y.
 int REALCMP(REAL x, REAL y);
@@ -59,10 +59,10 @@ int REALCMP(REAL x, REAL y);
 // The REAL equal to n; exact for every 32-bit value.
 REAL INTTOREAL(std::int32_t n);
 
-// x with its sign inverted (zero stays zero): x - y is REALADD(x, REALNEG(y)).
-REAL REALNEG(REAL x);
+// x with its sign inverted (zero stays zero): x - y is REALADD(x, real_neg(y)).
+REAL real_neg(REAL x);
 
 // The procedure that the trapping forms call on a fault. Start-up installs RUNERROR; it must not
 // return. With none installed, or if it returns, the process aborts.
-using REALFAULTPROC = void (*)(std::uint16_t code, CODELOC at);
-void SETREALFAULT(REALFAULTPROC proc);
+using RealFaultProc = void (*)(std::uint16_t code, CodeLoc at);
+void set_real_fault(RealFaultProc proc);

@@ -1,4 +1,4 @@
-// REALADD in its two forms; the arithmetic is ADDFIELDS.
+// REALADD in its two forms; the arithmetic is add_fields.
 #include "numbers/realops.h"
 
 using namespace realfields;
@@ -7,12 +7,12 @@ using namespace realfields;
 std::optional<REAL> REALADD(REAL x, REAL y) {
   if (y.iszero()) return x;
   if (x.iszero()) return y;
-  return RESULTOF(ADDFIELDS(FIELDSOF(x), FIELDSOF(y)));
+  return result_of(add_fields(fields_of(x), fields_of(y)));
 }
 
 // x + y; an overflow ends the process with code 205 at the caller's location.
-REAL REALADD(REAL x, REAL y, CODELOC at) {
+REAL REALADD(REAL x, REAL y, CodeLoc at) {
   if (y.iszero()) return x;
   if (x.iszero()) return y;
-  return REALOF(TRAPOVERFLOW(ADDFIELDS(FIELDSOF(x), FIELDSOF(y)), at));
+  return real_of(trap_overflow(add_fields(fields_of(x), fields_of(y)), at));
 }

@@ -1,4 +1,4 @@
-// REALCMP and REALNEG: the order of two REAL values, and the sign change that makes a
+// REALCMP and real_neg: the order of two REAL values, and the sign change that makes a
 // subtraction out of REALADD.
 #include "numbers/realops.h"
 
@@ -6,11 +6,11 @@ using namespace realfields;
 
 // Negative when x < y, 0 when equal, positive when x > y.
 int REALCMP(REAL x, REAL y) {
-  return CMPFIELDS(FIELDSOF(x), FIELDSOF(y));
+  return cmp_fields(fields_of(x), fields_of(y));
 }
 
 // x with its sign bit inverted; a zero is given back as it is, so no negative zero arises.
-REAL REALNEG(REAL x) {
+REAL real_neg(REAL x) {
   if (!x.iszero()) x.bytes[5] ^= 0x80;
   return x;
 }

@@ -6,31 +6,31 @@
 
 namespace {
 
-constexpr REAL TEN = REAL::FROMBYTES(0x84, 0x00, 0x00, 0x00, 0x00, 0x20);
+constexpr REAL kTen = REAL::from_bytes(0x84, 0x00, 0x00, 0x00, 0x00, 0x20);
 
 // a / b rounded towards minus infinity, for b > 0.
-int FLOORDIV(int a, int b) {
+int floor_div(int a, int b) {
   const int q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
 // The decimal exponent estimated from the binary one, t * 77/256 with 77/256 just below log10(2):
 // it is the exponent of |x| or one above it, so one further step by ten at most is needed.
-int ESTIMATEDK(REAL x) {
+int estimated_k(REAL x) {
   const int t = static_cast<int>(x.exponent()) - 128;
-  const int k = FLOORDIV(77 * t + 5, 256);
+  const int k = floor_div(77 * t + 5, 256);
   return k == -39 ? -38 : k;  // 10^39 is outside the scaling's range
 }
 
 // The twelve digits of floor(y * 10^11) for 1 <= y < 10, from y's fields: y as a fixed-point
 // number with 4 integer and 44 fraction bits, one digit taken from the top per step.
-std::array<std::uint8_t, 12> DIGITSOF(REAL y) {
-  constexpr std::uint64_t FRACTIONMASK = (std::uint64_t{1} << 44) - 1;
+std::array<std::uint8_t, 12> digits_of(REAL y) {
+  constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 44) - 1;
   std::uint64_t f = (y.significand() << 8) >> (132 - y.exponent());
   std::array<std::uint8_t, 12> digits{};
   for (std::uint8_t& digit : digits) {
     digit = static_cast<std::uint8_t>(f >> 44);
-    f = (f & FRACTIONMASK) * 10;
+    f = (f & kFractionMask) * 10;
   }
   return digits;
 }
@@ -39,16 +39,16 @@ std::array<std::uint8_t, 12> DIGITSOF(REAL y) {
 
 // Twelve digits and k with |x| about d0.d1...d11 * 10^k; zero gives twelve zeros and k = 0.
 // The digits are cut, not rounded.
-DIGITSTRING REALDIGITS(REAL x) {
+DigitString REALDIGITS(REAL x) {
   if (x.iszero()) return {};
   REAL magnitude = x;
   magnitude.bytes[5] &= 0x7F;
-  int k = ESTIMATEDK(magnitude);
+  int k = estimated_k(magnitude);
   // Within -38..38 and bringing |x| near 1, neither step below can fail.
   REAL y = SCALE10(magnitude, -k).value_or(REAL{});
   if (y.exponent() < 129) {
-    y = REALMUL(y, TEN).value_or(REAL{});
+    y = REALMUL(y, kTen).value_or(REAL{});
     --k;
   }
-  return {DIGITSOF(y), k};
+  return {digits_of(y), k};
 }

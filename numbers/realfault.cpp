@@ -5,17 +5,17 @@
 #include "numbers/realfields.h"
 
 namespace {
-REALFAULTPROC faultproc = nullptr;
+RealFaultProc faultproc = nullptr;
 }  // namespace
 
 // Installs proc as the fault procedure; nullptr leaves none.
-void SETREALFAULT(REALFAULTPROC proc) {
+void set_real_fault(RealFaultProc proc) {
   faultproc = proc;
 }
 
 // A fault never comes back to the arithmetic: if the procedure returns, nothing sound is left to
 // hand to the caller, so the process stops.
-void REALFAULT(std::uint16_t code, CODELOC at) {
+void real_fault(std::uint16_t code, CodeLoc at) {
   if (faultproc != nullptr) faultproc(code, at);
   std::abort();
 }

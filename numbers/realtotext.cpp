@@ -7,26 +7,26 @@
 namespace {
 
 // More digits than these carry no information in a 40-bit significand.
-constexpr int MOSTDIGITS = 11;
+constexpr int kMostDigits = 11;
 
-void PUT(NUMBERTEXT& text, char c) {
+void put(NumberText& text, char c) {
   text.chars[text.length++] = c;
 }
 
 // Digit i of the string as a character; positions past d11 read as 0.
-char DIGITAT(const DIGITSTRING& s, int i) {
+char digit_at(const DigitString& s, int i) {
   return static_cast<char>('0' + (i < 12 ? s.digits[static_cast<std::size_t>(i)] : 0));
 }
 
 // Cuts the string at p: the digits from p on read as 0, and when digit p is 5 or more the digits
 // before it grow by one, carrying; a carry out of d0 gives 1 and k + 1. A p below 0 leaves
 // nothing to round: every digit reads as 0.
-void CUTDIGITS(DIGITSTRING& s, int p) {
+void cut_digits(DigitString& s, int p) {
   if (p < 0) {
     s.digits.fill(0);
     return;
   }
-  p = std::min(p, MOSTDIGITS);
+  p = std::min(p, kMostDigits);
   const bool roundup = s.digits[static_cast<std::size_t>(p)] >= 5;
   std::fill(s.digits.begin() + p, s.digits.end(), std::uint8_t{0});
   if (!roundup) return;
@@ -45,50 +45,50 @@ void CUTDIGITS(DIGITSTRING& s, int p) {
 
 // [-]integer part[.d decimals]; a value below 1 has the integer part 0 and its decimals start
 // with the zeros that k calls for.
-void WRITEFIXED(NUMBERTEXT& text, const DIGITSTRING& s, int d, bool signbit) {
-  if (signbit) PUT(text, '-');
+void write_fixed(NumberText& text, const DigitString& s, int d, bool signbit) {
+  if (signbit) put(text, '-');
   int next = 0;
   if (s.k < 0) {
-    PUT(text, '0');
+    put(text, '0');
   } else {
-    for (; next <= s.k; ++next) PUT(text, DIGITAT(s, next));
+    for (; next <= s.k; ++next) put(text, digit_at(s, next));
   }
   if (d == 0) return;
-  PUT(text, '.');
+  put(text, '.');
   const int zeros = s.k < 0 ? std::min(d, -s.k - 1) : 0;
-  for (int i = 0; i < zeros; ++i) PUT(text, '0');
-  for (int i = zeros; i < d; ++i) PUT(text, DIGITAT(s, next++));
+  for (int i = 0; i < zeros; ++i) put(text, '0');
+  for (int i = zeros; i < d; ++i) put(text, digit_at(s, next++));
 }
 
 // " " or "-", m significant digits with a point after the first, "E", the sign of k and |k| in
 // two digits.
-void WRITESCIENTIFIC(NUMBERTEXT& text, const DIGITSTRING& s, int m, bool negative) {
-  PUT(text, negative ? '-' : ' ');
-  PUT(text, DIGITAT(s, 0));
+void write_scientific(NumberText& text, const DigitString& s, int m, bool negative) {
+  put(text, negative ? '-' : ' ');
+  put(text, digit_at(s, 0));
   if (m >= 2) {
-    PUT(text, '.');
-    for (int i = 1; i < m; ++i) PUT(text, DIGITAT(s, i));
+    put(text, '.');
+    for (int i = 1; i < m; ++i) put(text, digit_at(s, i));
   }
-  PUT(text, 'E');
-  PUT(text, s.k < 0 ? '-' : '+');
+  put(text, 'E');
+  put(text, s.k < 0 ? '-' : '+');
   const int magnitude = s.k < 0 ? -s.k : s.k;
-  PUT(text, static_cast<char>('0' + magnitude / 10));
-  PUT(text, static_cast<char>('0' + magnitude % 10));
+  put(text, static_cast<char>('0' + magnitude / 10));
+  put(text, static_cast<char>('0' + magnitude % 10));
 }
 
 }  // namespace
 
 // Fixed notation with d decimals for d >= 0, scientific with -d significant digits for d < 0;
 // d counts as at most 11 either way. At most 52 characters.
-NUMBERTEXT REALTOTEXT(REAL x, std::int16_t d) {
-  const int decimals = std::clamp(static_cast<int>(d), -MOSTDIGITS, MOSTDIGITS);
-  DIGITSTRING s = REALDIGITS(x);
-  CUTDIGITS(s, decimals >= 0 ? decimals + s.k + 1 : -decimals);
-  NUMBERTEXT text;
+NumberText REALTOTEXT(REAL x, std::int16_t d) {
+  const int decimals = std::clamp(static_cast<int>(d), -kMostDigits, kMostDigits);
+  DigitString s = REALDIGITS(x);
+  cut_digits(s, decimals >= 0 ? decimals + s.k + 1 : -decimals);
+  NumberText text;
   if (decimals >= 0) {
-    WRITEFIXED(text, s, decimals, x.negative());
+    write_fixed(text, s, decimals, x.negative());
   } else {
-    WRITESCIENTIFIC(text, s, -decimals, x.negative() && !x.iszero());
+    write_scientific(text, s, -decimals, x.negative() && !x.iszero());
   }
   return text;
 }

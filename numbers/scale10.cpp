@@ -3,13 +3,13 @@
 
 namespace {
 
-constexpr REAL TEN = REAL::FROMBYTES(0x84, 0x00, 0x00, 0x00, 0x00, 0x20);
+constexpr REAL kTen = REAL::from_bytes(0x84, 0x00, 0x00, 0x00, 0x00, 0x20);
 
 // 10^m for m in 0..38: a stored power times ten, rounded after each product. The largest,
 // 10^36 times 100, stays far below the largest REAL.
-std::optional<REAL> POWEROFTEN(int m) {
-  std::optional<REAL> p = POWERS10[m / 4];
-  for (int i = 0; i < m % 4 && p; ++i) p = REALMUL(*p, TEN);
+std::optional<REAL> power_of_ten(int m) {
+  std::optional<REAL> p = kPowers10[m / 4];
+  for (int i = 0; i < m % 4 && p; ++i) p = REALMUL(*p, kTen);
   return p;
 }
 
@@ -19,7 +19,7 @@ std::optional<REAL> POWEROFTEN(int m) {
 // to a reciprocal. Empty outside -38..38 or on overflow; an underflow is zero.
 std::optional<REAL> SCALE10(REAL x, int n) {
   if (n < -38 || n > 38) return std::nullopt;
-  const std::optional<REAL> p = POWEROFTEN(n < 0 ? -n : n);
+  const std::optional<REAL> p = power_of_ten(n < 0 ? -n : n);
   if (!p) return std::nullopt;
   return n >= 0 ? REALMUL(x, *p) : REALDIV(x, *p);
 }

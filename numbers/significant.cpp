@@ -10,7 +10,7 @@ namespace {
 constexpr int kSmallestFixedExponent = -4;
 constexpr int kMostDigits = 11;
 
-void put(NUMBERTEXT& text, char c) {
+void put(NumberText& text, char c) {
   text.chars[text.length++] = c;
 }
 
@@ -20,8 +20,8 @@ char digit_char(std::uint8_t d) {
 
 }  // namespace
 
-NUMBERTEXT significant_digits_text(std::span<const std::uint8_t> digits, int k) {
-  NUMBERTEXT text;
+NumberText significant_digits_text(std::span<const std::uint8_t> digits, int k) {
+  NumberText text;
   const int n = static_cast<int>(digits.size());
   if (k < kSmallestFixedExponent) {
     put(text, digit_char(digits[0]));
@@ -50,14 +50,14 @@ NUMBERTEXT significant_digits_text(std::span<const std::uint8_t> digits, int k) 
   return text;
 }
 
-NUMBERTEXT significant_text(REAL x, int n) {
+NumberText significant_text(REAL x, int n) {
   if (x.iszero()) {
-    NUMBERTEXT zero;
+    NumberText zero;
     put(zero, '0');
     return zero;
   }
   n = std::clamp(n, 1, kMostDigits);
-  DIGITSTRING s = REALDIGITS(x);
+  DigitString s = REALDIGITS(x);
   // Half up on the decimal digits: a carry out of d0 gives 1 and one more in the exponent.
   if (s.digits[static_cast<std::size_t>(n)] >= 5) {
     int i = n - 1;

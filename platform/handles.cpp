@@ -1,5 +1,5 @@
 // The record of each handle: its kind and its encoding, decided once and kept until the handle
-// is closed or RESETCONSOLE forgets everything.
+// is closed or reset_console forgets everything.
 #include <langinfo.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -21,10 +21,10 @@ namespace internal {
 namespace {
 
 // One record for every value a handle can take, so that no handle goes without one.
-std::array<HANDLESTATE, 0x10000> STATES{};
+std::array<HandleState, 0x10000> states{};
 
 // -1 until the locale has been read, then 1 for a UTF-8 character set and 0 for any other.
-int UTF8LOCALE = -1;
+int cached_utf8_locale = -1;
 
 // The locale's name as the environment gives it: the first of LC_ALL, LC_CTYPE and LANG that is
 // set and not empty; empty when none is.
@@ -49,69 +49,69 @@ bool names_utf8(std::string_view name) {
 
 // Whether the locale of the environment uses UTF-8; only LC_CTYPE is taken from it. A locale that
 // is not installed cannot tell its character set, so its name does.
-bool ISUTF8LOCALE() {
-  if (UTF8LOCALE < 0) {
+bool is_utf8_locale() {
+  if (cached_utf8_locale < 0) {
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
-      UTF8LOCALE = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? 1 : 0;
+      cached_utf8_locale = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? 1 : 0;
     } else {
-      UTF8LOCALE = names_utf8(locale_name()) ? 1 : 0;
+      cached_utf8_locale = names_utf8(locale_name()) ? 1 : 0;
     }
   }
-  return UTF8LOCALE == 1;
+  return cached_utf8_locale == 1;
 }
 
 // Fills a record from what the system says of the handle; false when it is not open.
-bool FILL(HANDLE handle, bool printer, HANDLESTATE& state, std::uint16_t& code) {
+bool fill_state(Handle handle, bool printer, HandleState& state, std::uint16_t& code) {
   struct stat st;
   if (::fstat(handle, &st) < 0) {
-    code = MAPERROR(errno, false, false);
+    code = map_error(errno, false, false);
     return false;
   }
-  state = HANDLESTATE{};
+  state = HandleState{};
   state.printer = printer;
   state.disk = !printer && S_ISREG(st.st_mode);
   state.truncate = printer && S_ISREG(st.st_mode);
   state.terminal = ::isatty(handle) == 1;
-  state.transcode = !printer && !state.disk && state.terminal && ISUTF8LOCALE();
+  state.transcode = !printer && !state.disk && state.terminal && is_utf8_locale();
   state.known = true;
   return true;
 }
 
 }  // namespace
 
-HANDLESTATE* STATEOF(HANDLE handle, std::uint16_t& code) {
-  HANDLESTATE& state = STATES[handle];
-  if (!state.known && !FILL(handle, false, state, code)) return nullptr;
+HandleState* state_of(Handle handle, std::uint16_t& code) {
+  HandleState& state = states[handle];
+  if (!state.known && !fill_state(handle, false, state, code)) return nullptr;
   return &state;
 }
 
-void DECIDE(HANDLE handle, bool printer) {
+void decide(Handle handle, bool printer) {
   std::uint16_t code = 0;
-  FILL(handle, printer, STATES[handle], code);
+  fill_state(handle, printer, states[handle], code);
 }
 
 bool utf8_locale() {
-  return ISUTF8LOCALE();
+  return is_utf8_locale();
 }
 
-void FORGET(HANDLE handle) {
-  STATES[handle] = HANDLESTATE{};
+void forget(Handle handle) {
+  states[handle] = HandleState{};
 }
 
 }  // namespace internal
 
 // Forgets every handle's record, the console input's state and the locale.
-void RESETCONSOLE() {
-  internal::STATES.fill(internal::HANDLESTATE{});
-  internal::UTF8LOCALE = -1;
-  internal::FORGETCONSOLEINPUT();
+void reset_console() {
+  internal::states.fill(internal::HandleState{});
+  internal::cached_utf8_locale = -1;
+  internal::forget_console_input();
   internal::forget_console_line();
 }
 
 bool console_is_terminal() {
   std::uint16_t code = 0;
-  const internal::HANDLESTATE* input = internal::STATEOF(0, code);
-  const internal::HANDLESTATE* output = internal::STATEOF(1, code);
+  const internal::HandleState* input = internal::state_of(0, code);
+  const internal::HandleState* output = internal::state_of(1, code);
   return input != nullptr && output != nullptr && input->terminal && output->terminal;
 }
 

@@ -20,7 +20,7 @@ using namespace internal;
 namespace {
 
 // Writes all bytes to fd, going on after short counts and interruptions; 0 or the error.
-int write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
+int write_whole(int fd, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t put = ::write(fd, bytes, count);
     if (put < 0 && errno == EINTR) continue;
@@ -43,17 +43,17 @@ OutputStatus status_of(int error) {
 OutputStatus write_output(std::string_view bytes, bool cp866) {
   ignore_write_signals();
   std::uint16_t code = 0;
-  const HANDLESTATE* state = STATEOF(1, code);
+  const HandleState* state = state_of(1, code);
   if (state == nullptr) return status_of(EBADF);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (!cp866 || !state->transcode) return status_of(write_all(1, data, bytes.size()));
+  if (!cp866 || !state->transcode) return status_of(write_whole(1, data, bytes.size()));
   constexpr std::size_t kPiece = 512;
   std::array<std::uint8_t, 3 * kPiece> encoded;
   for (std::size_t from = 0; from < bytes.size(); from += kPiece) {
     const std::size_t to = std::min(bytes.size(), from + kPiece);
     std::size_t length = 0;
-    for (std::size_t i = from; i < to; ++i) length += ENCODEUTF8(data[i], encoded.data() + length);
-    if (const int error = write_all(1, encoded.data(), length)) return status_of(error);
+    for (std::size_t i = from; i < to; ++i) length += encode_utf8(data[i], encoded.data() + length);
+    if (const int error = write_whole(1, encoded.data(), length)) return status_of(error);
   }
   return {};
 }
@@ -109,11 +109,11 @@ unsigned usable_cpus() {
 std::string cp866_of_argument(std::string_view text) {
   if (!utf8_locale()) return std::string(text);
   std::string out(text.size() + 1, '\0');
-  UTF8DECODER decoder;
+  Utf8Decoder decoder;
   auto* into = reinterpret_cast<std::uint8_t*>(out.data());
   std::size_t length =
-      DECODEUTF8(decoder, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), into);
-  length += ENDUTF8(decoder, into + length);
+      decode_utf8(decoder, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), into);
+  length += end_utf8(decoder, into + length);
   out.resize(length);
   return out;
 }

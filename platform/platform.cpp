@@ -13,7 +13,7 @@
 //   and for a malformed sequence). Everywhere else bytes pass unchanged. The choice is made once
 //   per handle, when it is opened or first used.
 // - A regular file is a disk file; a terminal, a pipe, a socket and any other device count as a
-//   character device (GETDEVICEINFO bit 7), so the streams flush them at every statement end.
+//   character device (get_device_info bit 7), so the streams flush them at every statement end.
 // - The terminal: when standard input and output are both terminals, the end-of-input key ends
 //   only the read request that met it, and it echoes nothing, so the prompt's line stays open;
 //   the program ends that line itself (consoleline.cpp). The locale's character set is the one
@@ -32,7 +32,7 @@
 //   block (a read, a write, the open of the printer, the wait for lp) waits where the key can
 //   end it (breakkey.cpp).
 //
-// System errors become stream codes by this one table (MAPERROR):
+// System errors become stream codes by this one table (map_error):
 //
 //   errno                         on a file, or opening         on a device
 //   ENOENT, ENOTDIR               2   file not found            2
@@ -54,56 +54,57 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/codes.h"
 #include "platform/internal.h"
 
 namespace platform {
 namespace internal {
 
-std::uint16_t MAPERROR(int error, bool disk, bool writing) {
+std::uint16_t map_error(int error, bool disk, bool writing) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return 2;
+      return codes::kFileNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return codes::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return 5;
+      return codes::kAccessDenied;
     case EBADF:
-      return 6;
+      return codes::kInvalidHandle;
     case ENOSPC:
-      return disk ? 101 : 159;
+      return disk ? codes::kDiskFull : codes::kOutOfPaper;
     case EDQUOT:
     case EFBIG:
-      return disk ? 101 : 162;
+      return disk ? codes::kDiskFull : codes::kGeneralFailure;
     case ENXIO:
     case ENODEV:
-      return 152;
+      return codes::kNotReady;
     case EIO:
-      return writing ? 160 : 161;
+      return writing ? codes::kWriteFault : codes::kReadFault;
     default:
-      return 162;
+      return codes::kGeneralFailure;
   }
 }
 
-std::uint16_t TOHANDLE(int fd, HANDLE& handle) {
+std::uint16_t to_handle(int fd, Handle& handle) {
   // A process started with a standard handle closed would hand that number to the next open:
   // the printer would then take the console's output or input. Named files stay above them.
   if (fd <= 2) {
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     const int error = errno;
     ::close(fd);
-    if (moved < 0) return MAPERROR(error, false, false);
+    if (moved < 0) return map_error(error, false, false);
     fd = moved;
   }
   if (fd > 0xFFFF) {
     ::close(fd);
-    return 4;
+    return codes::kTooManyOpenFiles;
   }
-  handle = static_cast<HANDLE>(fd);
+  handle = static_cast<Handle>(fd);
   return 0;
 }
 
@@ -112,64 +113,64 @@ std::uint16_t TOHANDLE(int fd, HANDLE& handle) {
 using namespace internal;
 
 // Opens a named file with the flags; the printer is not among them.
-static std::uint16_t OPENFILE(const char* name, int flags, HANDLE& handle) {
+static std::uint16_t open_file(const char* name, int flags, Handle& handle) {
   int fd;
   do {
     fd = ::open(name, flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return MAPERROR(errno, true, false);
-  const std::uint16_t code = TOHANDLE(fd, handle);
-  if (code == 0) DECIDE(handle, false);
+  if (fd < 0) return map_error(errno, true, false);
+  const std::uint16_t code = to_handle(fd, handle);
+  if (code == 0) decide(handle, false);
   return code;
 }
 
 // Opens an existing file for reading only.
-std::uint16_t OPENREAD(const char* name, HANDLE& handle) {
-  return OPENFILE(name, O_RDONLY, handle);
+std::uint16_t open_read(const char* name, Handle& handle) {
+  return open_file(name, O_RDONLY, handle);
 }
 
 // Creates or empties a file (mode 0666 under the umask); "LPT1" opens the printer target.
-std::uint16_t CREATE(const char* name, HANDLE& handle) {
-  if (ISPRINTERNAME(name)) return OPENPRINTERTARGET(handle);
-  return OPENFILE(name, O_WRONLY | O_CREAT | O_TRUNC, handle);
+std::uint16_t create_file(const char* name, Handle& handle) {
+  if (is_printer_name(name)) return open_printer_target(handle);
+  return open_file(name, O_WRONLY | O_CREAT | O_TRUNC, handle);
 }
 
 // Releases the handle and everything kept for it.
-std::uint16_t CLOSE(HANDLE handle) {
-  FORGET(handle);
-  RELEASESPOOLER(handle);
-  if (handle == 0) FORGETCONSOLEINPUT();
+std::uint16_t close_handle(Handle handle) {
+  forget(handle);
+  release_spooler(handle);
+  if (handle == 0) forget_console_input();
   // Linux releases the descriptor even when close reports EINTR, so that is no failure.
-  if (::close(handle) < 0 && errno != EINTR) return MAPERROR(errno, false, false);
+  if (::close(handle) < 0 && errno != EINTR) return map_error(errno, false, false);
   return 0;
 }
 
 // Bit 7 for every handle but a regular file, with the raw-mode bit last set.
-std::uint16_t GETDEVICEINFO(HANDLE handle, std::uint16_t& info) {
+std::uint16_t get_device_info(Handle handle, std::uint16_t& info) {
   std::uint16_t code = 0;
-  const HANDLESTATE* state = STATEOF(handle, code);
+  const HandleState* state = state_of(handle, code);
   if (state == nullptr) return code;
   info = 0;
-  if (!state->disk) info = DEVICEISCHAR | (state->raw ? DEVICERAW : 0);
+  if (!state->disk) info = kDeviceIsChar | (state->raw ? kDeviceRaw : 0);
   return 0;
 }
 
 // Accepts the raw-mode bit of a device.
-std::uint16_t SETDEVICEINFO(HANDLE handle, std::uint16_t info) {
+std::uint16_t set_device_info(Handle handle, std::uint16_t info) {
   // Bytes reach every target unchanged anyway; the bit is only kept to be reported.
   std::uint16_t code = 0;
-  HANDLESTATE* state = STATEOF(handle, code);
+  HandleState* state = state_of(handle, code);
   if (state == nullptr) return code;
-  if (!state->disk) state->raw = (info & DEVICERAW) != 0;
+  if (!state->disk) state->raw = (info & kDeviceRaw) != 0;
   return 0;
 }
 
 namespace {
 
-ENDPROCESSHOOK endhook = nullptr;
+EndProcessHook endhook = nullptr;
 
 // All the bytes to descriptor fd as they are, outside every stream and every transcoding.
-void WRITEALL(int fd, const std::uint8_t* bytes, std::uint16_t count) {
+void write_without_report(int fd, const std::uint8_t* bytes, std::uint16_t count) {
   ignore_write_signals();
   std::uint16_t done = 0;
   while (done < count) {
@@ -182,20 +183,20 @@ void WRITEALL(int fd, const std::uint8_t* bytes, std::uint16_t count) {
 
 }  // namespace
 
-void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count) {
-  WRITEALL(1, bytes, count);
+void direct_output(const std::uint8_t* bytes, std::uint16_t count) {
+  write_without_report(1, bytes, count);
 }
 
-void DIRECTERROR(const std::uint8_t* bytes, std::uint16_t count) {
-  WRITEALL(2, bytes, count);
+void direct_error(const std::uint8_t* bytes, std::uint16_t count) {
+  write_without_report(2, bytes, count);
 }
 
-void SETENDPROCESSHOOK(ENDPROCESSHOOK hook) {
+void set_end_process_hook(EndProcessHook hook) {
   endhook = hook;
 }
 
 // No destructors and no stdio flush: the streams were closed by the termination sequence.
-void ENDPROCESS(std::uint8_t code) {
+void end_process(std::uint8_t code) {
   if (endhook != nullptr) endhook(code);
   std::_Exit(code);
 }

@@ -13,53 +13,63 @@
 
 namespace platform {
 
-using HANDLE = std::uint16_t;
+using Handle = std::uint16_t;
 
 // Device information word: bit 7 set for a character device; bit 5 is the raw-mode bit.
-inline constexpr std::uint16_t DEVICEISCHAR = 0x0080;
-inline constexpr std::uint16_t DEVICERAW = 0x0020;
+inline constexpr std::uint16_t kDeviceIsChar = 0x0080;
+inline constexpr std::uint16_t kDeviceRaw = 0x0020;
 
 // Opens an existing file for reading.
-std::uint16_t OPENREAD(const char* name, HANDLE& handle);
+std::uint16_t open_read(const char* name, Handle& handle);
 // Creates or empties a file for writing; the reserved name "LPT1" opens the printer.
-std::uint16_t CREATE(const char* name, HANDLE& handle);
+std::uint16_t create_file(const char* name, Handle& handle);
 // One read request of up to count bytes; got 0 means end of input. On the console (handle 0)
 // a terminal delivers one line per request, every line end comes as CR LF, and at a UTF-8
 // terminal the bytes are turned into CP866.
-std::uint16_t READ(HANDLE handle, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got);
+std::uint16_t read_handle(Handle handle, std::uint8_t* buffer, std::uint16_t count,
+                          std::uint16_t& got);
 // One write request; written may fall short of count. At a UTF-8 terminal CP866 is turned
 // into UTF-8.
-std::uint16_t WRITE(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
-                    std::uint16_t& written);
-std::uint16_t CLOSE(HANDLE handle);
-std::uint16_t GETDEVICEINFO(HANDLE handle, std::uint16_t& info);
-std::uint16_t SETDEVICEINFO(HANDLE handle, std::uint16_t info);
+std::uint16_t write_handle(Handle handle, const std::uint8_t* buffer, std::uint16_t count,
+                           std::uint16_t& written);
+std::uint16_t close_handle(Handle handle);
+std::uint16_t get_device_info(Handle handle, std::uint16_t& info);
+std::uint16_t set_device_info(Handle handle, std::uint16_t info);
 
 // Ends the print job, if one was started, and waits for it; its failure is a printer fault.
-std::uint16_t FINISHPRINTER();
+std::uint16_t finish_printer();
 // Cancels a print job under way: lp is terminated while its input is still open, so that the
 // spooler never receives the end of a table, and waited for. Nothing happens without a job. Safe
 // in a signal handler.
 void cancel_printer();
 
 // Writes bytes straight to the standard output, outside every stream (the run-time error report).
-void DIRECTOUTPUT(const std::uint8_t* bytes, std::uint16_t count);
+void direct_output(const std::uint8_t* bytes, std::uint16_t count);
 // The same to the standard error (messages about the command line).
-void DIRECTERROR(const std::uint8_t* bytes, std::uint16_t count);
+void direct_error(const std::uint8_t* bytes, std::uint16_t count);
 
-// The break key (Ctrl-C). INSTALLBREAK records the key from then on; every wait of a request
+// The break key (Ctrl-C). install_break records the key from then on; every wait of a request
 // (a read or write that blocks, the open of the printer, the wait for lp) that the key
 // interrupts, or the next one after it, calls onbreak, which must not return. Returns 0, or the
 // system's error when the key could not be taken over.
-int INSTALLBREAK(void (*onbreak)());
+int install_break(void (*onbreak)());
 // Stops acting on the break key (the termination sequence has begun).
-void DISARMBREAK();
+void disarm_break();
 
 // Sets up the signals that the process inherited as the program relies on them: SIGPIPE and
 // SIGXFSZ ignored, so that a failing write comes back as a code; SIGCHLD at its default, so that
 // lp can be waited for; SIGTERM and SIGHUP cancel a print job under way, then end the process as
 // they would have. Returns 0, or the system's error of the first request that failed.
 int take_over_signals();
+
+// The stop of a service that runs until SIGINT or SIGTERM. block_stop_signals blocks both in the
+// calling thread; called before any other thread starts, it leaves them to the waits below.
+void block_stop_signals();
+// Waits for the first stop.
+void wait_for_stop();
+// Waits at most the milliseconds for a further stop; one that comes ends the process by its
+// default action at once, as if it had never been blocked. Returns when none came.
+void end_at_second_stop(int milliseconds);
 
 // Whether the console is a terminal: standard input and standard output both terminals. Its
 // end-of-input key then ends only the read request that met it.
@@ -69,11 +79,11 @@ bool console_is_terminal();
 void end_console_line();
 
 // Ends the process with the exit code.
-[[noreturn]] void ENDPROCESS(std::uint8_t code);
-// A procedure that ENDPROCESS hands the code to instead of ending the process; it must not
+[[noreturn]] void end_process(std::uint8_t code);
+// A procedure that end_process hands the code to instead of ending the process; it must not
 // return (it may throw). Only a harness that runs the program in-process installs one.
-using ENDPROCESSHOOK = void (*)(std::uint8_t code);
-void SETENDPROCESSHOOK(ENDPROCESSHOOK hook);
+using EndProcessHook = void (*)(std::uint8_t code);
+void set_end_process_hook(EndProcessHook hook);
 
 // --- For the calculations on the command line (output.cpp) ---
 
@@ -103,6 +113,6 @@ std::string cp866_of_argument(std::string_view text);
 
 // Forgets what is known of every handle and of the locale, so that the next use of a handle
 // decides its kind and its encoding anew (the standard handles may have been replaced).
-void RESETCONSOLE();
+void reset_console();
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 // on /dev/null at the open, so that the number holds from then on. The first byte written starts
 // the job: lp reads a pipe whose write end takes the reserved number, with /dev/null for its own
 // output and messages and no other descriptor of ours. The job receives UTF-8, which the
-// spooler's text filters expect. FINISHPRINTER ends the job's input and waits for lp; a run that
+// spooler's text filters expect. finish_printer ends the job's input and waits for lp; a run that
 // prints nothing sends no job. A run that ends while a job is under way terminates lp before its
 // input ends: the spooler then never gets the end of the document, drops the job and prints
 // nothing of it.
@@ -31,6 +31,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/codes.h"
 #include "platform/internal.h"
 
 extern char** environ;
@@ -42,12 +43,12 @@ namespace internal {
 namespace {
 
 // The spooler as the printer, from its open on.
-struct SPOOLER {
+struct Spooler {
   int handle = -1;      // the reserved descriptor; -1 when the spooler is not the printer
   std::string program;  // lp's absolute path
   bool failed = false;  // lp could not be started
 };
-SPOOLER SPOOL;
+Spooler spool;
 // lp of the job under way, or -1; read by the handler of a signal that ends the process, and
 // changed only while those signals are held back.
 volatile std::sig_atomic_t job_pid = -1;
@@ -68,7 +69,7 @@ int hold_ending_signals(bool hold, sigset_t& saved) {
 }
 
 // A new descriptor on /dev/null for writing, or -1 with errno.
-int OPENNULL() {
+int open_null() {
   int fd;
   do {
     fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -77,14 +78,14 @@ int OPENNULL() {
 }
 
 // Whether path is an executable regular file.
-bool ISPROGRAM(const std::string& path) {
+bool is_program(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // The absolute path of lp in the first directory of PATH that holds it; empty when none does.
 // Relative entries are passed over: the current directory is no place to take a program from.
-std::string FINDLP() {
+std::string find_lp() {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};
   for (const char* from = path;;) {
@@ -93,7 +94,7 @@ std::string FINDLP() {
         to != nullptr ? static_cast<std::size_t>(to - from) : std::strlen(from);
     if (length > 0 && from[0] == '/') {
       std::string candidate = std::string(from, length) + "/lp";
-      if (ISPROGRAM(candidate)) return candidate;
+      if (is_program(candidate)) return candidate;
     }
     if (to == nullptr) return {};
     from = to + 1;
@@ -123,7 +124,7 @@ int prepare_spawn(int input, posix_spawn_file_actions_t& actions, posix_spawnatt
 }
 
 // Starts "lp -s" reading input. Returns 0 or the error.
-int SPAWNLP(int input, pid_t& pid) {
+int spawn_lp(int input, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   int error = posix_spawn_file_actions_init(&actions);
   if (error != 0) return error;
@@ -134,7 +135,7 @@ int SPAWNLP(int input, pid_t& pid) {
     char lp[] = "lp", silent[] = "-s";
     char* argv[] = {lp, silent, nullptr};
     if (error == 0) {
-      error = ::posix_spawn(&pid, SPOOL.program.c_str(), &actions, &attributes, argv, environ);
+      error = ::posix_spawn(&pid, spool.program.c_str(), &actions, &attributes, argv, environ);
     }
     posix_spawnattr_destroy(&attributes);
   }
@@ -144,7 +145,7 @@ int SPAWNLP(int input, pid_t& pid) {
 
 // Waits for lp to end, acting on the break key meanwhile; true when it ended by itself with
 // status 0. job_pid is cleared with the wait.
-bool WAITLP(pid_t pid) {
+bool wait_lp(pid_t pid) {
   // The wait itself leaves lp to be reaped, so that the signals that read job_pid are held back
   // only for a moment. A process descriptor lets it run inside ppoll, where the break key can end
   // it; without one, the key ends it through EINTR.
@@ -156,7 +157,7 @@ bool WAITLP(pid_t pid) {
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
            errno == EINTR) {
-      AFTERINTERRUPT();
+      after_interrupt();
     }
   }
   sigset_t saved;
@@ -173,7 +174,7 @@ bool WAITLP(pid_t pid) {
 
 // Moves descriptor fd onto the number target (closing what was there) and closes fd. Returns 0
 // or the error.
-int MOVEONTO(int fd, int target) {
+int move_onto(int fd, int target) {
   int moved;
   do {
     moved = ::dup3(fd, target, O_CLOEXEC);
@@ -184,124 +185,124 @@ int MOVEONTO(int fd, int target) {
 }
 
 // Puts the reserved number back on /dev/null, which closes our end of the job's pipe.
-void ENDJOBINPUT() {
-  if (SPOOL.handle < 0) return;  // the handle was closed, and the pipe with it
-  const int fd = OPENNULL();
-  if (fd < 0 || MOVEONTO(fd, SPOOL.handle) != 0) {
-    ::close(SPOOL.handle);
-    SPOOL.handle = -1;
+void end_job_input() {
+  if (spool.handle < 0) return;  // the handle was closed, and the pipe with it
+  const int fd = open_null();
+  if (fd < 0 || move_onto(fd, spool.handle) != 0) {
+    ::close(spool.handle);
+    spool.handle = -1;
   }
 }
 
 // Starts lp on a new pipe whose write end takes the reserved number. Returns 0, or the code of
 // the failure (152 when lp could not be started).
-std::uint16_t STARTJOB() {
+std::uint16_t start_job() {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return MAPERROR(errno, false, true);
+  if (::pipe2(ends, O_CLOEXEC) != 0) return map_error(errno, false, true);
   // A signal that ends the process between the start and the record would miss lp.
   sigset_t saved;
   const int holderror = hold_ending_signals(true, saved);
   pid_t pid = -1;
-  const int error = holderror != 0 ? holderror : SPAWNLP(ends[0], pid);
+  const int error = holderror != 0 ? holderror : spawn_lp(ends[0], pid);
   if (error == 0) job_pid = pid;
   if (holderror == 0) hold_ending_signals(false, saved);
   ::close(ends[0]);
   if (error != 0) {
     ::close(ends[1]);
-    SPOOL.failed = true;
-    return 152;
+    spool.failed = true;
+    return codes::kNotReady;
   }
-  const int moveerror = MOVEONTO(ends[1], SPOOL.handle);
+  const int moveerror = move_onto(ends[1], spool.handle);
   if (moveerror != 0) {
-    WAITLP(pid);  // its input is closed already: it ends without a job
-    SPOOL.failed = true;
-    return MAPERROR(moveerror, false, true);
+    wait_lp(pid);  // its input is closed already: it ends without a job
+    spool.failed = true;
+    return map_error(moveerror, false, true);
   }
   return 0;
 }
 
 // Finishes a job under way: 0 when there was none or lp took it, 152 when lp could not be
 // started, 160 when lp failed.
-std::uint16_t FINISHJOB() {
-  if (SPOOL.failed) {
-    SPOOL.failed = false;
-    return 152;
+std::uint16_t finish_job() {
+  if (spool.failed) {
+    spool.failed = false;
+    return codes::kNotReady;
   }
   const pid_t job = job_pid;
   if (job < 0) return 0;
-  ENDJOBINPUT();
-  return WAITLP(job) ? 0 : 160;
+  end_job_input();
+  return wait_lp(job) ? 0 : codes::kWriteFault;
 }
 
 // Opens the target named by ERLANG_LINES_PRINTER for writing, creating a missing file, never
 // running it and never waiting for it: O_NONBLOCK makes a FIFO without a reader fail at once
 // (ENXIO, not ready), and it is cleared again for the writes.
-std::uint16_t OPENFILETARGET(const char* target, HANDLE& handle) {
+std::uint16_t open_file_target(const char* target, Handle& handle) {
   int fd;
   for (;;) {
-    AFTERINTERRUPT();
+    after_interrupt();
     fd = ::open(target, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EINTR) break;
   }
-  if (fd < 0) return MAPERROR(errno, false, false);
+  if (fd < 0) return map_error(errno, false, false);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     const int error = errno;
     ::close(fd);
-    return MAPERROR(error, false, false);
+    return map_error(error, false, false);
   }
-  const std::uint16_t code = TOHANDLE(fd, handle);
-  if (code == 0) DECIDE(handle, true);
+  const std::uint16_t code = to_handle(fd, handle);
+  if (code == 0) decide(handle, true);
   return code;
 }
 
 // Reserves the spooler's handle on /dev/null; 152 when there is no lp on PATH.
-std::uint16_t OPENSPOOLER(HANDLE& handle) {
-  std::string program = FINDLP();
-  if (program.empty()) return 152;
-  const int fd = OPENNULL();
-  if (fd < 0) return MAPERROR(errno, false, false);
-  const std::uint16_t code = TOHANDLE(fd, handle);
+std::uint16_t open_spooler(Handle& handle) {
+  std::string program = find_lp();
+  if (program.empty()) return codes::kNotReady;
+  const int fd = open_null();
+  if (fd < 0) return map_error(errno, false, false);
+  const std::uint16_t code = to_handle(fd, handle);
   if (code != 0) return code;
-  DECIDE(handle, true);
-  SPOOL.handle = handle;  // the number the descriptor has now, moved off a closed standard one
-  SPOOL.program = std::move(program);
+  decide(handle, true);
+  spool.handle = handle;  // the number the descriptor has now, moved off a closed standard one
+  spool.program = std::move(program);
   return 0;
 }
 
 }  // namespace
 
-bool ISPRINTERNAME(const char* name) {
+bool is_printer_name(const char* name) {
   return ::strcasecmp(name, "LPT1") == 0;
 }
 
 // A new open first finishes a job of an earlier open, whose handle then writes to /dev/null.
-std::uint16_t OPENPRINTERTARGET(HANDLE& handle) {
-  FINISHJOB();
-  SPOOL = SPOOLER{};
+std::uint16_t open_printer_target(Handle& handle) {
+  finish_job();
+  spool = Spooler{};
   const char* target = std::getenv("ERLANG_LINES_PRINTER");
-  if (target == nullptr || target[0] == '\0') return OPENSPOOLER(handle);
-  return OPENFILETARGET(target, handle);
+  if (target == nullptr || target[0] == '\0') return open_spooler(handle);
+  return open_file_target(target, handle);
 }
 
-bool ISSPOOLER(HANDLE handle) {
-  return SPOOL.handle >= 0 && SPOOL.handle == handle;
+bool is_spooler(Handle handle) {
+  return spool.handle >= 0 && spool.handle == handle;
 }
 
-std::uint16_t STARTPRINTJOB() {
-  if (SPOOL.failed) return 152;
+std::uint16_t start_print_job() {
+  if (spool.failed) return codes::kNotReady;
   if (job_pid >= 0) return 0;
-  return STARTJOB();
+  return start_job();
 }
 
-void RELEASESPOOLER(HANDLE handle) {
-  if (ISSPOOLER(handle)) SPOOL.handle = -1;
+void release_spooler(Handle handle) {
+  if (is_spooler(handle)) spool.handle = -1;
 }
 
 }  // namespace internal
 
-std::uint16_t FINISHPRINTER() {
-  return internal::FINISHJOB();
+std::uint16_t finish_printer() {
+  return internal::finish_job();
 }
 
 // Only async-signal-safe calls: a signal that ends the process runs this in its handler.

@@ -1,8 +1,10 @@
 // The signals that the process inherits and those that end it from outside. A parent may leave
 // any of them ignored or caught; start-up puts each into the state the program relies on.
+#include <pthread.h>
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "platform/internal.h"
@@ -65,6 +67,40 @@ int take_over_signals() {
   }
   if (error == 0) error = set_reaction(SIGCHLD, SIG_DFL);
   return error;
+}
+
+namespace {
+
+sigset_t stop_signals() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  return stops;
+}
+
+}  // namespace
+
+void block_stop_signals() {
+  const sigset_t stops = stop_signals();
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}
+
+void wait_for_stop() {
+  const sigset_t stops = stop_signals();
+  int signal_number = 0;
+  sigwait(&stops, &signal_number);
+}
+
+void end_at_second_stop(int milliseconds) {
+  const sigset_t stops = stop_signals();
+  const timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
+  const int again = sigtimedwait(&stops, nullptr, &wait);
+  if (again <= 0) return;
+  ::signal(again, SIG_DFL);
+  pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+  ::raise(again);
+  std::_Exit(128 + again);
 }
 
 }  // namespace platform

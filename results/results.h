@@ -8,7 +8,7 @@
 
 #include "numbers/real.h"
 
-inline constexpr std::int16_t MAXRESULTS = 100;
+inline constexpr std::int16_t kMaxResults = 100;
 
 extern std::int16_t N;            // stored entries, 0..100
 extern std::array<REAL, 101> ZP;  // entry i at index i, from 1
@@ -16,8 +16,8 @@ extern std::array<REAL, 101> ZA;
 extern std::array<std::int16_t, 101> ZV;
 
 // Empties the list.
-void CLEARRESULTS();
-// Appends loss P, load A and count V as the next entry; a full list (N is MAXRESULTS) is left
+void clear_results();
+// Appends loss P, load A and count V as the next entry; a full list (N is kMaxResults) is left
 // as it is.
 void STORERESULT(REAL P, REAL A, std::int16_t V);
 // Writes the surname line, the heading and one row per entry to the stream f (LST, or the

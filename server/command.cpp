@@ -1,10 +1,7 @@
 // The `serve` subcommand: its options, the address line, and the stop on SIGINT or SIGTERM.
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -36,7 +33,7 @@ constexpr std::string_view kUsage =
 void say(std::string_view text, bool to_error) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto count = static_cast<std::uint16_t>(text.size());
-  to_error ? platform::DIRECTERROR(bytes, count) : platform::DIRECTOUTPUT(bytes, count);
+  to_error ? platform::direct_error(bytes, count) : platform::direct_output(bytes, count);
 }
 
 int refuse(std::string_view message) {
@@ -53,32 +50,13 @@ std::optional<unsigned> whole_number(std::string_view text, unsigned low, unsign
   return value;
 }
 
-unsigned cpus_allowed() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count < 1 ? 1 : static_cast<unsigned>(count);
-}
-
 // Waits for SIGINT or SIGTERM, which every thread keeps blocked, then drains the server while
 // a second one may still end the process at once.
-void run_until_stopped(Server& server, const sigset_t& stops) {
-  int signal_number = 0;
-  sigwait(&stops, &signal_number);
+void run_until_stopped(Server& server) {
+  platform::wait_for_stop();
   std::atomic<int> drained{-1};
   std::thread drainer([&] { drained = server.drain() ? 1 : 0; });
-  const timespec tick{0, 20'000'000};
-  while (drained.load() < 0) {
-    const int again = sigtimedwait(&stops, nullptr, &tick);
-    if (again > 0) {
-      // The second stop: its default action, as if the server had never caught it.
-      std::signal(again, SIG_DFL);
-      pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
-      std::raise(again);
-      std::_Exit(128 + again);
-    }
-  }
+  while (drained.load() < 0) platform::end_at_second_stop(20);
   drainer.join();
   if (drained == 0) {
     say("erlang-lines serve: requests still under way after 5 seconds were dropped\n", true);
@@ -90,7 +68,7 @@ void run_until_stopped(Server& server, const sigset_t& stops) {
 
 int serve_command(std::span<char* const> args) {
   Options options;
-  options.workers = std::min(cpus_allowed(), kMaxWorkers);
+  options.workers = std::min(platform::usable_cpus(), kMaxWorkers);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "-h" || arg == "--help") {
@@ -117,11 +95,7 @@ int serve_command(std::span<char* const> args) {
 
   // Blocked before any thread starts, so that every thread of the server inherits the mask and
   // the signals reach only the wait below.
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  platform::block_stop_signals();
 
   auto started = Server::start(options);
   if (auto* reason = std::get_if<std::string>(&started)) {
@@ -135,7 +109,7 @@ int serve_command(std::span<char* const> args) {
         true);
   }
   say(page_address(running->address(), running->port()) + "\n", false);
-  run_until_stopped(*running, stops);
+  run_until_stopped(*running);
   running.reset();
   return 0;
 }

@@ -10,21 +10,21 @@
 
 namespace {
 
-runner::RESULT RUNWITH(std::vector<std::string> args, std::string_view input = "",
-                       runner::OPTIONS options = {}) {
+runner::Result run_with(std::vector<std::string> args, std::string_view input = "",
+                        runner::Options options = {}) {
   options.args = std::move(args);
-  return runner::RUN(ERLANG_LINES, input, options);
+  return runner::run(ERLANG_LINES, input, options);
 }
 
 TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
   // A printer target that does not exist yet: start-up would create it.
-  const std::string dir = runner::TEMPFILE();
+  const std::string dir = runner::temp_file_path();
   unlink(dir.c_str());
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-  runner::OPTIONS target;
+  runner::Options target;
   target.printer = dir + "/printer";
   for (const char* flag : {"--help", "-h"}) {
-    const runner::RESULT help = RUNWITH({flag}, "surname\r\n", target);
+    const runner::Result help = run_with({flag}, "surname\r\n", target);
     EXPECT_EQ(help.exitcode, 0);
     EXPECT_EQ(help.output.rfind("Usage: erlang-lines [--help | --version]\n", 0), 0u)
         << help.output;
@@ -36,7 +36,7 @@ TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
   unlink(target.printer->c_str());
   rmdir(dir.c_str());
 
-  const runner::RESULT version = RUNWITH({"--version"});
+  const runner::Result version = run_with({"--version"});
   EXPECT_EQ(version.exitcode, 0);
   EXPECT_EQ(version.output, "erlang-lines " ERLANG_LINES_VERSION "\n");
 }
@@ -56,7 +56,7 @@ TEST(commandline_test, any_other_argument_is_refused_with_code_2) {
       {{"--version", "--help"}, "--help"},
   };
   for (const auto& c : cases) {
-    const runner::RESULT r = RUNWITH(c.args, "surname\r\n");
+    const runner::Result r = run_with(c.args, "surname\r\n");
     EXPECT_EQ(r.exitcode, 2) << c.refused;
     EXPECT_EQ(r.output, "") << c.refused;  // nothing on standard output: no banner, no usage
   }

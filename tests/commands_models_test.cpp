@@ -38,7 +38,7 @@ ModelArguments sources(std::string s, bool per_idle_source = false, bool time = 
   return ModelArguments{std::nullopt, std::move(s), per_idle_source, time};
 }
 
-TEST(CommandsModels, RefusalsNameTheValue) {
+TEST(commands_models, RefusalsNameTheValue) {
   const struct {
     Question q;
     std::vector<std::string> first, second;
@@ -168,7 +168,7 @@ TEST(CommandsModels, RefusalsNameTheValue) {
 
 // A model's rows are each a search, dearer than plain Erlang B's: the estimate of the work,
 // which the page server's limit reads, says so before any row is computed.
-TEST(CommandsModels, WorkIsEstimatedPerModelRow) {
+TEST(commands_models, WorkIsEstimatedPerModelRow) {
   const auto passes = [](Question q, std::vector<std::string> first,
                          std::vector<std::string> second, ModelArguments model) {
     return std::get<Plan>(plan(q, std::move(first), std::move(second), model)).estimated_passes();
@@ -184,7 +184,7 @@ TEST(CommandsModels, WorkIsEstimatedPerModelRow) {
   }
 }
 
-TEST(CommandsModels, RowsAndColumns) {
+TEST(commands_models, RowsAndColumns) {
   // Rows come share by share, each with every loss and load.
   EXPECT_EQ(text_of(Question::lines, {"0.03"}, {"5.5", "10"}, recall("0:50%:0.25")),
             "loss  load    lines     blocking  recall      offered  reason\n"
@@ -231,7 +231,7 @@ TEST(CommandsModels, RowsAndColumns) {
 }
 
 // Without retries the rows are plain Erlang B's, cell for cell, and threads change nothing.
-TEST(CommandsModels, NoRetriesGivesPlainRows) {
+TEST(commands_models, NoRetriesGivesPlainRows) {
   for (const Question q : {Question::lines, Question::loss, Question::load}) {
     const std::vector<std::string> first =
         q == Question::lines ? std::vector<std::string>{"1%"} : std::vector<std::string>{"1:60:7"};
@@ -254,19 +254,19 @@ TEST(CommandsModels, NoRetriesGivesPlainRows) {
             text_of(Question::lines, {"0.01"}, {"1:300:1"}, recall("0.5"), 8));
 }
 
-runner::RESULT run(std::vector<std::string> args) {
-  runner::OPTIONS options;
+runner::Result run(std::vector<std::string> args) {
+  runner::Options options;
   options.args = std::move(args);
-  return runner::RUN(ERLANG_LINES, "", options);
+  return runner::run(ERLANG_LINES, "", options);
 }
 
-TEST(CommandsModels, ExitCodesOfTheProgram) {
-  const runner::RESULT answered = run({"lines", "--recall", "50%", "3%", "5.5"});
+TEST(commands_models, ExitCodesOfTheProgram) {
+  const runner::Result answered = run({"lines", "--recall", "50%", "3%", "5.5"});
   EXPECT_EQ(answered.exitcode, 0);
   EXPECT_EQ(answered.output,
             "loss  load    lines     blocking  recall      offered  reason\n"
             "0.03   5.5       11    0.0150398     0.5      5.54167\n");
-  const runner::RESULT options =
+  const runner::Result options =
       run({"loss", "--format=csv", "--sources=10", "--time-congestion", "5", "2"});
   EXPECT_EQ(options.exitcode, 0);
   EXPECT_EQ(options.output, "loss,load,lines,blocking,sources,reason\r\n,2,5,0.0262669,10,\r\n");
@@ -290,7 +290,7 @@ TEST(CommandsModels, ExitCodesOfTheProgram) {
        "--format table is plain Erlang B's; --sources goes with text, csv or json"},
   };
   for (const auto& refused : refusals) {
-    const runner::RESULT r = run(refused.args);
+    const runner::Result r = run(refused.args);
     EXPECT_EQ(r.exitcode, 2) << refused.error;
     EXPECT_EQ(r.output, "") << refused.error;
     EXPECT_EQ(r.error, std::string("erlang-lines: ") + refused.error + "\n");

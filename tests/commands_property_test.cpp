@@ -17,7 +17,7 @@ namespace {
 using commands::Question;
 
 REAL typed(const std::string& text) {
-  const TEXTTOREALRESULT read = TEXTTOREAL(text);
+  const TextToRealResult read = TEXTTOREAL(text);
   EXPECT_TRUE(read.ok && read.used == text.size()) << text;
   return read.value;
 }
@@ -105,7 +105,7 @@ TEST(commands_property, lines_is_erlanglines_and_its_loss_is_the_first_below) {
     SCOPED_TRACE(pairs[i].first + " " + pairs[i].second);
     const REAL P = typed(*lines.rows[i][lines.column("loss")]);
     const REAL A = typed(pairs[i].second);
-    const ERLANGRESULT expected = ERLANGLINES(P, A);
+    const ErlangResult expected = ERLANGLINES(P, A);
     ASSERT_TRUE(expected.found);
     EXPECT_EQ(lines.rows[i][lines.column("lines")], std::to_string(expected.V));
     EXPECT_EQ(lines.rows[i][lines.column("blocking")],
@@ -152,11 +152,11 @@ TEST(commands_property, the_load_found_meets_both_conditions) {
     const REAL P = typed(*table.rows[i][table.column("loss")]);
     const std::string found = *table.rows[i][table.column("load")];
     const REAL A = typed(found);
-    const ERLANGRESULT at = ERLANGLINES(P, A);
+    const ErlangResult at = ERLANGLINES(P, A);
     EXPECT_TRUE(at.found);
     EXPECT_LE(at.V, lines) << found;
     const std::string next = next_five_digit_value(found);
-    const ERLANGRESULT above = ERLANGLINES(P, typed(next));
+    const ErlangResult above = ERLANGLINES(P, typed(next));
     EXPECT_TRUE(!above.found || above.V > lines) << next;
     // The text is the five digits of the REAL that was read from it.
     EXPECT_EQ(found, std::string(significant_text(A, 5).view()));

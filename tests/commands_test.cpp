@@ -19,7 +19,7 @@ using commands::Question;
 using commands::Refusal;
 
 REAL typed(std::string_view text) {
-  const TEXTTOREALRESULT read = TEXTTOREAL(text);
+  const TextToRealResult read = TEXTTOREAL(text);
   EXPECT_TRUE(read.ok && read.used == text.size()) << text;
   return read.value;
 }
@@ -66,7 +66,7 @@ TEST(commands_values, percentages_are_the_decimals_they_stand_for) {
     EXPECT_EQ(values[0].real, typed(c.decimal)) << c.percentage;
   }
   EXPECT_EQ(values_of(Kind::loss, "1%")[0].real,
-            REAL::FROMBYTES(0x7A, 0x71, 0x3D, 0x0A, 0xD7, 0x23));
+            REAL::from_bytes(0x7A, 0x71, 0x3D, 0x0A, 0xD7, 0x23));
 }
 
 TEST(commands_values, range_values_are_the_typed_values) {

@@ -9,7 +9,7 @@
 
 #include "tests/run_program.h"
 
-struct SESSION {
+struct Session {
   const char* name;
   std::string input;
   std::string output;
@@ -18,9 +18,9 @@ struct SESSION {
 
 // Runs each session and checks its console bytes, its printer bytes (unless the options name
 // the printer themselves) and exit code 0.
-inline void CHECK(const std::vector<SESSION>& sessions, const runner::OPTIONS& options = {}) {
-  for (const SESSION& s : sessions) {
-    const runner::RESULT r = runner::RUN(ERLANG_LINES, s.input, options);
+inline void check(const std::vector<Session>& sessions, const runner::Options& options = {}) {
+  for (const Session& s : sessions) {
+    const runner::Result r = runner::run(ERLANG_LINES, s.input, options);
     EXPECT_EQ(r.output, s.output) << s.name;
     if (!options.printer) {
       EXPECT_EQ(r.printer, s.printer) << s.name;

@@ -12,46 +12,46 @@ namespace {
 
 using namespace expected;
 
-runner::RESULT RUN(const std::string& input, const runner::OPTIONS& options = {}) {
-  return runner::RUN(ERLANG_LINES, input, options);
+runner::Result run_dialogue(const std::string& input, const runner::Options& options = {}) {
+  return runner::run(ERLANG_LINES, input, options);
 }
 
-const std::string FIO = STR(u8"Иванов"_cp866);
+const std::string FIO = str(u8"Иванов"_cp866);
 // The worked example: 0.01 and 10 give 18, the same loss and 20 give 30, both remembered.
-const std::string EXAMPLEIN = FIO + "\r\n0.01\r\n10\r\ny\r\ny\r\ny\r\n20\r\ny\r\nn\r\n";
-const std::string EXAMPLEOUT =
-    START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN + SAME + LOAD + LINES(30) + REMEMBER + AGAIN;
-const std::string EXAMPLETABLE =
-    SURNAMELINE(FIO) + HEADING + ROW("0.010", "10.000", 18) + ROW("0.010", "20.000", 30);
-const std::string ONEROW = SURNAMELINE(FIO) + HEADING + ROW("0.010", "10.000", 18);
+const std::string kExampleIn = FIO + "\r\n0.01\r\n10\r\ny\r\ny\r\ny\r\n20\r\ny\r\nn\r\n";
+const std::string kExampleOut = kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain +
+                                kSame + kLoad + count_line(30) + kRemember + kAgain;
+const std::string kExampleTable = surname_line(FIO) + kHeading + table_row("0.010", "10.000", 18) +
+                                  table_row("0.010", "20.000", 30);
+const std::string kOneRow = surname_line(FIO) + kHeading + table_row("0.010", "10.000", 18);
 
 TEST(dialogue_test, paths_through_the_dialogue) {
-  CHECK({
-      {"worked example", EXAMPLEIN, EXAMPLEOUT, EXAMPLETABLE},
+  check({
+      {"worked example", kExampleIn, kExampleOut, kExampleTable},
       {"nothing remembered sends nothing to the printer", FIO + "\r\n0.01\r\n10\r\nn\r\nn\r\n",
-       START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN, ""},
+       kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain, ""},
       {"no to the same loss asks for the loss again",
        FIO + "\r\n0.01\r\n10\r\nn\r\nY\r\nN\r\n0.02\r\n5\r\nyes\r\nno\r\n",
-       START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN + SAME + LOSS + LOAD + LINES(10) +
-           REMEMBER + AGAIN,
-       SURNAMELINE(FIO) + HEADING + ROW("0.020", "5.000", 10)},
+       kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain + kSame + kLoss + kLoad +
+           count_line(10) + kRemember + kAgain,
+       surname_line(FIO) + kHeading + table_row("0.020", "5.000", 10)},
       {"an empty reply to a question eats the next line", FIO + "\r\n0.01\r\n10\r\n\r\ny\r\nn\r\n",
-       START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN, ""},
+       kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain, ""},
       {"an empty reply to the last question is no", FIO + "\r\n0.01\r\n10\r\ny\r\n\r\ny\r\n",
-       START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN, ONEROW},
+       kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain, kOneRow},
       {"blank lines and spaces before a number, a second number dropped",
        FIO + "\r\n\r\n   \r\n  0.01 0.5\r\n\t10 20\r\ny\r\nn\r\n",
-       START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN, ONEROW},
+       kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain, kOneRow},
       {"line ends of LF alone", FIO + "\n0.01\n10\ny\nn\n",
-       START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN, ONEROW},
+       kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain, kOneRow},
   });
 }
 
 // A redirected output receives its last bytes when the run ends.
 TEST(dialogue_test, a_redirected_output_gets_every_byte) {
-  runner::OPTIONS tofile;
+  runner::Options tofile;
   tofile.outputtofile = true;
-  CHECK({{"worked example", EXAMPLEIN, EXAMPLEOUT, EXAMPLETABLE}}, tofile);
+  check({{"worked example", kExampleIn, kExampleOut, kExampleTable}}, tofile);
 }
 
 TEST(dialogue_test, yes_only_for_Y_or_y_first) {
@@ -67,12 +67,12 @@ TEST(dialogue_test, yes_only_for_Y_or_y_first) {
                  {" y", false},
                  {"1", false},
                  {"x", false},
-                 {STR(u8"д"_cp866), false},
-                 {STR(u8"Д"_cp866), false}};
+                 {str(u8"д"_cp866), false},
+                 {str(u8"Д"_cp866), false}};
   for (const auto& r : replies) {
-    const runner::RESULT run = RUN(FIO + "\r\n0.01\r\n10\r\n" + r.reply + "\r\nn\r\n");
-    EXPECT_EQ(run.output, START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN) << r.reply;
-    EXPECT_EQ(run.printer, r.yes ? ONEROW : "") << r.reply;
+    const runner::Result run = run_dialogue(FIO + "\r\n0.01\r\n10\r\n" + r.reply + "\r\nn\r\n");
+    EXPECT_EQ(run.output, kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain) << r.reply;
+    EXPECT_EQ(run.printer, r.yes ? kOneRow : "") << r.reply;
   }
 }
 
@@ -84,12 +84,12 @@ TEST(dialogue_test, surname_as_typed_up_to_20_characters) {
       {"", ""},
       {"  Sidorov A.", "  Sidorov A."},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRST"},
-      {STR(u8"Щукина-Ёлкина Юлия Эдуардовна"_cp866), STR(u8"Щукина-Ёлкина Юлия Э"_cp866)},
+      {str(u8"Щукина-Ёлкина Юлия Эдуардовна"_cp866), str(u8"Щукина-Ёлкина Юлия Э"_cp866)},
   };
   for (const auto& s : surnames) {
-    const runner::RESULT run = RUN(s.typed + "\r\n0.01\r\n10\r\ny\r\nn\r\n");
-    EXPECT_EQ(run.output, START + LOSS + LOAD + LINES(18) + REMEMBER + AGAIN) << s.typed;
-    EXPECT_EQ(run.printer, SURNAMELINE(s.printed) + HEADING + ROW("0.010", "10.000", 18))
+    const runner::Result run = run_dialogue(s.typed + "\r\n0.01\r\n10\r\ny\r\nn\r\n");
+    EXPECT_EQ(run.output, kStart + kLoss + kLoad + count_line(18) + kRemember + kAgain) << s.typed;
+    EXPECT_EQ(run.printer, surname_line(s.printed) + kHeading + table_row("0.010", "10.000", 18))
         << s.typed;
   }
 }
@@ -101,17 +101,18 @@ TEST(dialogue_test, printed_rows) {
     int lines;
     std::string row;
   } rows[] = {
-      {"0.0001", "1", 7, ROW("0.000", "1.000", 7)},
-      {"0.0085", "1", 5, ROW("0.009", "1.000", 5)},
-      {"0.01", "0", 1, ROW("0.010", "0.000", 1)},
-      {"10", "5", 1, SP(12) + "10.000" + SP(10) + "   5.000" + SP(7) + "     1\r\n"},
-      {"1", "10000", 1, SP(12) + "1.000" + SP(10) + "10000.000" + SP(7) + "     1\r\n"},
-      {"5E-1", "1", 2, ROW("0.500", "1.000", 2)},
+      {"0.0001", "1", 7, table_row("0.000", "1.000", 7)},
+      {"0.0085", "1", 5, table_row("0.009", "1.000", 5)},
+      {"0.01", "0", 1, table_row("0.010", "0.000", 1)},
+      {"10", "5", 1, sp(12) + "10.000" + sp(10) + "   5.000" + sp(7) + "     1\r\n"},
+      {"1", "10000", 1, sp(12) + "1.000" + sp(10) + "10000.000" + sp(7) + "     1\r\n"},
+      {"5E-1", "1", 2, table_row("0.500", "1.000", 2)},
   };
   for (const auto& r : rows) {
-    const runner::RESULT run = RUN("X\r\n" + r.loss + "\r\n" + r.load + "\r\ny\r\nn\r\n");
-    EXPECT_EQ(run.output, START + LOSS + LOAD + LINES(r.lines) + REMEMBER + AGAIN) << r.loss;
-    EXPECT_EQ(run.printer, SURNAMELINE("X") + HEADING + r.row) << r.loss;
+    const runner::Result run = run_dialogue("X\r\n" + r.loss + "\r\n" + r.load + "\r\ny\r\nn\r\n");
+    EXPECT_EQ(run.output, kStart + kLoss + kLoad + count_line(r.lines) + kRemember + kAgain)
+        << r.loss;
+    EXPECT_EQ(run.printer, surname_line("X") + kHeading + r.row) << r.loss;
   }
 }
 

@@ -12,10 +12,10 @@ REAL typed(std::string_view text) {
   return TEXTTOREAL(text).value;
 }
 
-TEST(ErlangSearch, TheDialoguesCountUpTo32767AndTheSamePassesBeyond) {
+TEST(erlang_search, TheDialoguesCountUpTo32767AndTheSamePassesBeyond) {
   const REAL P = typed("0.01");
   for (const char* load : {"0", "10", "1000", "29000", "32400.5"}) {
-    const ERLANGRESULT dialogue = ERLANGLINES(P, typed(load));
+    const ErlangResult dialogue = ERLANGLINES(P, typed(load));
     const erlang::LinesAnswer wide = erlang::find_lines(P, typed(load));
     ASSERT_TRUE(dialogue.found) << load;
     EXPECT_EQ(wide.outcome, erlang::Outcome::answered) << load;
@@ -37,23 +37,23 @@ TEST(ErlangSearch, TheDialoguesCountUpTo32767AndTheSamePassesBeyond) {
   EXPECT_EQ(erlang::find_lines(P, A, beyond.lines).lines, beyond.lines);
 }
 
-TEST(ErlangSearch, FailedPassesAreAnswersNotTraps) {
-  SETREALFAULT(nullptr);  // a trap would abort the test
+TEST(erlang_search, FailedPassesAreAnswersNotTraps) {
+  set_real_fault(nullptr);  // a trap would abort the test
   EXPECT_EQ(erlang::find_lines(typed("0.01"), typed("-1")).outcome,
             erlang::Outcome::divide_by_zero);
   EXPECT_EQ(erlang::loss_of_lines(typed("-1"), 3).outcome, erlang::Outcome::divide_by_zero);
-  using realfields::FIELDSOF;
-  const auto largest = FIELDSOF(REAL::FROMBYTES(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F));
-  EXPECT_EQ(erlang::next_loss(largest, FIELDSOF(INTTOREAL(2)), 1).fault,
+  using realfields::fields_of;
+  const auto largest = fields_of(REAL::from_bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F));
+  EXPECT_EQ(erlang::next_loss(largest, fields_of(INTTOREAL(2)), 1).fault,
             erlang::PassFault::product_overflow);
-  EXPECT_EQ(erlang::next_loss(FIELDSOF(INTTOREAL(1)), FIELDSOF(INTTOREAL(-1)), 1).fault,
+  EXPECT_EQ(erlang::next_loss(fields_of(INTTOREAL(1)), fields_of(INTTOREAL(-1)), 1).fault,
             erlang::PassFault::divide_by_zero);
-  const erlang::Pass pass = erlang::next_loss(erlang::kLossOfNoLines, FIELDSOF(INTTOREAL(1)), 1);
+  const erlang::Pass pass = erlang::next_loss(erlang::kLossOfNoLines, fields_of(INTTOREAL(1)), 1);
   EXPECT_EQ(pass.fault, erlang::PassFault::none);
-  EXPECT_EQ(realfields::REALOF(pass.ev), typed("0.5"));
+  EXPECT_EQ(realfields::real_of(pass.ev), typed("0.5"));
 }
 
-TEST(ErlangSearch, LoadsOfFiveDigits) {
+TEST(erlang_search, LoadsOfFiveDigits) {
   const struct {
     std::int32_t lines;
     const char* loss;

@@ -8,32 +8,33 @@
 #include <string_view>
 
 #include "numbers/real.h"
+#include "tests/real_fixture.h"
 
 namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-const REAL ZERO{};
-const REAL ONE = REAL::FROMBYTES(0x81, 0, 0, 0, 0, 0);
+const REAL kZero{};
+const REAL kOne = REAL::from_bytes(0x81, 0, 0, 0, 0, 0);
 
 // The nearest REAL to a / b.
-REAL Q(std::int32_t a, std::int32_t b) {
+REAL q(std::int32_t a, std::int32_t b) {
   return *REALDIV(INTTOREAL(a), INTTOREAL(b));
 }
 
 // E(count) for load A, by the recurrence written out with the plain forms.
-REAL LOSSAFTER(REAL A, int count) {
-  REAL E = ONE;
+REAL loss_after(REAL A, int count) {
+  REAL e = kOne;
   for (int v = 1; v <= count; ++v) {
-    const REAL product = *REALMUL(E, A);
-    E = *REALDIV(product, *REALADD(INTTOREAL(v), product));
+    const REAL product = *REALMUL(e, A);
+    e = *REALDIV(product, *REALADD(INTTOREAL(v), product));
   }
-  return E;
+  return e;
 }
 
 // True when the positive x, written with as many decimals as shown has ("0.012949"), reads as
 // shown: x lies in [shown - half a unit, shown + half a unit) of the last decimal.
-::testing::AssertionResult READSAS(REAL x, std::string_view shown) {
+::testing::AssertionResult reads_as(REAL x, std::string_view shown) {
   std::uint64_t digits = 0;
   int decimals = 0;
   for (char c : shown.substr(2)) {
@@ -52,7 +53,7 @@ REAL LOSSAFTER(REAL A, int count) {
   return ::testing::AssertionFailure() << "does not read as " << shown;
 }
 
-TEST(ErlangLines, WorkedCounts) {
+TEST(erlang_lines, WorkedCounts) {
   struct {
     REAL P;
     std::int32_t A;
@@ -60,104 +61,95 @@ TEST(ErlangLines, WorkedCounts) {
     const char* before;  // E(V-1)
     const char* after;   // E(V)
   } const rows[] = {
-      {Q(1, 100), 10, 18, "0.012949", "0.0071424"},
-      {Q(1, 1000), 10, 21, "0.0018690", "0.00088923"},
-      {Q(1, 20), 20, 26, "0.050222", "0.037195"},
-      {Q(1, 50), 5, 10, "0.037458", "0.018385"},
-      {Q(1, 1000), 100, 128, "0.0012398", "0.00096763"},
-      {Q(1, 100), 1000, 1029, "0.010333", "0.0099419"},
-      {Q(1, 10), 1, 3, "0.20000", "0.062500"},
-      {Q(1, 2), 1, 2, "0.50000", "0.20000"},  // E(1) equals P: not below it
-      {ONE, 3, 1, nullptr, "0.75000"},
+      {q(1, 100), 10, 18, "0.012949", "0.0071424"},
+      {q(1, 1000), 10, 21, "0.0018690", "0.00088923"},
+      {q(1, 20), 20, 26, "0.050222", "0.037195"},
+      {q(1, 50), 5, 10, "0.037458", "0.018385"},
+      {q(1, 1000), 100, 128, "0.0012398", "0.00096763"},
+      {q(1, 100), 1000, 1029, "0.010333", "0.0099419"},
+      {q(1, 10), 1, 3, "0.20000", "0.062500"},
+      {q(1, 2), 1, 2, "0.50000", "0.20000"},  // E(1) equals P: not below it
+      {kOne, 3, 1, nullptr, "0.75000"},
   };
   for (const auto& row : rows) {
     const REAL A = INTTOREAL(row.A);
-    const ERLANGRESULT result = ERLANGLINES(row.P, A);
+    const ErlangResult result = ERLANGLINES(row.P, A);
     SCOPED_TRACE(::testing::Message() << "load " << row.A << ", count " << row.V);
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.V, row.V);
-    EXPECT_EQ(result.EV, LOSSAFTER(A, row.V));
-    EXPECT_TRUE(READSAS(result.EV, row.after));
+    EXPECT_EQ(result.EV, loss_after(A, row.V));
+    EXPECT_TRUE(reads_as(result.EV, row.after));
     EXPECT_LT(REALCMP(result.EV, row.P), 0);
     if (row.before == nullptr) continue;
-    const REAL before = LOSSAFTER(A, row.V - 1);
-    EXPECT_TRUE(READSAS(before, row.before));
+    const REAL before = loss_after(A, row.V - 1);
+    EXPECT_TRUE(reads_as(before, row.before));
     EXPECT_GE(REALCMP(before, row.P), 0);
   }
 }
 
-TEST(ErlangLines, EdgesOfTheDomain) {
-  REAL TERA = *REALMUL(INTTOREAL(1000000), INTTOREAL(1000000));
+TEST(erlang_lines, EdgesOfTheDomain) {
+  REAL tera = *REALMUL(INTTOREAL(1000000), INTTOREAL(1000000));
   struct {
     const char* what;
     REAL P, A;
     std::int16_t V;
   } const rows[] = {
-      {"load 0", Q(1, 100), ZERO, 1},
-      {"load 0, tiny loss", Q(1, 1000000), ZERO, 1},
-      {"loss 1, load 10^12", ONE, TERA, 1},
+      {"load 0", q(1, 100), kZero, 1},
+      {"load 0, tiny loss", q(1, 1000000), kZero, 1},
+      {"loss 1, load 10^12", kOne, tera, 1},
       {"loss 2, load 5", INTTOREAL(2), INTTOREAL(5), 1},
   };
   for (const auto& row : rows) {
-    const ERLANGRESULT result = ERLANGLINES(row.P, row.A);
+    const ErlangResult result = ERLANGLINES(row.P, row.A);
     EXPECT_TRUE(result.found) << row.what;
     EXPECT_EQ(result.V, row.V) << row.what;
   }
-  EXPECT_EQ(ERLANGLINES(Q(1, 100), ZERO).EV, ZERO);
+  EXPECT_EQ(ERLANGLINES(q(1, 100), kZero).EV, kZero);
 }
 
 // Without a count below 32768 the search stops at 32767 with the loss of that last pass.
-TEST(ErlangLines, NotFoundBeyond32767) {
+TEST(erlang_lines, NotFoundBeyond32767) {
   struct {
     const char* what;
     REAL P, A;
   } const rows[] = {
-      {"load 40000", Q(1, 100), INTTOREAL(40000)},
-      {"loss 0", ZERO, INTTOREAL(10)},
-      {"negative loss", Q(-1, 100), INTTOREAL(10)},
+      {"load 40000", q(1, 100), INTTOREAL(40000)},
+      {"loss 0", kZero, INTTOREAL(10)},
+      {"negative loss", q(-1, 100), INTTOREAL(10)},
   };
   for (const auto& row : rows) {
-    const ERLANGRESULT result = ERLANGLINES(row.P, row.A);
+    const ErlangResult result = ERLANGLINES(row.P, row.A);
     EXPECT_FALSE(result.found) << row.what;
     EXPECT_EQ(result.V, 32767) << row.what;
-    EXPECT_EQ(result.EV, LOSSAFTER(row.A, 32767)) << row.what;
+    EXPECT_EQ(result.EV, loss_after(row.A, 32767)) << row.what;
     EXPECT_GE(REALCMP(result.EV, row.P), 0) << row.what;
   }
 }
 
-struct FAULTSEEN {
-  std::uint16_t code;
-  CODELOC at;
-};
-
-[[noreturn]] void THROWFAULT(std::uint16_t code, CODELOC at) {
-  throw FAULTSEEN{code, at};
-}
-
-TEST(ErlangLines, LoadMinusOneDividesByZero) {
-  SETREALFAULT(THROWFAULT);
+TEST(erlang_lines, LoadMinusOneDividesByZero) {
+  set_real_fault(throw_fault);
   try {
-    ERLANGLINES(Q(1, 100), INTTOREAL(-1));
+    ERLANGLINES(q(1, 100), INTTOREAL(-1));
     ADD_FAILURE() << "no fault";
-  } catch (const FAULTSEEN& seen) {
+  } catch (const FaultSeen& seen) {
     EXPECT_EQ(seen.code, 200);
-    EXPECT_EQ(seen.at, ERLANGDIVAT);
+    EXPECT_EQ(seen.at, kErlangDivAt);
   }
-  SETREALFAULT(nullptr);
+  set_real_fault(nullptr);
 }
 
 // A negative load makes E(V) jump about; the search still ends, here with a negative loss.
-TEST(ErlangLines, NegativeLoadsEnd) {
+TEST(erlang_lines, NegativeLoadsEnd) {
   struct {
     REAL A;
     std::int16_t V;
     REAL EV;
   } const rows[] = {
-      {Q(-1, 2), 1, INTTOREAL(-1)},       // E(1) = -0.5 / 0.5
+      {q(-1, 2), 1, INTTOREAL(-1)},       // E(1) = -0.5 / 0.5
       {INTTOREAL(-2), 5, INTTOREAL(-4)},  // E: 2, 2, 4, 2, then -4 / 1
   };
   for (const auto& row : rows) {
-    const ERLANGRESULT result = ERLANGLINES(Q(1, 100), row.A);
+    const ErlangResult result = ERLANGLINES(q(1, 100), row.A);
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.V, row.V);
     EXPECT_EQ(result.EV, row.EV);

@@ -14,47 +14,47 @@ namespace fastpass_cases {
 
 using namespace realfields;
 
-inline constexpr FIELDS kOne{HIDDENBIT, 129, false};
-inline constexpr std::uint64_t kTop = HIDDENBIT << 1;  // one past the largest significand
+inline constexpr Fields kOne{kHiddenBit, 129, false};
+inline constexpr std::uint64_t kTop = kHiddenBit << 1;  // one past the largest significand
 
-inline bool same(FIELDS x, FIELDS y) {
-  return x.M == y.M && x.exponent == y.exponent && x.negative == y.negative;
+inline bool same(Fields x, Fields y) {
+  return x.m == y.m && x.exponent == y.exponent && x.negative == y.negative;
 }
 
 // The pass as the plain operations give it. A fault (an overflow, or a sum of zero to divide by)
 // ends it: nothing after it is formed.
 struct PlainPass {
-  FIELDS product{}, sum{}, loss{};
+  Fields product{}, sum{}, loss{};
   bool faults = false;
 };
 
-inline PlainPass plain_pass(FIELDS ev, FIELDS load, std::uint32_t v) {
+inline PlainPass plain_pass(Fields ev, Fields load, std::uint32_t v) {
   PlainPass pass;
-  pass.product = MULFIELDS(ev, load);
-  pass.faults = ISOVERFLOW(pass.product);
+  pass.product = mul_fields(ev, load);
+  pass.faults = is_overflow(pass.product);
   if (pass.faults) return pass;
-  pass.sum = ADDFIELDS(INTFIELDS(static_cast<std::int32_t>(v)), pass.product);
-  pass.faults = ISOVERFLOW(pass.sum) || ISZERO(pass.sum);  // 205, or 200 for a zero divisor
+  pass.sum = add_fields(int_fields(static_cast<std::int32_t>(v)), pass.product);
+  pass.faults = is_overflow(pass.sum) || is_zero(pass.sum);  // 205, or 200 for a zero divisor
   if (pass.faults) return pass;
-  pass.loss = DIVFIELDS(pass.product, pass.sum);
+  pass.loss = div_fields(pass.product, pass.sum);
   return pass;
 }
 
 // Whether the plain pass shows one of the cases that the fast pass may leave to it: a load, EV
 // or V out of its domain, a short EV with a load that is not short, a product out of range or
 // rounded up to a power of two (which leaves a significand of exactly 2^39), a quotient of zero.
-inline bool may_leave(FIELDS ev, FIELDS load, std::uint32_t v, const PlainPass& pass) {
-  if (ISZERO(load) || load.negative || ISZERO(ev) || ev.negative || v == 0) return true;
-  if (ISSHORT(ev) && !ISSHORT(load)) return true;
-  if (pass.faults || ISZERO(pass.product) || pass.product.M == HIDDENBIT) return true;
-  return ISZERO(pass.loss);
+inline bool may_leave(Fields ev, Fields load, std::uint32_t v, const PlainPass& pass) {
+  if (is_zero(load) || load.negative || is_zero(ev) || ev.negative || v == 0) return true;
+  if (is_short(ev) && !is_short(load)) return true;
+  if (pass.faults || is_zero(pass.product) || pass.product.m == kHiddenBit) return true;
+  return is_zero(pass.loss);
 }
 
 // The fields of one case, for a failure's message.
-inline std::string describe(FIELDS ev, FIELDS load, std::uint32_t v) {
+inline std::string describe(Fields ev, Fields load, std::uint32_t v) {
   std::ostringstream text;
-  text << std::hex << "EV M " << ev.M << " e " << std::dec << ev.exponent
-       << (ev.negative ? " negative" : "") << ", load M " << std::hex << load.M << " e " << std::dec
+  text << std::hex << "EV M " << ev.m << " e " << std::dec << ev.exponent
+       << (ev.negative ? " negative" : "") << ", load M " << std::hex << load.m << " e " << std::dec
        << load.exponent << (load.negative ? " negative" : "") << ", V " << v;
   return text.str();
 }
@@ -70,18 +70,18 @@ class Draw {
   std::uint64_t significand() {
     switch (below(5)) {
       case 0:
-        return (HIDDENBIT | (bits_() & FRACTIONMASK)) & ~std::uint64_t{0xFFFFFF};
+        return (kHiddenBit | (bits_() & kFractionMask)) & ~std::uint64_t{0xFFFFFF};
       case 1:
-        return HIDDENBIT + below(256);
+        return kHiddenBit + below(256);
       case 2:
         return kTop - 1 - below(256);
       default:
-        return HIDDENBIT | (bits_() & FRACTIONMASK);
+        return kHiddenBit | (bits_() & kFractionMask);
     }
   }
 
   // EV in (0, 1]: 1 itself, a tiny value, or anything from 2^-128 up.
-  FIELDS loss() {
+  Fields loss() {
     switch (below(8)) {
       case 0:
         return kOne;
@@ -97,15 +97,15 @@ class Draw {
 
   // A load from about 0.001 to 10^6: whole, in hundredths, short, or any; now and then one up to
   // the largest value, whose products pass V by far.
-  FIELDS load() {
+  Fields load() {
     switch (below(9)) {
       case 8:
         return {significand(), 150 + static_cast<int>(below(106)), false};
       case 0:
-        return INTFIELDS(1 + static_cast<std::int32_t>(below(1000000)));
+        return int_fields(1 + static_cast<std::int32_t>(below(1000000)));
       case 1:
-        return DIVFIELDS(INTFIELDS(1 + static_cast<std::int32_t>(below(100000000))),
-                         INTFIELDS(100));
+        return div_fields(int_fields(1 + static_cast<std::int32_t>(below(100000000))),
+                          int_fields(100));
       case 2:
         return {significand() & ~std::uint64_t{0xFFFFFF}, 119 + static_cast<int>(below(31)), false};
       default:

@@ -17,20 +17,20 @@ namespace {
 using namespace realfields;
 using namespace fastpass_cases;
 
-::testing::AssertionResult same_fields(FIELDS x, FIELDS y) {
+::testing::AssertionResult same_fields(Fields x, Fields y) {
   if (same(x, y)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << std::hex << "M " << x.M << " e " << std::dec << x.exponent
-         << (x.negative ? " negative" : "") << ", plain: " << std::hex << "M " << y.M << " e "
+         << std::hex << "M " << x.m << " e " << std::dec << x.exponent
+         << (x.negative ? " negative" : "") << ", plain: " << std::hex << "M " << y.m << " e "
          << std::dec << y.exponent << (y.negative ? " negative" : "");
 }
 
 // Runs the fast pass on one case and checks it against the plain pass: the same fields when it
 // takes the pass, EV unchanged and a case it may leave when it does not, and never a pass whose
 // plain form faults. Returns whether it took the pass.
-bool check_pass(FIELDS ev, FIELDS load, std::uint32_t v) {
+bool check_pass(Fields ev, Fields load, std::uint32_t v) {
   const PlainPass pass = plain_pass(ev, load, v);
-  FIELDS fast = ev;
+  Fields fast = ev;
   const bool taken = fast_pass(fast, prepare_load(load), v);
   if (!taken) {
     EXPECT_TRUE(same_fields(fast, ev)) << "left, but EV changed: " << describe(ev, load, v);
@@ -43,20 +43,20 @@ bool check_pass(FIELDS ev, FIELDS load, std::uint32_t v) {
   return true;
 }
 
-TEST(FastPass, MatchesPlainOnRandomPasses) {
+TEST(fast_pass, MatchesPlainOnRandomPasses) {
   Draw draw(20240611);
   for (int i = 0; i < 200000 && !::testing::Test::HasFailure(); ++i) {
-    const FIELDS ev = draw.loss();
-    const FIELDS load = draw.load();
+    const Fields ev = draw.loss();
+    const Fields load = draw.load();
     check_pass(ev, load, draw.count());
   }
 }
 
-TEST(FastPass, MatchesPlainOnTheEdges) {
+TEST(fast_pass, MatchesPlainOnTheEdges) {
   const std::uint64_t significands[] = {
-      HIDDENBIT,
-      HIDDENBIT + 1,
-      HIDDENBIT + (1 << 24),
+      kHiddenBit,
+      kHiddenBit + 1,
+      kHiddenBit + (1 << 24),
       kTop - (1 << 24),
       kTop - 2,
       kTop - 1,
@@ -64,13 +64,13 @@ TEST(FastPass, MatchesPlainOnTheEdges) {
       std::uint64_t{0xA000} << 24,  // 10, short with nothing dropped
   };
   const int exponents[] = {1, 2, 100, 127, 128, 129, 130, 150, 254, 255};
-  std::vector<FIELDS> values{ZEROFIELDS, {HIDDENBIT, 129, true}};
+  std::vector<Fields> values{kZeroFields, {kHiddenBit, 129, true}};
   for (std::uint64_t m : significands)
     for (int e : exponents) values.push_back({m, e, false});
   const std::uint32_t counts[] = {0,     1,     2,     255,     256,       32767,
                                   32768, 65535, 65536, 1000000, 2147483647};
-  for (const FIELDS& ev : values)
-    for (const FIELDS& load : values)
+  for (const Fields& ev : values)
+    for (const Fields& load : values)
       for (std::uint32_t v : counts) {
         check_pass(ev, load, v);
         if (::testing::Test::HasFailure()) return;
@@ -78,45 +78,45 @@ TEST(FastPass, MatchesPlainOnTheEdges) {
 }
 
 // Each case the fast pass leaves, and the arms next to them that it takes.
-TEST(FastPass, LeavesTheNamedCases) {
-  const FIELDS below_one{kTop - 1, 128, false};  // 1 - 2^-40
-  const FIELDS load_29000_3 = DIVFIELDS(INTFIELDS(290003), INTFIELDS(10));
+TEST(fast_pass, LeavesTheNamedCases) {
+  const Fields below_one{kTop - 1, 128, false};  // 1 - 2^-40
+  const Fields load_29000_3 = div_fields(int_fields(290003), int_fields(10));
   struct {
     const char* what;
-    FIELDS ev, load;
+    Fields ev, load;
     std::uint32_t v;
     bool taken;
   } const rows[] = {
-      {"load 0", kOne, ZEROFIELDS, 1, false},
-      {"negative load", kOne, {HIDDENBIT, 129, true}, 1, false},
-      {"EV 0", ZEROFIELDS, INTFIELDS(10), 5, false},
-      {"negative EV", {HIDDENBIT, 128, true}, INTFIELDS(10), 5, false},
-      {"V 0", kOne, INTFIELDS(10), 0, false},
+      {"load 0", kOne, kZeroFields, 1, false},
+      {"negative load", kOne, {kHiddenBit, 129, true}, 1, false},
+      {"EV 0", kZeroFields, int_fields(10), 5, false},
+      {"negative EV", {kHiddenBit, 128, true}, int_fields(10), 5, false},
+      {"V 0", kOne, int_fields(10), 0, false},
       {"EV 1 by a load that is not short", kOne, load_29000_3, 1, false},
-      {"EV 1 by a short load", kOne, INTFIELDS(29000), 1, true},
-      {"EV 1 by a short load that drops nothing", kOne, INTFIELDS(10), 1, true},
-      {"product underflows", {HIDDENBIT + 5, 1, false}, {HIDDENBIT + 3, 119, false}, 1, false},
-      {"product overflows", {HIDDENBIT + 5, 255, false}, {HIDDENBIT + 3, 150, false}, 1, false},
+      {"EV 1 by a short load", kOne, int_fields(29000), 1, true},
+      {"EV 1 by a short load that drops nothing", kOne, int_fields(10), 1, true},
+      {"product underflows", {kHiddenBit + 5, 1, false}, {kHiddenBit + 3, 119, false}, 1, false},
+      {"product overflows", {kHiddenBit + 5, 255, false}, {kHiddenBit + 3, 150, false}, 1, false},
       {"product rounds up to a power of two",
        {kTop - 2, 128, false},
-       {HIDDENBIT + 1, 129, false},
+       {kHiddenBit + 1, 129, false},
        1,
        false},
       {"sum rounds up to a power of two", below_one, kOne, 1, true},
       {"sum carries out of its 40 bits", kOne, kOne, 1, true},
       {"V 40 powers of two above the product",
-       {HIDDENBIT + 7, 88, false},
-       INTFIELDS(10),
+       {kHiddenBit + 7, 88, false},
+       int_fields(10),
        1000,
        true},
       {"product 40 powers of two above V",
-       {HIDDENBIT + 7, 128, false},
-       {HIDDENBIT + 3, 200, false},
+       {kHiddenBit + 7, 128, false},
+       {kHiddenBit + 3, 200, false},
        1,
        true},
       {"quotient underflows",
-       {HIDDENBIT + 7, 20, false},
-       {HIDDENBIT + 3, 119, false},
+       {kHiddenBit + 7, 20, false},
+       {kHiddenBit + 3, 119, false},
        1000000,
        false},
   };
@@ -127,9 +127,9 @@ TEST(FastPass, LeavesTheNamedCases) {
 }
 
 // E(1) to E(passes) for the load by the plain passes.
-std::vector<FIELDS> plain_losses(FIELDS load, std::uint32_t passes) {
-  std::vector<FIELDS> losses;
-  FIELDS ev = kOne;
+std::vector<Fields> plain_losses(Fields load, std::uint32_t passes) {
+  std::vector<Fields> losses;
+  Fields ev = kOne;
   for (std::uint32_t v = 1; v <= passes; ++v) {
     ev = plain_pass(ev, load, v).loss;
     losses.push_back(ev);
@@ -138,35 +138,35 @@ std::vector<FIELDS> plain_losses(FIELDS load, std::uint32_t passes) {
 }
 
 // The loads of the whole-search comparisons: tiny, whole and not, short or not, and huge.
-std::vector<FIELDS> search_loads() {
+std::vector<Fields> search_loads() {
   return {
-      ZEROFIELDS,
-      {HIDDENBIT, 1, false},                           // 2^-128
-      DIVFIELDS(INTFIELDS(1), INTFIELDS(1000)),        // 0.001
-      DIVFIELDS(INTFIELDS(1), INTFIELDS(2)),           // 0.5
-      kOne,                                            //
-      INTFIELDS(10),                                   //
-      INTFIELDS(1000),                                 //
-      DIVFIELDS(INTFIELDS(2000001), INTFIELDS(2000)),  // 1000.0005, not short
-      INTFIELDS(29000),                                //
-      DIVFIELDS(INTFIELDS(58001), INTFIELDS(2)),       // 29000.5
-      DIVFIELDS(INTFIELDS(290003), INTFIELDS(10)),     // 29000.3, not short
-      INTFIELDS(1000000),                              //
-      MULFIELDS(INTFIELDS(1000000), INTFIELDS(1000000)),
+      kZeroFields,
+      {kHiddenBit, 1, false},                             // 2^-128
+      div_fields(int_fields(1), int_fields(1000)),        // 0.001
+      div_fields(int_fields(1), int_fields(2)),           // 0.5
+      kOne,                                               //
+      int_fields(10),                                     //
+      int_fields(1000),                                   //
+      div_fields(int_fields(2000001), int_fields(2000)),  // 1000.0005, not short
+      int_fields(29000),                                  //
+      div_fields(int_fields(58001), int_fields(2)),       // 29000.5
+      div_fields(int_fields(290003), int_fields(10)),     // 29000.3, not short
+      int_fields(1000000),                                //
+      mul_fields(int_fields(1000000), int_fields(1000000)),
       {kTop - 1, 255, false},  // the largest value
   };
 }
 
 // Pass for pass, as the searches run it: the fast pass where it takes the pass, else the plain.
-TEST(FastPass, WholeSearchesPassForPass) {
-  for (const FIELDS& load : search_loads()) {
+TEST(fast_pass, WholeSearchesPassForPass) {
+  for (const Fields& load : search_loads()) {
     const FastLoad prepared = prepare_load(load);
-    const std::vector<FIELDS> plain = plain_losses(load, 32767);
-    FIELDS ev = kOne;
+    const std::vector<Fields> plain = plain_losses(load, 32767);
+    Fields ev = kOne;
     for (std::uint32_t v = 1; v <= plain.size(); ++v) {
       if (!fast_pass(ev, prepared, v)) ev = plain_pass(ev, load, v).loss;
       if (!same(ev, plain[v - 1])) {
-        ADD_FAILURE() << "load M " << std::hex << load.M << " e " << std::dec << load.exponent
+        ADD_FAILURE() << "load M " << std::hex << load.m << " e " << std::dec << load.exponent
                       << ", V " << v << ": " << same_fields(ev, plain[v - 1]).message();
         break;
       }
@@ -175,12 +175,12 @@ TEST(FastPass, WholeSearchesPassForPass) {
 }
 
 // The wider searches go on to a million lines: loads that need that many.
-TEST(FastPass, MillionPassesForPass) {
+TEST(fast_pass, MillionPassesForPass) {
   for (std::int32_t a : {500000, 999999}) {
-    const FIELDS load = INTFIELDS(a);
+    const Fields load = int_fields(a);
     const FastLoad prepared = prepare_load(load);
-    FIELDS fast = kOne;
-    FIELDS plain = kOne;
+    Fields fast = kOne;
+    Fields plain = kOne;
     for (std::uint32_t v = 1; v <= 1000000; ++v) {
       if (!fast_pass(fast, prepared, v)) fast = plain_pass(fast, load, v).loss;
       plain = plain_pass(plain, load, v).loss;
@@ -194,32 +194,32 @@ TEST(FastPass, MillionPassesForPass) {
 
 // ERLANGLINES gives the first count whose plain loss is below P, over a grid of losses and loads;
 // loss 0 runs all 32767 passes.
-TEST(FastPass, SearchesGiveThePlainAnswers) {
-  const FIELDS losses[] = {
-      ZEROFIELDS,
-      DIVFIELDS(INTFIELDS(1), MULFIELDS(INTFIELDS(1000000), INTFIELDS(1000000))),
-      DIVFIELDS(INTFIELDS(1), INTFIELDS(1000000)),
-      DIVFIELDS(INTFIELDS(1), INTFIELDS(1000)),
-      DIVFIELDS(INTFIELDS(1), INTFIELDS(100)),
-      DIVFIELDS(INTFIELDS(1), INTFIELDS(10)),
-      DIVFIELDS(INTFIELDS(1), INTFIELDS(2)),
+TEST(fast_pass, SearchesGiveThePlainAnswers) {
+  const Fields losses[] = {
+      kZeroFields,
+      div_fields(int_fields(1), mul_fields(int_fields(1000000), int_fields(1000000))),
+      div_fields(int_fields(1), int_fields(1000000)),
+      div_fields(int_fields(1), int_fields(1000)),
+      div_fields(int_fields(1), int_fields(100)),
+      div_fields(int_fields(1), int_fields(10)),
+      div_fields(int_fields(1), int_fields(2)),
       kOne,
-      INTFIELDS(2),
+      int_fields(2),
   };
-  for (const FIELDS& load : search_loads()) {
-    const std::vector<FIELDS> plain = plain_losses(load, 32767);
-    for (const FIELDS& loss : losses) {
+  for (const Fields& load : search_loads()) {
+    const std::vector<Fields> plain = plain_losses(load, 32767);
+    for (const Fields& loss : losses) {
       std::size_t count = 0;
-      while (count < plain.size() && CMPFIELDS(plain[count], loss) >= 0) ++count;
+      while (count < plain.size() && cmp_fields(plain[count], loss) >= 0) ++count;
       const bool found = count < plain.size();
       const std::size_t last = found ? count : plain.size() - 1;
-      const ERLANGRESULT result = ERLANGLINES(REALOF(loss), REALOF(load));
+      const ErlangResult result = ERLANGLINES(real_of(loss), real_of(load));
       SCOPED_TRACE(::testing::Message()
-                   << "load M " << std::hex << load.M << " e " << std::dec << load.exponent
-                   << ", loss M " << std::hex << loss.M << " e " << std::dec << loss.exponent);
+                   << "load M " << std::hex << load.m << " e " << std::dec << load.exponent
+                   << ", loss M " << std::hex << loss.m << " e " << std::dec << loss.exponent);
       EXPECT_EQ(result.found, found);
       EXPECT_EQ(result.V, static_cast<std::int16_t>(last + 1));
-      EXPECT_EQ(result.EV, REALOF(plain[last]));
+      EXPECT_EQ(result.EV, real_of(plain[last]));
     }
   }
 }

@@ -51,7 +51,7 @@ Case random_case(std::mt19937_64& rng) {
   return c;
 }
 
-TEST(LossModelProperties, MoreLoadNeverNeedsFewerLines) {
+TEST(loss_model_properties, MoreLoadNeverNeedsFewerLines) {
   std::mt19937_64 rng(13);
   for (int i = 0; i < kCases; ++i) {
     const Case c = random_case(rng);
@@ -64,7 +64,7 @@ TEST(LossModelProperties, MoreLoadNeverNeedsFewerLines) {
   }
 }
 
-TEST(LossModelProperties, MoreLinesNeverMeetMoreBlocking) {
+TEST(loss_model_properties, MoreLinesNeverMeetMoreBlocking) {
   std::mt19937_64 rng(1313);
   for (int i = 0; i < kCases; ++i) {
     const Case c = random_case(rng);
@@ -78,7 +78,7 @@ TEST(LossModelProperties, MoreLinesNeverMeetMoreBlocking) {
 }
 
 // The blocking of the count that lines finds is below the loss, that of one line fewer is not.
-TEST(LossModelProperties, LinesAgreesWithLoss) {
+TEST(loss_model_properties, LinesAgreesWithLoss) {
   std::mt19937_64 rng(131313);
   for (int i = 0; i < kCases; ++i) {
     const Case c = random_case(rng);
@@ -95,7 +95,7 @@ TEST(LossModelProperties, LinesAgreesWithLoss) {
 }
 
 // With A the load found and u one unit of its fifth digit: lines(A) <= LINES < lines(A + u).
-TEST(LossModelProperties, LoadMeetsItsTwoConditions) {
+TEST(loss_model_properties, LoadMeetsItsTwoConditions) {
   std::mt19937_64 rng(13131313);
   for (int i = 0; i < kCases; ++i) {
     const Case c = random_case(rng);

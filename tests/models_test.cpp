@@ -46,7 +46,7 @@ std::string rational_six(std::uint64_t num, std::uint64_t den) {
       .append(std::to_string(-k));
 }
 
-TEST(LossModels, PublishedExamples) {
+TEST(loss_models, PublishedExamples) {
   // 5.5 E at 3% with half of the blocked calls retrying need 11 lines; plain Erlang B: 10.
   const ModelAnswer half = retries_lines({read("0.5")}, read("0.03"), read("5.5"));
   EXPECT_EQ(half.lines, 11);
@@ -76,7 +76,7 @@ struct ReferenceRow {
   const char* offered;  // retries only
 };
 
-TEST(LossModels, AnswersHoldToTheReference) {
+TEST(loss_models, AnswersHoldToTheReference) {
   const ReferenceRow rows[] = {
 #include "models_reference.inc"
   };
@@ -107,12 +107,12 @@ TEST(LossModels, AnswersHoldToTheReference) {
 }
 
 // Without retries every count and blocking is plain Erlang B's, bit for bit.
-TEST(LossModels, NoRetriesIsPlainErlangB) {
+TEST(loss_models, NoRetriesIsPlainErlangB) {
   const Retries none{read("0")};
   for (const char* loss : {"0.5", "0.1", "0.03", "0.01", "0.001", "1E-6"}) {
     for (const char* load : {"0", "0.5", "1", "2.5", "10", "37.3", "100", "999.9", "5000"}) {
       SCOPED_TRACE(::testing::Message() << loss << " " << load);
-      const ERLANGRESULT plain = ERLANGLINES(read(loss), read(load));
+      const ErlangResult plain = ERLANGLINES(read(loss), read(load));
       const ModelAnswer lines = retries_lines(none, read(loss), read(load));
       EXPECT_EQ(lines.lines, plain.V);
       EXPECT_EQ(lines.blocking, plain.EV);
@@ -130,7 +130,7 @@ TEST(LossModels, NoRetriesIsPlainErlangB) {
 
 // beta = 1/5 (not a REAL), 5 lines, 10 sources: call congestion 63/8053, time congestion
 // 42/3217, to the six printed digits; with the total traffic the same beta gives them too.
-TEST(LossModels, CallAndTimeCongestionOfAnExactCase) {
+TEST(loss_models, CallAndTimeCongestionOfAnExactCase) {
   const REAL beta = *REALDIV(INTTOREAL(1), INTTOREAL(5));
   const ModelAnswer call = finite_sources_loss({10, true, false}, 5, beta);
   const ModelAnswer time = finite_sources_loss({10, true, true}, 5, beta);
@@ -147,7 +147,7 @@ TEST(LossModels, CallAndTimeCongestionOfAnExactCase) {
 
 // With the call congestion S lines never block; the time congestion is above 0 up to S lines
 // and 0 beyond.
-TEST(LossModels, WhereFiniteSourcesStopBlocking) {
+TEST(loss_models, WhereFiniteSourcesStopBlocking) {
   struct {
     bool per_idle_source, time_congestion;
     std::int32_t lines;
@@ -169,7 +169,7 @@ TEST(LossModels, WhereFiniteSourcesStopBlocking) {
   EXPECT_EQ(finite_sources_lines({1, false, true}, read("0.5"), read("0.9")).lines, 2);
 }
 
-TEST(LossModels, ZeroLoadNeedsOneLine) {
+TEST(loss_models, ZeroLoadNeedsOneLine) {
   for (const AnyModel& model :
        {retries("0.5"), sources(10, false, false), sources(10, true, true)}) {
     const ModelAnswer answer = lines_of(model, read("1E-9"), read("0"));
@@ -179,7 +179,7 @@ TEST(LossModels, ZeroLoadNeedsOneLine) {
 }
 
 // Rows without an answer say why, and never fault.
-TEST(LossModels, RowsWithoutAnAnswer) {
+TEST(loss_models, RowsWithoutAnAnswer) {
   EXPECT_EQ(retries_lines({read("0.5")}, read("0.01"), read("2E6")).reason,
             ModelReason::kTooManyLines);
   EXPECT_EQ(retries_lines({read("0.5")}, read("0.01"), read("1E38")).reason,
@@ -208,7 +208,7 @@ TEST(LossModels, RowsWithoutAnAnswer) {
 
 // Values outside the models' ranges get a reason of their own, never a fault: the recurrences
 // would divide by zero at a load of -1.
-TEST(LossModels, ValuesOutOfRange) {
+TEST(loss_models, ValuesOutOfRange) {
   const REAL loss = read("0.01");
   const REAL load = read("5");
   const ModelAnswer answers[] = {

@@ -7,80 +7,67 @@
 #include <string>
 #include <vector>
 
-// REAL values show as their six storage bytes in hex.
-void PrintTo(const REAL& x, std::ostream* os) {
-  char buf[20];
-  std::snprintf(buf, sizeof buf, "%02X %02X %02X %02X %02X %02X", x.bytes[0], x.bytes[1],
-                x.bytes[2], x.bytes[3], x.bytes[4], x.bytes[5]);
-  *os << buf;
-}
+#include "tests/real_fixture.h"
 
 namespace {
 
-// A REAL from its storage bytes written as "81 00 00 00 00 00".
-REAL HEX(const char* text) {
-  unsigned b[6] = {};
-  EXPECT_EQ(std::sscanf(text, "%x %x %x %x %x %x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]), 6);
-  return REAL::FROMBYTES(b[0], b[1], b[2], b[3], b[4], b[5]);
-}
-
 // The value of a token that must be read whole.
-REAL READ(const std::string& token) {
-  const TEXTTOREALRESULT r = TEXTTOREAL(token);
+REAL read_handle(const std::string& token) {
+  const TextToRealResult r = TEXTTOREAL(token);
   EXPECT_TRUE(r.ok) << token;
   EXPECT_EQ(r.used, token.size()) << token;
   return r.value;
 }
 
-std::string DIGITSOF(const DIGITSTRING& s) {
+std::string digits_of(const DigitString& s) {
   std::string text;
   for (std::uint8_t d : s.digits) text += static_cast<char>('0' + d);
   return text;
 }
 
-const REAL TEN = HEX("84 00 00 00 00 20");
-const REAL LARGEST = HEX("FF FF FF FF FF 7F");
-const REAL SMALLEST = HEX("01 00 00 00 00 00");
+const REAL kTen = hex_real("84 00 00 00 00 20");
+const REAL kLargest = hex_real("FF FF FF FF FF 7F");
+const REAL kSmallest = hex_real("01 00 00 00 00 00");
 
-TEST(POWERS10, HoldsTheNearestRealToEachPower) {
+TEST(powers10, HoldsTheNearestRealToEachPower) {
   const char* bytes[10] = {"81 00 00 00 00 00", "8E 00 00 00 40 1C", "9B 00 00 20 BC 3E",
                            "A8 00 10 A5 D4 68", "B6 04 BF C9 1B 0E", "C3 AC C5 EB 78 2D",
                            "D0 CD CE 1B C2 53", "DE F9 78 39 3F 01", "EB 2B A8 AD C5 1D",
                            "F8 C9 7B CE 97 40"};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(POWERS10[i], HEX(bytes[i])) << "10^" << 4 * i;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(kPowers10[i], hex_real(bytes[i])) << "10^" << 4 * i;
 }
 
-TEST(SCALE10, BuildsPowersFromTheTableTimesTen) {
-  EXPECT_EQ(SCALE10(HEX("81 00 00 00 00 00"), 5), INTTOREAL(100000));
-  EXPECT_EQ(SCALE10(HEX("81 00 00 00 00 00"), 7), INTTOREAL(10000000));
-  EXPECT_EQ(SCALE10(HEX("81 00 00 00 00 00"), 21), REALMUL(POWERS10[5], TEN));
+TEST(scale10, BuildsPowersFromTheTableTimesTen) {
+  EXPECT_EQ(SCALE10(hex_real("81 00 00 00 00 00"), 5), INTTOREAL(100000));
+  EXPECT_EQ(SCALE10(hex_real("81 00 00 00 00 00"), 7), INTTOREAL(10000000));
+  EXPECT_EQ(SCALE10(hex_real("81 00 00 00 00 00"), 21), REALMUL(kPowers10[5], kTen));
   EXPECT_EQ(SCALE10(INTTOREAL(123), 0), INTTOREAL(123));
   // A negative power divides by the positive one; it never multiplies by a reciprocal.
-  EXPECT_EQ(SCALE10(INTTOREAL(3), -21), REALDIV(INTTOREAL(3), *REALMUL(POWERS10[5], TEN)));
+  EXPECT_EQ(SCALE10(INTTOREAL(3), -21), REALDIV(INTTOREAL(3), *REALMUL(kPowers10[5], kTen)));
   EXPECT_EQ(SCALE10(INTTOREAL(1000), -3), INTTOREAL(1));
 }
 
-TEST(SCALE10, FailsOutsideItsRangeAndOnOverflowButNotOnUnderflow) {
+TEST(scale10, FailsOutsideItsRangeAndOnOverflowButNotOnUnderflow) {
   EXPECT_FALSE(SCALE10(INTTOREAL(1), 39));
   EXPECT_FALSE(SCALE10(INTTOREAL(1), -39));
   EXPECT_FALSE(SCALE10(REAL{}, 39));
   EXPECT_TRUE(SCALE10(INTTOREAL(1), 38));
   EXPECT_TRUE(SCALE10(INTTOREAL(1), -38));
-  EXPECT_FALSE(SCALE10(LARGEST, 1));
-  EXPECT_EQ(SCALE10(SMALLEST, -1), REAL{});
+  EXPECT_FALSE(SCALE10(kLargest, 1));
+  EXPECT_EQ(SCALE10(kSmallest, -1), REAL{});
   EXPECT_EQ(SCALE10(REAL{}, 38), REAL{});
 }
 
-struct TOKENCASE {
+struct TokenCase {
   const char* token;
   const char* bytes;
 };
 
-TEST(TEXTTOREAL, ReadsTokensBitForBit) {
+TEST(text_to_real, ReadsTokensBitForBit) {
   const std::string ones37 = "1." + std::string(37, '0');
   const std::string nines38(38, '9');
   const std::string zeros100 = std::string(100, '0') + "1";
-  const TOKENCASE cases[] = {
+  const TokenCase cases[] = {
       {"1", "81 00 00 00 00 00"},
       {"-1", "81 00 00 00 00 80"},
       {"+1", "81 00 00 00 00 00"},
@@ -119,22 +106,22 @@ TEST(TEXTTOREAL, ReadsTokensBitForBit) {
       {"2.9E-39", "00 00 00 00 00 00"},
       {"-1E-39", "00 00 00 00 00 00"},
   };
-  for (const TOKENCASE& c : cases) EXPECT_EQ(READ(c.token), HEX(c.bytes)) << c.token;
+  for (const TokenCase& c : cases) EXPECT_EQ(read_handle(c.token), hex_real(c.bytes)) << c.token;
 }
 
 // Below 10^-36 the value is divided by 10^-36 first and then by the rest, which rounds
 // differently from one division by the whole power.
-TEST(TEXTTOREAL, ScalesBelowTenToTheMinus36InTwoSteps) {
+TEST(text_to_real, ScalesBelowTenToTheMinus36InTwoSteps) {
   const REAL one = INTTOREAL(1);
-  EXPECT_EQ(READ("1E-37"), HEX("06 54 14 EA 1C 08"));
-  EXPECT_EQ(READ("1E-37"), SCALE10(*SCALE10(one, -36), -1));
-  EXPECT_NE(READ("1E-37"), SCALE10(one, -37));
-  EXPECT_EQ(READ("1E-38"), HEX("02 53 ED DC C7 59"));
-  EXPECT_EQ(READ("0.1E-37"), HEX("02 53 ED DC C7 59"));
-  EXPECT_NE(READ("1E-38"), SCALE10(one, -38));
+  EXPECT_EQ(read_handle("1E-37"), hex_real("06 54 14 EA 1C 08"));
+  EXPECT_EQ(read_handle("1E-37"), SCALE10(*SCALE10(one, -36), -1));
+  EXPECT_NE(read_handle("1E-37"), SCALE10(one, -37));
+  EXPECT_EQ(read_handle("1E-38"), hex_real("02 53 ED DC C7 59"));
+  EXPECT_EQ(read_handle("0.1E-37"), hex_real("02 53 ED DC C7 59"));
+  EXPECT_NE(read_handle("1E-38"), SCALE10(one, -38));
 }
 
-TEST(TEXTTOREAL, FailsOnTokensThatAreNoNumber) {
+TEST(text_to_real, FailsOnTokensThatAreNoNumber) {
   const std::string overflow = "1" + std::string(39, '0');
   const std::string overflowpoint = "1." + std::string(39, '0');
   const char* tokens[] = {"",
@@ -172,7 +159,7 @@ TEST(TEXTTOREAL, FailsOnTokensThatAreNoNumber) {
 
 // Tokens with characters after the number: the number is read and its length reported, and the
 // reader of the token then refuses it for not being used whole.
-TEST(TEXTTOREAL, ReportsTheCharactersUsedBeforeAnyLeftOver) {
+TEST(text_to_real, ReportsTheCharactersUsedBeforeAnyLeftOver) {
   struct {
     const char* token;
     std::size_t used;
@@ -184,16 +171,16 @@ TEST(TEXTTOREAL, ReportsTheCharactersUsedBeforeAnyLeftOver) {
       {".5 ", 2, "80 00 00 00 00 00"},   {"1E$Ag", 4, "A2 00 00 F9 02 15"},
   };
   for (const auto& c : cases) {
-    const TEXTTOREALRESULT r = TEXTTOREAL(c.token);
+    const TextToRealResult r = TEXTTOREAL(c.token);
     ASSERT_TRUE(r.ok) << c.token;
     EXPECT_EQ(r.used, c.used) << c.token;
-    EXPECT_EQ(r.value, HEX(c.bytes)) << c.token;
+    EXPECT_EQ(r.value, hex_real(c.bytes)) << c.token;
   }
 }
 
 // Every byte sequence of up to four characters from an alphabet of bytes that mean something to
 // the reader, each in a slice of a larger buffer: the answer may depend only on the slice.
-TEST(TEXTTOREAL, ReadsOnlyItsTokenWhateverTheBytes) {
+TEST(text_to_real, ReadsOnlyItsTokenWhateverTheBytes) {
   const std::string alphabet = std::string("+-.eE$0159aAfFx,\xB0") + '\0';
   const std::size_t n = alphabet.size();
   for (std::size_t length = 0, count = 1; length <= 4; ++length, count *= n) {
@@ -202,10 +189,10 @@ TEST(TEXTTOREAL, ReadsOnlyItsTokenWhateverTheBytes) {
       for (std::size_t i = 0, c = code; i < length; ++i, c /= n) token += alphabet[c % n];
       const std::string before = "9" + token + "5E1";
       const std::string after = "-" + token + ".$";
-      const TEXTTOREALRESULT a = TEXTTOREAL(std::string_view(before).substr(1, length));
-      const TEXTTOREALRESULT b = TEXTTOREAL(std::string_view(after).substr(1, length));
+      const TextToRealResult a = TEXTTOREAL(std::string_view(before).substr(1, length));
+      const TextToRealResult b = TEXTTOREAL(std::string_view(after).substr(1, length));
       const std::vector<char> exact(token.begin(), token.end());
-      const TEXTTOREALRESULT c = TEXTTOREAL(std::string_view(exact.data(), exact.size()));
+      const TextToRealResult c = TEXTTOREAL(std::string_view(exact.data(), exact.size()));
       ASSERT_EQ(a.ok, b.ok) << token;
       ASSERT_EQ(a.ok, c.ok) << token;
       if (!a.ok) continue;
@@ -218,29 +205,29 @@ TEST(TEXTTOREAL, ReadsOnlyItsTokenWhateverTheBytes) {
   }
 }
 
-TEST(REALDIGITS, StartsWithANonZeroDigitAtEveryExponent) {
+TEST(real_digits, StartsWithANonZeroDigitAtEveryExponent) {
   for (int e = 1; e <= 255; ++e) {
     for (std::uint8_t top : {std::uint8_t{0x00}, std::uint8_t{0x7F}}) {
       const std::uint8_t rest = top == 0 ? 0x00 : 0xFF;
-      const REAL x = REAL::FROMBYTES(static_cast<std::uint8_t>(e), rest, rest, rest, rest, top);
-      const DIGITSTRING s = REALDIGITS(x);
+      const REAL x = REAL::from_bytes(static_cast<std::uint8_t>(e), rest, rest, rest, rest, top);
+      const DigitString s = REALDIGITS(x);
       EXPECT_GE(s.digits[0], 1) << e;
       for (std::uint8_t d : s.digits) EXPECT_LE(d, 9) << e;
     }
   }
 }
 
-TEST(REALDIGITS, GivesTheExtremesOfTheRange) {
-  EXPECT_EQ(DIGITSOF(REALDIGITS(LARGEST)).substr(0, 10), "1701411834");
-  EXPECT_EQ(REALDIGITS(LARGEST).k, 38);
-  EXPECT_EQ(DIGITSOF(REALDIGITS(SMALLEST)).substr(0, 10), "2938735877");
-  EXPECT_EQ(REALDIGITS(SMALLEST).k, -39);
-  EXPECT_EQ(REALTOTEXT(LARGEST, -11).view(), " 1.7014118346E+38");
-  EXPECT_EQ(REALTOTEXT(SMALLEST, -11).view(), " 2.9387358771E-39");
+TEST(real_digits, GivesTheExtremesOfTheRange) {
+  EXPECT_EQ(digits_of(REALDIGITS(kLargest)).substr(0, 10), "1701411834");
+  EXPECT_EQ(REALDIGITS(kLargest).k, 38);
+  EXPECT_EQ(digits_of(REALDIGITS(kSmallest)).substr(0, 10), "2938735877");
+  EXPECT_EQ(REALDIGITS(kSmallest).k, -39);
+  EXPECT_EQ(REALTOTEXT(kLargest, -11).view(), " 1.7014118346E+38");
+  EXPECT_EQ(REALTOTEXT(kSmallest, -11).view(), " 2.9387358771E-39");
 }
 
 // The texts of the printed summary: 3 decimals, rounded half up on the decimal digits.
-TEST(REALTOTEXT, WritesThreeDecimals) {
+TEST(real_to_text, WritesThreeDecimals) {
   struct {
     const char* token;
     const char* digits;
@@ -264,15 +251,15 @@ TEST(REALTOTEXT, WritesThreeDecimals) {
       {"0", "000000000000", 0, "0.000"},
   };
   for (const auto& c : cases) {
-    const REAL x = READ(c.token);
-    const DIGITSTRING s = REALDIGITS(x);
-    EXPECT_EQ(DIGITSOF(s), c.digits) << c.token;
+    const REAL x = read_handle(c.token);
+    const DigitString s = REALDIGITS(x);
+    EXPECT_EQ(digits_of(s), c.digits) << c.token;
     EXPECT_EQ(s.k, c.k) << c.token;
     EXPECT_EQ(REALTOTEXT(x, 3).view(), c.text) << c.token;
   }
 }
 
-TEST(REALTOTEXT, CutsRoundsAndLimitsTheDigits) {
+TEST(real_to_text, CutsRoundsAndLimitsTheDigits) {
   struct {
     const char* token;
     std::int16_t d;
@@ -298,17 +285,17 @@ TEST(REALTOTEXT, CutsRoundsAndLimitsTheDigits) {
       {"0", -2, " 0.0E+00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(REALTOTEXT(READ(c.token), c.d).view(), c.text) << c.token << " " << c.d;
+    EXPECT_EQ(REALTOTEXT(read_handle(c.token), c.d).view(), c.text) << c.token << " " << c.d;
   }
 }
 
-TEST(REALTOTEXT, WritesTheLongestTextOfFiftyTwoCharacters) {
-  const std::string text(REALTOTEXT(HEX("FF FF FF FF FF FF"), 11).view());
+TEST(real_to_text, WritesTheLongestTextOfFiftyTwoCharacters) {
+  const std::string text(REALTOTEXT(hex_real("FF FF FF FF FF FF"), 11).view());
   EXPECT_EQ(text, "-170141183460000000000000000000000000000.00000000000");
   EXPECT_EQ(text.size(), 52u);
 }
 
-TEST(INTTOTEXT, WritesEveryThirtyTwoBitInteger) {
+TEST(int_to_text, WritesEveryThirtyTwoBitInteger) {
   EXPECT_EQ(INTTOTEXT(0).view(), "0");
   EXPECT_EQ(INTTOTEXT(18).view(), "18");
   EXPECT_EQ(INTTOTEXT(-1).view(), "-1");

@@ -22,17 +22,17 @@ namespace runner {
 
 namespace {
 
-using CLOCK = std::chrono::steady_clock;
-constexpr auto HANGGUARD = std::chrono::seconds(10);
+using Clock = std::chrono::steady_clock;
+constexpr auto kHangGuard = std::chrono::seconds(10);
 
 // Milliseconds left until deadline, at least 0.
-int REMAINING(CLOCK::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CLOCK::now());
+int remaining(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 // Replaces the child's image with program; only returns to _exit when that fails.
-[[noreturn]] void EXEC(const std::string& program, const std::vector<std::string>& args) {
+[[noreturn]] void exec(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -42,17 +42,17 @@ int REMAINING(CLOCK::time_point deadline) {
 }
 
 // The exit code of a wait status, or minus the signal that ended the child.
-int EXITCODEOF(int status) {
+int exit_code_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return -WTERMSIG(status);
   return -1;
 }
 
 // Waits for pid until deadline; on the hang guard kills it and fails the test.
-int REAP(int pid, CLOCK::time_point deadline) {
+int reap(int pid, Clock::time_point deadline) {
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (REMAINING(deadline) == 0) {
+    if (remaining(deadline) == 0) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       ADD_FAILURE() << "the program did not end within the hang guard";
@@ -60,12 +60,12 @@ int REAP(int pid, CLOCK::time_point deadline) {
     }
     usleep(2000);
   }
-  return EXITCODEOF(status);
+  return exit_code_of(status);
 }
 
 // Feeds input to fdin and collects fdout until the child closes its output or the guard; fdin is
 // closed after the last byte, or only at the end when keepopen is set.
-std::string PUMP(int fdin, int fdout, std::string_view input, CLOCK::time_point deadline,
+std::string pump(int fdin, int fdout, std::string_view input, Clock::time_point deadline,
                  bool keepopen = false,
                  const std::function<void(std::string_view)>& onoutput = nullptr) {
   std::string got;
@@ -84,7 +84,7 @@ std::string PUMP(int fdin, int fdout, std::string_view input, CLOCK::time_point 
   int reading = fdout;
   while (reading >= 0 || fdin >= 0) {
     pollfd fds[2] = {{reading, POLLIN, 0}, {fdin, POLLOUT, 0}};
-    const int n = poll(fds, 2, REMAINING(deadline));
+    const int n = poll(fds, 2, remaining(deadline));
     if (n == 0) {
       ADD_FAILURE() << "the program's output did not end within the hang guard";
       break;
@@ -112,7 +112,7 @@ std::string PUMP(int fdin, int fdout, std::string_view input, CLOCK::time_point 
 }
 
 // In the child, before the program replaces it: the signals, limits and handles it starts with.
-void PREPARECHILD(const OPTIONS& options) {
+void prepare_child(const Options& options) {
   for (const int sig : options.ignored_signals) signal(sig, SIG_IGN);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -123,14 +123,14 @@ void PREPARECHILD(const OPTIONS& options) {
 
 }  // namespace
 
-std::string READFILE(const std::string& path) {
+std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
-std::string TEMPFILE() {
+std::string temp_file_path() {
   std::string path = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   path += "/erlang-lines-test-XXXXXX";
   const int fd = mkstemp(path.data());
@@ -138,24 +138,24 @@ std::string TEMPFILE() {
   return path;
 }
 
-RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& options) {
+Result run(const std::string& program, std::string_view input, const Options& options) {
   return Running(program, input, options).finish();
 }
 
-Running::Running(const std::string& program, std::string_view input, const OPTIONS& options)
+Running::Running(const std::string& program, std::string_view input, const Options& options)
     : options_(options) {
   signal(SIGPIPE, SIG_IGN);  // a child that ends before reading all input is not a test fault
   printertofile_ = !options.spooler && !options.printer;
-  printer_ = options.printer ? *options.printer : printertofile_ ? TEMPFILE() : std::string();
-  outfile_ = options.outputtofile ? TEMPFILE() : std::string();
-  errorfile_ = TEMPFILE();
+  printer_ = options.printer ? *options.printer : printertofile_ ? temp_file_path() : std::string();
+  outfile_ = options.outputtofile ? temp_file_path() : std::string();
+  errorfile_ = temp_file_path();
   int in[2], out[2], broken[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(broken) != 0) {
     ADD_FAILURE() << "no pipes";
     return;
   }
   close(broken[0]);  // before the fork: no reader of that pipe exists when the child writes
-  const auto deadline = CLOCK::now() + HANGGUARD;
+  const auto deadline = Clock::now() + kHangGuard;
   pid_ = fork();
   if (pid_ == 0) {
     if (options.inputfrom) {
@@ -183,12 +183,12 @@ Running::Running(const std::string& program, std::string_view input, const OPTIO
       setenv("ERLANG_LINES_PRINTER", printer_.c_str(), 1);
     }
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    PREPARECHILD(options);
-    EXEC(program, options.args);
+    prepare_child(options);
+    exec(program, options.args);
   }
   close(in[0]), close(out[1]), close(broken[1]);
   pump_ = std::thread([this, fdin = in[1], fdout = out[0], bytes = std::string(input), deadline] {
-    PUMP(fdin, fdout, bytes, deadline, options_.keep_input_open, [this](std::string_view more) {
+    pump(fdin, fdout, bytes, deadline, options_.keep_input_open, [this](std::string_view more) {
       const std::lock_guard<std::mutex> hold(lock_);
       output_.append(more);
     });
@@ -197,13 +197,13 @@ Running::Running(const std::string& program, std::string_view input, const OPTIO
 }
 
 bool Running::await_output(std::string_view text) {
-  const auto deadline = CLOCK::now() + HANGGUARD;
+  const auto deadline = Clock::now() + kHangGuard;
   for (;;) {
     {
       const std::lock_guard<std::mutex> hold(lock_);
       if (output_.find(text) != std::string::npos) return true;
     }
-    if (REMAINING(deadline) == 0) {
+    if (remaining(deadline) == 0) {
       ADD_FAILURE() << "the program never wrote: " << text;
       return false;
     }
@@ -212,16 +212,16 @@ bool Running::await_output(std::string_view text) {
 }
 
 bool Running::await_blocked() {
-  const auto deadline = CLOCK::now() + HANGGUARD;
+  const auto deadline = Clock::now() + kHangGuard;
   const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
   for (;;) {
     // The state follows the name in parentheses, which may itself hold blanks.
-    const std::string stat = READFILE(path);
+    const std::string stat = read_file(path);
     const std::size_t paren = stat.rfind(')');
     if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S') {
       return true;
     }
-    if (REMAINING(deadline) == 0) {
+    if (remaining(deadline) == 0) {
       ADD_FAILURE() << "the program never waited";
       return false;
     }
@@ -237,27 +237,27 @@ Running::~Running() {
   if (pump_.joinable()) pump_.join();
 }
 
-RESULT Running::finish() {
-  RESULT result;
+Result Running::finish() {
+  Result result;
   if (pump_.joinable()) pump_.join();
   if (pid_ < 0) return result;
   result.output = output_;  // the pump has ended: nothing else touches it
-  result.exitcode = REAP(pid_, CLOCK::now() + HANGGUARD);
+  result.exitcode = reap(pid_, Clock::now() + kHangGuard);
   pid_ = -1;
   if (options_.outputtofile) {
-    result.output = READFILE(outfile_);
+    result.output = read_file(outfile_);
     unlink(outfile_.c_str());
   }
   if (printertofile_) {
-    result.printer = READFILE(printer_);
+    result.printer = read_file(printer_);
     unlink(printer_.c_str());
   }
-  result.error = READFILE(errorfile_);
+  result.error = read_file(errorfile_);
   unlink(errorfile_.c_str());
   return result;
 }
 
-TERMINAL::TERMINAL(const std::string& program, const std::string& printer,
+Terminal::Terminal(const std::string& program, const std::string& printer,
                    const EnvironmentChanges& changes, const std::vector<std::string>& args) {
   pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
@@ -268,12 +268,12 @@ TERMINAL::TERMINAL(const std::string& program, const std::string& printer,
     for (const auto& [name, value] : changes) {
       value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
-    EXEC(program, args);
+    exec(program, args);
   }
   if (pid_ < 0) ADD_FAILURE() << "no pseudo-terminal";
 }
 
-TERMINAL::~TERMINAL() {
+Terminal::~Terminal() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -282,11 +282,11 @@ TERMINAL::~TERMINAL() {
 }
 
 // Appends what the terminal shows next; false at the hang guard or when the child has gone.
-bool TERMINAL::READMORE() {
-  const auto deadline = CLOCK::now() + HANGGUARD;
+bool Terminal::read_more() {
+  const auto deadline = Clock::now() + kHangGuard;
   for (;;) {
     pollfd fd = {master_, POLLIN, 0};
-    const int n = poll(&fd, 1, REMAINING(deadline));
+    const int n = poll(&fd, 1, remaining(deadline));
     if (n == 0) return false;
     if (n < 0 && errno == EINTR) continue;
     char buffer[4096];
@@ -298,30 +298,30 @@ bool TERMINAL::READMORE() {
   }
 }
 
-bool TERMINAL::EXPECT(std::string_view text) {
+bool Terminal::expect(std::string_view text) {
   for (;;) {
     const std::size_t at = seen_.find(text, matched_);
     if (at != std::string::npos) {
       matched_ = at + text.size();
       return true;
     }
-    if (!READMORE()) {
+    if (!read_more()) {
       ADD_FAILURE() << "the terminal never showed: " << text;
       return false;
     }
   }
 }
 
-void TERMINAL::TYPE(std::string_view bytes) {
+void Terminal::type(std::string_view bytes) {
   if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     ADD_FAILURE() << "typing at the terminal failed";
   }
 }
 
-int TERMINAL::WAIT() {
-  while (READMORE()) {
+int Terminal::wait() {
+  while (read_more()) {
   }
-  const int code = REAP(pid_, CLOCK::now() + HANGGUARD);
+  const int code = reap(pid_, Clock::now() + kHangGuard);
   pid_ = -1;
   return code;
 }

@@ -15,7 +15,7 @@
 
 namespace runner {
 
-struct OPTIONS {
+struct Options {
   std::vector<std::string> args;
   // ERLANG_LINES_PRINTER; empty: a fresh temporary file, whose bytes come back as printer.
   std::optional<std::string> printer;
@@ -44,7 +44,7 @@ struct OPTIONS {
   bool output_broken = false;
 };
 
-struct RESULT {
+struct Result {
   std::string output;
   std::string printer;
   std::string error;  // what the child wrote to its standard error
@@ -52,13 +52,13 @@ struct RESULT {
 };
 
 // Runs program with input on its standard input (a pipe, closed after the last byte).
-RESULT RUN(const std::string& program, std::string_view input, const OPTIONS& options = {});
+Result run(const std::string& program, std::string_view input, const Options& options = {});
 
 // The same, started in the background, so that a test can act on the child while it runs; the
 // hang guard counts from the start. A child still running when this ends is killed.
 class Running {
  public:
-  Running(const std::string& program, std::string_view input, const OPTIONS& options = {});
+  Running(const std::string& program, std::string_view input, const Options& options = {});
   ~Running();
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
@@ -69,10 +69,10 @@ class Running {
   // Waits until the child sleeps in a system call, waiting for something; false at the guard.
   bool await_blocked();
   // Waits for the end of the child's output and of the child; what it wrote and its exit code.
-  RESULT finish();
+  Result finish();
 
  private:
-  OPTIONS options_;
+  Options options_;
   std::string printer_;
   std::string outfile_;
   std::string errorfile_;
@@ -87,28 +87,28 @@ class Running {
 // Environment variables for the child: a value, or nullopt to unset the variable.
 using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-class TERMINAL {
+class Terminal {
  public:
   // The printer is ERLANG_LINES_PRINTER (empty: the print spooler); the changes apply after the
   // UTF-8 locale is set, so that they can replace it; args follow the program's name.
-  explicit TERMINAL(const std::string& program, const std::string& printer,
+  explicit Terminal(const std::string& program, const std::string& printer,
                     const EnvironmentChanges& changes = {},
                     const std::vector<std::string>& args = {});
-  ~TERMINAL();
-  TERMINAL(const TERMINAL&) = delete;
-  TERMINAL& operator=(const TERMINAL&) = delete;
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   // Reads until text has appeared after the previous match; false on the hang guard or EOF.
-  bool EXPECT(std::string_view text);
+  bool expect(std::string_view text);
   // Types bytes at the terminal.
-  void TYPE(std::string_view bytes);
+  void type(std::string_view bytes);
   // Waits for the child to end; the exit code, or minus its signal.
-  int WAIT();
-  const std::string& SEEN() const { return seen_; }
+  int wait();
+  const std::string& seen() const { return seen_; }
   int pid() const { return pid_; }
 
  private:
-  bool READMORE();
+  bool read_more();
   int master_ = -1;
   int pid_ = -1;
   std::string seen_;
@@ -116,8 +116,8 @@ class TERMINAL {
 };
 
 // The bytes of a file, empty when it cannot be read.
-std::string READFILE(const std::string& path);
+std::string read_file(const std::string& path);
 // A new empty temporary file's path.
-std::string TEMPFILE();
+std::string temp_file_path();
 
 }  // namespace runner

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kJson = "application/json";
 
-class ServerApi : public testing::Test {
+class server_api : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     server::Options options;
@@ -40,7 +40,7 @@ class ServerApi : public testing::Test {
   static server::Server* running_;
 };
 
-server::Server* ServerApi::running_ = nullptr;
+server::Server* server_api::running_ = nullptr;
 
 struct Case {
   std::string target;
@@ -66,7 +66,7 @@ std::string refused(std::string_view message, std::string_view parameter, std::s
 }
 
 // Each row is the object that the command line's --format json writes for it.
-TEST_F(ServerApi, the_three_calculations) {
+TEST_F(server_api, the_three_calculations) {
   const auto rows = [](std::initializer_list<std::string_view> objects) {
     std::string body = "{\"rows\": [";
     for (const std::string_view object : objects) {
@@ -116,7 +116,7 @@ TEST_F(ServerApi, the_three_calculations) {
 }
 
 // The command line's own messages, for the parameter whose value it refused.
-TEST_F(ServerApi, values_the_command_line_refuses) {
+TEST_F(server_api, values_the_command_line_refuses) {
   expect_cases(
       {
           {"/api/lines?loss=0.01&load=x", 400, kJson,
@@ -139,7 +139,7 @@ TEST_F(ServerApi, values_the_command_line_refuses) {
 
 // The models take the command line's options as parameters, for each of the three
 // calculations, and their rows carry the model's columns.
-TEST_F(ServerApi, the_loss_models) {
+TEST_F(server_api, the_loss_models) {
   expect_cases(
       {
           {"/api/lines?loss=3%25&load=5.5&recall=50%25", 200, kJson,
@@ -187,7 +187,7 @@ TEST_F(ServerApi, the_loss_models) {
   EXPECT_EQ(get("/api/lines?loss=0.01&load=1:5000:1&recall=0.5").status, 413);
 }
 
-TEST_F(ServerApi, requests_too_large_are_refused_before_any_work) {
+TEST_F(server_api, requests_too_large_are_refused_before_any_work) {
   expect_cases(
       {
           {"/api/lines?loss=0.01&load=1:10001:1", 413, kJson,
@@ -208,7 +208,7 @@ TEST_F(ServerApi, requests_too_large_are_refused_before_any_work) {
   EXPECT_EQ(get("/api/lines?loss=1%25&load=1:10000:1000").status, 200);
 }
 
-TEST_F(ServerApi, requests_outside_the_calculations) {
+TEST_F(server_api, requests_outside_the_calculations) {
   expect_cases(
       {
           {"/nothing", 404, kJson, "{\"error\": \"not found\"}\n"},
@@ -235,7 +235,7 @@ TEST_F(ServerApi, requests_outside_the_calculations) {
       get);
 }
 
-TEST_F(ServerApi, a_refused_value_comes_back_as_typed_in_valid_json) {
+TEST_F(server_api, a_refused_value_comes_back_as_typed_in_valid_json) {
   // Quotes, backslashes, markup, control bytes and bytes that are not UTF-8: the value is a JSON
   // string that holds them as text, the invalid bytes as U+FFFD.
   const std::vector<std::pair<std::string, std::string>> values = {
@@ -258,7 +258,7 @@ TEST_F(ServerApi, a_refused_value_comes_back_as_typed_in_valid_json) {
   }
 }
 
-TEST_F(ServerApi, methods_other_than_get_and_head_are_refused) {
+TEST_F(server_api, methods_other_than_get_and_head_are_refused) {
   for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS", "PATCH"}) {
     const http::Reply reply = request(http::get("/api/lines?loss=0.01&load=10", port(), method));
     EXPECT_EQ(reply.status, 405) << method;
@@ -273,7 +273,7 @@ TEST_F(ServerApi, methods_other_than_get_and_head_are_refused) {
   EXPECT_EQ(posted.status, 405);
 }
 
-TEST_F(ServerApi, head_answers_the_headers_of_get_without_the_body) {
+TEST_F(server_api, head_answers_the_headers_of_get_without_the_body) {
   const http::Reply got = get("/");
   const http::Reply head = request(http::get("/", port(), "HEAD"));
   EXPECT_EQ(head.status, 200);
@@ -282,7 +282,7 @@ TEST_F(ServerApi, head_answers_the_headers_of_get_without_the_body) {
   EXPECT_EQ(head.body, "");
 }
 
-TEST_F(ServerApi, the_host_must_name_this_machine_at_its_port) {
+TEST_F(server_api, the_host_must_name_this_machine_at_its_port) {
   const std::string p = std::to_string(port());
   for (const std::string& host : std::vector<std::string>{"127.0.0.1:" + p, "localhost:" + p,
                                                           "LocalHost:" + p, "[::1]:" + p}) {
@@ -302,7 +302,7 @@ TEST_F(ServerApi, the_host_must_name_this_machine_at_its_port) {
   EXPECT_EQ(request("GET / HTTP/1.0\r\n\r\n").status, 200);
 }
 
-TEST_F(ServerApi, request_targets_up_to_8192_bytes) {
+TEST_F(server_api, request_targets_up_to_8192_bytes) {
   const std::string at_limit = "/?" + std::string(8190, 'a');
   EXPECT_EQ(get(at_limit).status, 200);
   const http::Reply over = get(at_limit + "a");
@@ -313,7 +313,7 @@ TEST_F(ServerApi, request_targets_up_to_8192_bytes) {
   EXPECT_EQ(get("/?" + std::string(40000, 'a')).status, 414);
 }
 
-TEST_F(ServerApi, every_response_carries_the_security_headers) {
+TEST_F(server_api, every_response_carries_the_security_headers) {
   for (const char* target :
        {"/", "/app.js", "/api/lines?loss=0.01&load=10", "/api/lines?loss=x&load=1", "/nothing"}) {
     const http::Reply reply = get(target);
@@ -327,7 +327,7 @@ TEST_F(ServerApi, every_response_carries_the_security_headers) {
   EXPECT_EQ(get("/").header("cache-control"), "no-cache");
 }
 
-TEST_F(ServerApi, the_page_and_its_files_are_built_in) {
+TEST_F(server_api, the_page_and_its_files_are_built_in) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"/", "text/html; charset=utf-8"},
       {"/app.js", "text/javascript; charset=utf-8"},

@@ -26,7 +26,7 @@ std::string slow_request(std::uint16_t port) {
   return http::get(std::string(SLOW_TARGET), port);
 }
 
-TEST(ServerProcess, writes_its_address_and_stops_on_sigterm) {
+TEST(server_process, writes_its_address_and_stops_on_sigterm) {
   auto server = serve({"--port", "0"});
   const std::string line = server.address_line();
   ASSERT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
@@ -40,7 +40,7 @@ TEST(ServerProcess, writes_its_address_and_stops_on_sigterm) {
   EXPECT_EQ(server.error_text(), "");
 }
 
-TEST(ServerProcess, a_request_under_way_at_sigterm_completes) {
+TEST(server_process, a_request_under_way_at_sigterm_completes) {
   for (const int stop : {SIGTERM, SIGINT}) {
     auto server = serve({"--port", "0", "-j", "1"});
     ASSERT_FALSE(server.address_line().empty());
@@ -58,7 +58,7 @@ TEST(ServerProcess, a_request_under_way_at_sigterm_completes) {
   }
 }
 
-TEST(ServerProcess, a_request_begun_at_sigterm_is_answered) {
+TEST(server_process, a_request_begun_at_sigterm_is_answered) {
   auto server = serve({"--port", "0"});
   ASSERT_FALSE(server.address_line().empty());
   const int fd = http::connect_to(server.port());
@@ -81,7 +81,7 @@ TEST(ServerProcess, a_request_begun_at_sigterm_is_answered) {
   EXPECT_EQ(server.wait(), 0);
 }
 
-TEST(ServerProcess, a_second_ctrl_c_ends_it_at_once) {
+TEST(server_process, a_second_ctrl_c_ends_it_at_once) {
   auto server = serve({"--port", "0", "-j", "1"});
   ASSERT_FALSE(server.address_line().empty());
   const int fd = http::connect_to(server.port());
@@ -101,7 +101,7 @@ TEST(ServerProcess, a_second_ctrl_c_ends_it_at_once) {
   close(fd);
 }
 
-TEST(ServerProcess, an_address_that_cannot_be_bound_is_one_line_and_exit_1) {
+TEST(server_process, an_address_that_cannot_be_bound_is_one_line_and_exit_1) {
   auto first = serve({"--port", "0"});
   ASSERT_FALSE(first.address_line().empty());
   const std::string taken = std::to_string(first.port());
@@ -127,7 +127,7 @@ TEST(ServerProcess, an_address_that_cannot_be_bound_is_one_line_and_exit_1) {
   EXPECT_EQ(first.wait(), 0);
 }
 
-TEST(ServerProcess, usage_errors_exit_2) {
+TEST(server_process, usage_errors_exit_2) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--port"}, "--port needs a value"},
       {{"--port", "65536"}, "--port takes a port number from 0 to 65535"},
@@ -147,7 +147,7 @@ TEST(ServerProcess, usage_errors_exit_2) {
   EXPECT_EQ(help.wait(), 0);
 }
 
-TEST(ServerProcess, other_addresses) {
+TEST(server_process, other_addresses) {
   // Any 127.0.0.0/8 address is loopback: no warning, and its own name is a valid Host.
   {
     auto server = serve({"--bind", "127.0.0.2", "--port", "0"});
@@ -201,7 +201,7 @@ TEST(ServerProcess, other_addresses) {
   EXPECT_EQ(server.wait(), 0);
 }
 
-TEST(ServerProcess, idle_connections_do_not_starve_a_request) {
+TEST(server_process, idle_connections_do_not_starve_a_request) {
   auto server = serve({"--port", "0", "-j", "2"});
   ASSERT_FALSE(server.address_line().empty());
   std::vector<int> idle;

@@ -21,25 +21,25 @@ using namespace spooler;
 
 // A scheduler of the test's own: configuration, spool, logs and captured jobs in one temporary
 // directory, with one raw queue whose backend writes each job's bytes to out/job-<id>.
-class SCHEDULER {
+class Scheduler {
  public:
-  static constexpr const char* QUEUE = "erlangtest";
+  static constexpr const char* kQueue = "erlangtest";
   // Sets it up and waits until it runs; the reason when it cannot, else empty.
-  std::string START();
+  std::string start();
   // Ends the scheduler and waits for it.
-  void STOP();
-  const TEMPDIR& DIR() const { return dir_; }
-  std::string SOCKET() const { return dir_ / "cups.sock"; }
+  void stop();
+  const TempDir& dir() const { return dir_; }
+  std::string socket() const { return dir_ / "cups.sock"; }
 
  private:
-  void CONFIGURE();
-  std::string LOGTAIL() const;
-  TEMPDIR dir_;
+  void configure();
+  std::string log_tail() const;
+  TempDir dir_;
   pid_t pid_ = -1;
 };
 
 // The path of an installed program in the system's program directories; empty when none has it.
-std::string FINDPROGRAM(const std::string& name) {
+std::string find_program(const std::string& name) {
   for (const char* dir : {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}) {
     const std::string path = std::string(dir) + "/" + name;
     if (::access(path.c_str(), X_OK) == 0) return path;
@@ -48,15 +48,15 @@ std::string FINDPROGRAM(const std::string& name) {
 }
 
 // Runs a client of the scheduler; its output and exit code.
-runner::RESULT CLIENT(const std::string& program, std::vector<std::string> args) {
-  runner::OPTIONS options;
+runner::Result client(const std::string& program, std::vector<std::string> args) {
+  runner::Options options;
   options.spooler = true;
   options.args = std::move(args);
-  return runner::RUN(program, "", options);
+  return runner::run(program, "", options);
 }
 
-void SCHEDULER::CONFIGURE() {
-  const TEMPDIR& d = dir_;
+void Scheduler::configure() {
+  const TempDir& d = dir_;
   for (const char* sub : {"bin/backend", "spool", "cache", "state", "logs", "etc", "out"}) {
     fs::create_directories(d / sub);
   }
@@ -69,38 +69,38 @@ void SCHEDULER::CONFIGURE() {
     if (fs::exists(system)) fs::create_directory_symlink(system, d / (std::string("bin/") + sub));
   }
   // Owner-only: the scheduler runs such a backend as the owner, who may write to out/.
-  WRITEFILE(d / "bin/backend/capture", runner::READFILE(CAPTURE_BACKEND), fs::perms::owner_all);
-  WRITEFILE(d / "cupsd.conf",
-            "Listen " + SOCKET() +
-                "\nLogLevel debug\nWebInterface No\nBrowsing No\n"
-                // A job whose document never ends is dropped soon, not after 15 minutes.
-                "MultipleOperationTimeout 1\n"
-                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n",
-            fs::perms::owner_read | fs::perms::owner_write);
-  WRITEFILE(d / "cups-files.conf",
-            "ServerRoot " + d / "etc" + "\nServerBin " + d / "bin" +
-                "\nDataDir /usr/share/cups\nRequestRoot " + d / "spool" + "\nCacheDir " +
-                d / "cache" + "\nStateDir " + d / "state" + "\nTempDir " + d / "spool" +
-                "\nAccessLog " + d / "logs/access_log" + "\nErrorLog " + d / "logs/error_log" +
-                "\nPageLog " + d / "logs/page_log" + "\nPrintcap " + d / "state/printcap" +
-                "\nUser lp\nGroup lp\nSystemGroup root\nFileDevice No\n",
-            fs::perms::owner_read | fs::perms::owner_write);
+  write_file(d / "bin/backend/capture", runner::read_file(CAPTURE_BACKEND), fs::perms::owner_all);
+  write_file(d / "cupsd.conf",
+             "Listen " + socket() +
+                 "\nLogLevel debug\nWebInterface No\nBrowsing No\n"
+                 // A job whose document never ends is dropped soon, not after 15 minutes.
+                 "MultipleOperationTimeout 1\n"
+                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n",
+             fs::perms::owner_read | fs::perms::owner_write);
+  write_file(d / "cups-files.conf",
+             "ServerRoot " + d / "etc" + "\nServerBin " + d / "bin" +
+                 "\nDataDir /usr/share/cups\nRequestRoot " + d / "spool" + "\nCacheDir " +
+                 d / "cache" + "\nStateDir " + d / "state" + "\nTempDir " + d / "spool" +
+                 "\nAccessLog " + d / "logs/access_log" + "\nErrorLog " + d / "logs/error_log" +
+                 "\nPageLog " + d / "logs/page_log" + "\nPrintcap " + d / "state/printcap" +
+                 "\nUser lp\nGroup lp\nSystemGroup root\nFileDevice No\n",
+             fs::perms::owner_read | fs::perms::owner_write);
 }
 
-std::string SCHEDULER::LOGTAIL() const {
-  const std::string log = dir_.READ("logs/cupsd.out") + dir_.READ("logs/error_log");
+std::string Scheduler::log_tail() const {
+  const std::string log = dir_.read_handle("logs/cupsd.out") + dir_.read_handle("logs/error_log");
   return log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
 }
 
-std::string SCHEDULER::START() {
-  const std::string cupsd = FINDPROGRAM("cupsd"), lpstat = FINDPROGRAM("lpstat"),
-                    lpadmin = FINDPROGRAM("lpadmin");
-  if (cupsd.empty() || lpstat.empty() || lpadmin.empty() || FINDPROGRAM("lp").empty()) {
+std::string Scheduler::start() {
+  const std::string cupsd = find_program("cupsd"), lpstat = find_program("lpstat"),
+                    lpadmin = find_program("lpadmin");
+  if (cupsd.empty() || lpstat.empty() || lpadmin.empty() || find_program("lp").empty()) {
     return "no cupsd, lpstat, lpadmin or lp installed";
   }
   if (dir_.path.empty()) return "no temporary directory";
-  CONFIGURE();
+  configure();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -113,22 +113,24 @@ std::string SCHEDULER::START() {
                                   const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return "cupsd could not be started: " + std::string(std::strerror(error));
-  const bool running = AWAIT(
+  const bool running = await_true(
       [&] {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return pid_ = -1, true;
-        return CLIENT(lpstat, {"-r"}).output == "scheduler is running\n";
+        return client(lpstat, {"-r"}).output == "scheduler is running\n";
       },
       std::chrono::seconds(20));
-  if (!running || pid_ < 0) return "cupsd did not come up:\n" + LOGTAIL();
-  const runner::RESULT added = CLIENT(lpadmin, {"-p", QUEUE, "-v", "capture:/", "-E", "-m", "raw"});
-  if (added.exitcode != 0) return "lpadmin could not add the raw queue:\n" + LOGTAIL();
+  if (!running || pid_ < 0) return "cupsd did not come up:\n" + log_tail();
+  const runner::Result added =
+      client(lpadmin, {"-p", kQueue, "-v", "capture:/", "-E", "-m", "raw"});
+  if (added.exitcode != 0) return "lpadmin could not add the raw queue:\n" + log_tail();
   return {};
 }
 
-void SCHEDULER::STOP() {
+void Scheduler::stop() {
   if (pid_ < 0) return;
   ::kill(pid_, SIGTERM);
-  if (!AWAIT([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, std::chrono::seconds(20))) {
+  if (!await_true([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; },
+                  std::chrono::seconds(20))) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
@@ -137,16 +139,16 @@ void SCHEDULER::STOP() {
 
 // One scheduler for the tests of a process; each test is skipped with the reason when it could
 // not be set up.
-class REALSPOOLER : public ::testing::Test {
+class real_spooler : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scheduler_ = new SCHEDULER;
-    cupsserver_.emplace("CUPS_SERVER", scheduler_->SOCKET());  // for the clients run here
+    scheduler_ = new Scheduler;
+    cupsserver_.emplace("CUPS_SERVER", scheduler_->socket());  // for the clients run here
     lpdest_.emplace("LPDEST", std::nullopt);  // it would take precedence over PRINTER
-    skipreason_ = scheduler_->START();
+    skipreason_ = scheduler_->start();
   }
   static void TearDownTestSuite() {
-    scheduler_->STOP();
+    scheduler_->stop();
     delete scheduler_;
     scheduler_ = nullptr;
     lpdest_.reset();
@@ -157,68 +159,69 @@ class REALSPOOLER : public ::testing::Test {
   }
 
   // The program run with PRINTER naming the test's queue.
-  static runner::RESULT PRINTTOQUEUE(const std::string& input,
-                                     const std::string& queue = SCHEDULER::QUEUE) {
-    runner::OPTIONS options;
+  static runner::Result print_to_queue(const std::string& input,
+                                       const std::string& queue = Scheduler::kQueue) {
+    runner::Options options;
     options.spooler = true;
-    const std::string lp = FINDPROGRAM("lp");
+    const std::string lp = find_program("lp");
     options.environment = {{"PATH", lp.substr(0, lp.rfind('/'))},
                            {"PRINTER", queue},
-                           {"CUPS_SERVER", scheduler_->SOCKET()}};
-    return runner::RUN(ERLANG_LINES, input, options);
+                           {"CUPS_SERVER", scheduler_->socket()}};
+    return runner::run(ERLANG_LINES, input, options);
   }
   // The captured jobs' file names.
-  static std::set<std::string> JOBFILES() {
+  static std::set<std::string> job_files() {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(scheduler_->DIR() / "out")) {
+    for (const auto& entry : fs::directory_iterator(scheduler_->dir() / "out")) {
       const std::string name = entry.path().filename();
       if (name.rfind("job-", 0) == 0) names.insert(name);
     }
     return names;
   }
   // The jobs the scheduler knows of, done or not, one line each.
-  static std::string JOBSLISTED() {
-    return CLIENT(FINDPROGRAM("lpstat"), {"-W", "all", "-o"}).output;
+  static std::string jobs_listed() {
+    return client(find_program("lpstat"), {"-W", "all", "-o"}).output;
   }
   // The jobs still queued, one line each.
-  static std::string JOBSQUEUED() { return CLIENT(FINDPROGRAM("lpstat"), {"-o"}).output; }
+  static std::string jobs_queued() { return client(find_program("lpstat"), {"-o"}).output; }
 
-  static inline SCHEDULER* scheduler_ = nullptr;
+  static inline Scheduler* scheduler_ = nullptr;
   static inline std::string skipreason_;
-  static inline std::optional<ENVIRONMENT> cupsserver_, lpdest_;
+  static inline std::optional<Environment> cupsserver_, lpdest_;
 };
 
-TEST_F(REALSPOOLER, TheTableArrivesInUtf8) {
-  const std::set<std::string> before = JOBFILES();
-  const runner::RESULT run = PRINTTOQUEUE(EXAMPLEIN);
-  EXPECT_EQ(run.output, START + EXAMPLEDIALOGUE);
+TEST_F(real_spooler, TheTableArrivesInUtf8) {
+  const std::set<std::string> before = job_files();
+  const runner::Result run = print_to_queue(kExampleIn);
+  EXPECT_EQ(run.output, kStart + kExampleDialogue);
   EXPECT_EQ(run.exitcode, 0);
   std::string job;
-  const bool arrived = AWAIT(
+  const bool arrived = await_true(
       [&] {
-        for (const std::string& name : JOBFILES()) {
-          if (before.count(name) == 0) return job = scheduler_->DIR().READ("out/" + name), true;
+        for (const std::string& name : job_files()) {
+          if (before.count(name) == 0)
+            return job = scheduler_->dir().read_handle("out/" + name), true;
         }
         return false;
       },
       std::chrono::seconds(30));
-  ASSERT_TRUE(arrived) << "no job reached the backend; jobs listed:\n" << JOBSLISTED();
-  EXPECT_EQ(job, TABLEUTF8);
+  ASSERT_TRUE(arrived) << "no job reached the backend; jobs listed:\n" << jobs_listed();
+  EXPECT_EQ(job, kTableUtf8);
 }
 
-TEST_F(REALSPOOLER, NothingRememberedSendsNoJob) {
-  const std::string listed = JOBSLISTED();
-  const runner::RESULT run = PRINTTOQUEUE(NOTHINGIN);
-  EXPECT_EQ(run.output, START + NOTHINGDIALOGUE);
+TEST_F(real_spooler, NothingRememberedSendsNoJob) {
+  const std::string listed = jobs_listed();
+  const runner::Result run = print_to_queue(kNothingIn);
+  EXPECT_EQ(run.output, kStart + kNothingDialogue);
   EXPECT_EQ(run.exitcode, 0);
   // lp has handed over any job before the program ends, so the list is already complete.
-  EXPECT_EQ(JOBSLISTED(), listed);
+  EXPECT_EQ(jobs_listed(), listed);
 }
 
 // lp refuses a queue that the scheduler does not have: the table stays on the console.
-TEST_F(REALSPOOLER, AnUnknownQueueLeavesTheTableOnTheConsole) {
-  const runner::RESULT run = PRINTTOQUEUE(EXAMPLEIN, "nosuchqueue");
-  EXPECT_EQ(run.output, START + EXAMPLEDIALOGUE + PRINTERFAILED + TABLE);
+TEST_F(real_spooler, AnUnknownQueueLeavesTheTableOnTheConsole) {
+  const runner::Result run = print_to_queue(kExampleIn, "nosuchqueue");
+  EXPECT_EQ(run.output, kStart + kExampleDialogue + kPrinterFailed + kTable);
   EXPECT_EQ(run.exitcode, 0);
 }
 
@@ -226,35 +229,37 @@ TEST_F(REALSPOOLER, AnUnknownQueueLeavesTheTableOnTheConsole) {
 // the real lp the job's first line and holds the rest back, so that the job is still arriving
 // when the key comes. The program terminates lp before the table's end can reach the scheduler,
 // which then drops the job: nothing is printed, and nothing stays queued.
-TEST_F(REALSPOOLER, TheBreakKeyCancelsAJobStillArriving) {
-  TEMPDIR relay;
+TEST_F(real_spooler, TheBreakKeyCancelsAJobStillArriving) {
+  TempDir relay;
   fs::create_directories(relay / "bin");
-  WRITEFILE(relay / "bin/lp",
-            "#!/bin/sh\nPATH=/usr/bin:/bin\nD=" + relay.path + "\nmkfifo \"$D/fifo\"\nexec 3<&0\n" +
-                "{ IFS= read -r line <&3; printf '%s\\n' \"$line\"; : >\"$D/relayed\"; " +
-                "exec sleep 30; } >\"$D/fifo\" &\necho $! >\"$D/holder\"\n" + "exec " +
-                FINDPROGRAM("lp") + " \"$@\" <\"$D/fifo\" 3<&-\n",
-            fs::perms::owner_all);
-  const std::set<std::string> before = JOBFILES();
-  const std::string queued = JOBSQUEUED();
-  runner::OPTIONS options;
+  write_file(relay / "bin/lp",
+             "#!/bin/sh\nPATH=/usr/bin:/bin\nD=" + relay.path +
+                 "\nmkfifo \"$D/fifo\"\nexec 3<&0\n" +
+                 "{ IFS= read -r line <&3; printf '%s\\n' \"$line\"; : >\"$D/relayed\"; " +
+                 "exec sleep 30; } >\"$D/fifo\" &\necho $! >\"$D/holder\"\n" + "exec " +
+                 find_program("lp") + " \"$@\" <\"$D/fifo\" 3<&-\n",
+             fs::perms::owner_all);
+  const std::set<std::string> before = job_files();
+  const std::string queued = jobs_queued();
+  runner::Options options;
   options.spooler = true;
   options.environment = {{"PATH", relay / "bin"},
-                         {"PRINTER", SCHEDULER::QUEUE},
-                         {"CUPS_SERVER", scheduler_->SOCKET()}};
-  runner::Running run(ERLANG_LINES, EXAMPLEIN, options);
-  const bool arriving = AWAIT([&] { return relay.HAS("relayed") && JOBSQUEUED() != queued; },
-                              std::chrono::seconds(20));
+                         {"PRINTER", Scheduler::kQueue},
+                         {"CUPS_SERVER", scheduler_->socket()}};
+  runner::Running run(ERLANG_LINES, kExampleIn, options);
+  const bool arriving = await_true([&] { return relay.has("relayed") && jobs_queued() != queued; },
+                                   std::chrono::seconds(20));
   ::kill(run.pid(), SIGINT);
-  const runner::RESULT ended = run.finish();
-  const bool dropped = AWAIT([&] { return JOBSQUEUED() == queued; }, std::chrono::seconds(60));
-  const std::string holder = relay.READ("holder");
+  const runner::Result ended = run.finish();
+  const bool dropped =
+      await_true([&] { return jobs_queued() == queued; }, std::chrono::seconds(60));
+  const std::string holder = relay.read_handle("holder");
   if (!holder.empty()) ::kill(std::atoi(holder.c_str()), SIGKILL);
-  ASSERT_TRUE(arriving) << "the job never reached the scheduler; jobs listed:\n" << JOBSLISTED();
+  ASSERT_TRUE(arriving) << "the job never reached the scheduler; jobs listed:\n" << jobs_listed();
   EXPECT_EQ(ended.exitcode, 255);
-  EXPECT_EQ(ended.output, START + EXAMPLEDIALOGUE);
-  EXPECT_TRUE(dropped) << "the job stayed queued:\n" << JOBSQUEUED();
-  EXPECT_EQ(JOBFILES(), before);
+  EXPECT_EQ(ended.output, kStart + kExampleDialogue);
+  EXPECT_TRUE(dropped) << "the job stayed queued:\n" << jobs_queued();
+  EXPECT_EQ(job_files(), before);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 // A test run may start with a standard handle closed (no standard input at all): fill the gap
 // with /dev/null, so that no pipe of a test lands on handle 0 and is taken for the console.
-inline const bool STANDARDHANDLESOPEN = [] {
+inline const bool kStandardHandlesOpen = [] {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) return false;
   }
@@ -30,51 +30,51 @@ inline const bool STANDARDHANDLESOPEN = [] {
 }();
 
 // A pipe; either end may be closed early.
-struct PIPE {
+struct Pipe {
   int in = -1;   // the read end
   int out = -1;  // the write end
-  PIPE() {
+  Pipe() {
     int fds[2];
     if (::pipe(fds) == 0) in = fds[0], out = fds[1];
   }
-  ~PIPE() {
-    CLOSEREAD();
-    CLOSEWRITE();
+  ~Pipe() {
+    close_read();
+    close_write();
   }
-  PIPE(const PIPE&) = delete;
-  PIPE& operator=(const PIPE&) = delete;
-  void CLOSEREAD() { in >= 0 && ::close(in), in = -1; }
-  void CLOSEWRITE() { out >= 0 && ::close(out), out = -1; }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void close_read() { in >= 0 && ::close(in), in = -1; }
+  void close_write() { out >= 0 && ::close(out), out = -1; }
   // A name under which the write end opens as a new handle.
-  std::string WRITEPATH() const { return "/dev/fd/" + std::to_string(out); }
-  void PUT(std::string_view bytes) const {
+  std::string write_path() const { return "/dev/fd/" + std::to_string(out); }
+  void put(std::string_view bytes) const {
     if (::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
       ADD_FAILURE() << "pipe write";
     }
   }
   // How many bytes wait in the pipe.
-  int WAITING() const {
+  int waiting() const {
     int n = 0;
     ::ioctl(in, FIONREAD, &n);
     return n;
   }
   // Takes everything that waits in the pipe, without blocking.
-  std::string DRAIN() const {
-    std::string bytes(static_cast<std::size_t>(WAITING()), '\0');
+  std::string drain() const {
+    std::string bytes(static_cast<std::size_t>(waiting()), '\0');
     if (!bytes.empty() && ::read(in, bytes.data(), bytes.size()) < 0) bytes.clear();
     return bytes;
   }
 };
 
 // A temporary file, removed at the end.
-struct TEMPFILE {
+struct TempFile {
   std::string path = "/tmp/streamtestXXXXXX";
-  TEMPFILE() {
+  TempFile() {
     const int fd = ::mkstemp(path.data());
     if (fd >= 0) ::close(fd);
   }
-  ~TEMPFILE() { ::unlink(path.c_str()); }
-  std::string CONTENT() const {
+  ~TempFile() { ::unlink(path.c_str()); }
+  std::string content() const {
     std::string bytes;
     const int fd = ::open(path.c_str(), O_RDONLY);
     char chunk[512];
@@ -86,11 +86,11 @@ struct TEMPFILE {
 
 // A pseudo-terminal in canonical mode; the test's side (master) sees no echo and exactly the
 // bytes written to the terminal (no output processing).
-struct PTY {
+struct Pty {
   int master = -1;
   int slave = -1;
   std::string slavepath;
-  PTY() {
+  Pty() {
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
     slavepath = ::ptsname(master);
@@ -101,20 +101,20 @@ struct PTY {
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     ::tcsetattr(slave, TCSANOW, &settings);
   }
-  ~PTY() {
+  ~Pty() {
     if (slave >= 0) ::close(slave);
     if (master >= 0) ::close(master);
   }
-  PTY(const PTY&) = delete;
-  PTY& operator=(const PTY&) = delete;
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
   // Types bytes at the keyboard.
-  void TYPE(std::string_view bytes) const {
+  void type(std::string_view bytes) const {
     if (::write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
       ADD_FAILURE() << "pty write";
     }
   }
   // What the screen received: waits (at most a few seconds) until count bytes have come.
-  std::string SCREEN(std::size_t count) const {
+  std::string screen(std::size_t count) const {
     std::string bytes;
     char chunk[256];
     pollfd watch{master, POLLIN, 0};
@@ -128,16 +128,16 @@ struct PTY {
 };
 
 // Sets an environment variable for the life of the guard; nullopt unsets it.
-class ENVIRONMENT {
+class Environment {
  public:
-  ENVIRONMENT(const char* name, std::optional<std::string> value) : name_(name) {
+  Environment(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = ::getenv(name)) old_ = old;
     value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-    platform::RESETCONSOLE();
+    platform::reset_console();
   }
-  ~ENVIRONMENT() {
+  ~Environment() {
     old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_);
-    platform::RESETCONSOLE();
+    platform::reset_console();
   }
 
  private:
@@ -146,7 +146,7 @@ class ENVIRONMENT {
 };
 
 // Runs body in a child process and returns its exit code, or 1000 + the signal that ended it.
-inline int RUNCHILD(const std::function<int()>& body) {
+inline int run_child(const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(body());
   int status = 0;
@@ -156,44 +156,44 @@ inline int RUNCHILD(const std::function<int()>& body) {
 
 // Every test starts with INOUTRES 0, the three streams never assigned, the platform's records
 // forgotten, and gets its own handle 0 back at the end.
-class STREAMTEST : public ::testing::Test {
+class StreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedinput_ = ::dup(0);
-    RESET();
+    reset();
   }
   void TearDown() override {
     for (TEXT* f : {&INPUT, &OUTPUT, &LST}) {
-      if (f->mode == FMINPUT || f->mode == FMOUTPUT) CLOSESTREAM(*f);
+      if (f->mode == kFmInput || f->mode == kFmOutput) CLOSESTREAM(*f);
     }
     ::dup2(savedinput_, 0);
     ::close(savedinput_);
-    RESET();
+    reset();
   }
   // Makes the descriptor handle 0 and opens INPUT on it.
-  void CONSOLEINPUT(int fd) {
+  void console_input(int fd) {
     ::dup2(fd, 0);
-    platform::RESETCONSOLE();
+    platform::reset_console();
     ASSIGNSTREAM(INPUT, "");
     OPENINPUT(INPUT);
   }
   // The console input is the bytes, then the end of input.
-  void TYPED(std::string_view bytes) {
-    PIPE keys;
-    keys.PUT(bytes);
-    keys.CLOSEWRITE();
-    CONSOLEINPUT(keys.in);
+  void typed(std::string_view bytes) {
+    Pipe keys;
+    keys.put(bytes);
+    keys.close_write();
+    console_input(keys.in);
   }
 
  private:
-  static void RESET() {
-    INOUTRES = 0;
+  static void reset() {
+    set_inoutres(0);
     // A stream cannot be copied: each record is made anew in its place.
     for (TEXT* f : {&INPUT, &OUTPUT, &LST}) {
       std::destroy_at(f);
       std::construct_at(f);
     }
-    platform::RESETCONSOLE();
+    platform::reset_console();
   }
   int savedinput_ = -1;
 };

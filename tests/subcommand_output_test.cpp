@@ -21,11 +21,11 @@ namespace {
 using namespace expected;
 
 // Under a UTF-8 locale unless the options name one: a surname argument is then UTF-8.
-runner::RESULT run(std::vector<std::string> args, runner::OPTIONS options = {},
+runner::Result run(std::vector<std::string> args, runner::Options options = {},
                    std::string_view input = "") {
   options.args = std::move(args);
   if (options.environment.empty()) options.environment.emplace_back("LC_ALL", "C.UTF-8");
-  return runner::RUN(ERLANG_LINES, input, options);
+  return runner::run(ERLANG_LINES, input, options);
 }
 
 TEST(subcommand_output, a_full_or_closed_output_is_code_3_and_a_lost_reader_ends_quietly) {
@@ -36,12 +36,12 @@ TEST(subcommand_output, a_full_or_closed_output_is_code_3_and_a_lost_reader_ends
       {"lines", "--format", "table", "0.01", "10"},
       {"lines", "--help"},
   };
-  runner::OPTIONS full, closed, broken;
+  runner::Options full, closed, broken;
   full.output_path = "/dev/full";
   closed.output_closed = true;
   broken.output_broken = true;
   const struct {
-    const runner::OPTIONS& output;
+    const runner::Options& output;
     int exitcode;
     std::string error;
   } outputs[] = {
@@ -51,61 +51,62 @@ TEST(subcommand_output, a_full_or_closed_output_is_code_3_and_a_lost_reader_ends
   };
   for (const auto& args : commands) {
     for (const auto& o : outputs) {
-      const runner::RESULT r = run(args, o.output);
+      const runner::Result r = run(args, o.output);
       EXPECT_EQ(r.exitcode, o.exitcode) << args[0] << " " << args[1] << ": " << o.error;
       EXPECT_EQ(r.error, o.error) << args[0] << " " << args[1];
     }
   }
 }
 
-const std::string kSurname = STR(u8"Иванов"_cp866);
-const std::string kTable =
-    SURNAMELINE(kSurname) + HEADING + ROW("0.010", "10.000", 18) + ROW("0.010", "20.000", 30);
+const std::string kSurname = str(u8"Иванов"_cp866);
+const std::string kTable = surname_line(kSurname) + kHeading + table_row("0.010", "10.000", 18) +
+                           table_row("0.010", "20.000", 30);
 
 TEST(subcommand_output, the_table_is_the_dialogues_printout) {
   // The dialogue's own printout of the same two results.
-  const runner::RESULT dialogue =
-      runner::RUN(ERLANG_LINES, kSurname + "\r\n0.01\r\n10\r\ny\r\ny\r\ny\r\n20\r\ny\r\nn\r\n");
+  const runner::Result dialogue =
+      runner::run(ERLANG_LINES, kSurname + "\r\n0.01\r\n10\r\ny\r\ny\r\ny\r\n20\r\ny\r\nn\r\n");
   ASSERT_EQ(dialogue.printer, kTable);
 
   const std::vector<std::string> args = {"lines",  "--format", "table", "--surname",
                                          "Иванов", "1%",       "10",    "20"};
-  const runner::RESULT piped = run(args);
+  const runner::Result piped = run(args);
   EXPECT_EQ(piped.output, kTable);  // CP866 on a pipe
   EXPECT_EQ(piped.printer, "");
   EXPECT_EQ(piped.exitcode, 0);
 
   std::vector<std::string> printing = args;
   printing.insert(printing.begin() + 1, "--print");
-  const runner::RESULT printed = run(printing);
+  const runner::Result printed = run(printing);
   EXPECT_EQ(printed.printer, dialogue.printer);
   EXPECT_EQ(printed.output, "");
   EXPECT_EQ(printed.exitcode, 0);
 
   // Under another locale the argument's bytes are taken as they are, as the console takes them.
-  runner::OPTIONS plain_locale;
+  runner::Options plain_locale;
   plain_locale.environment = {{"LC_ALL", "C"}};
-  const runner::RESULT cp866 =
+  const runner::Result cp866 =
       run({"lines", "--format", "table", "--surname", kSurname, "1%", "10", "20"}, plain_locale);
   EXPECT_EQ(cp866.output, kTable);
 
   // --print alone asks for the table; no surname gives the dialogue's empty surname line.
-  const runner::RESULT plain = run({"lines", "--print", "0.01", "10"});
-  EXPECT_EQ(plain.printer, SURNAMELINE("") + HEADING + ROW("0.010", "10.000", 18));
+  const runner::Result plain = run({"lines", "--print", "0.01", "10"});
+  EXPECT_EQ(plain.printer, surname_line("") + kHeading + table_row("0.010", "10.000", 18));
 
-  runner::OPTIONS nowhere;
+  runner::Options nowhere;
   nowhere.printer = "/nonexistent/printer";
-  const runner::RESULT unready = run(printing, nowhere);
+  const runner::Result unready = run(printing, nowhere);
   EXPECT_EQ(unready.exitcode, 3);
   EXPECT_EQ(unready.error.rfind("erlang-lines: the printer is not ready", 0), 0u) << unready.error;
 }
 
 TEST(subcommand_output, table_rows_without_an_answer_are_named_and_left_out) {
-  const runner::RESULT r = run({"lines", "--format", "table", "--surname",
+  const runner::Result r = run({"lines", "--format", "table", "--surname",
                                 "Смирнова-Константинопольская", "0.01", "10", "2000000", "33500"});
   // The surname as the dialogue takes it: 20 characters.
-  EXPECT_EQ(r.output, SURNAMELINE(STR(u8"Смирнова-Константино"_cp866)) + HEADING +
-                          ROW("0.010", "10.000", 18) + ROW("0.010", "33500.000", 33249));
+  EXPECT_EQ(r.output, surname_line(str(u8"Смирнова-Константино"_cp866)) + kHeading +
+                          table_row("0.010", "10.000", 18) +
+                          table_row("0.010", "33500.000", 33249));
   EXPECT_EQ(r.error,
             "erlang-lines: loss 0.01, load 2000000 left out of the table: more than 1,000,000 "
             "lines\n");
@@ -113,14 +114,14 @@ TEST(subcommand_output, table_rows_without_an_answer_are_named_and_left_out) {
 }
 
 TEST(subcommand_output, the_table_at_a_utf8_terminal_is_utf8) {
-  const std::string printer = runner::TEMPFILE();
-  runner::TERMINAL terminal(ERLANG_LINES, printer, {},
+  const std::string printer = runner::temp_file_path();
+  runner::Terminal terminal(ERLANG_LINES, printer, {},
                             {"lines", "--format", "table", "--surname", "Иванов", "0.01", "10"});
-  EXPECT_TRUE(terminal.EXPECT("Иванов"));
-  EXPECT_TRUE(terminal.EXPECT("ПОТЕРИ          НАГРУЗКА       ЧИСЛО ЛИНИЙ"));
-  EXPECT_TRUE(terminal.EXPECT("0.010            10.000           18"));
-  EXPECT_EQ(terminal.WAIT(), 0);
-  EXPECT_EQ(runner::READFILE(printer), "");
+  EXPECT_TRUE(terminal.expect("Иванов"));
+  EXPECT_TRUE(terminal.expect("ПОТЕРИ          НАГРУЗКА       ЧИСЛО ЛИНИЙ"));
+  EXPECT_TRUE(terminal.expect("0.010            10.000           18"));
+  EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(runner::read_file(printer), "");
   std::remove(printer.c_str());
 }
 
@@ -129,9 +130,9 @@ std::vector<std::string> dialogue_counts(
     const std::vector<std::pair<std::string, std::string>>& cases) {
   std::string input = "x\r\n";
   for (const auto& [loss, load] : cases) input += loss + "\r\n" + load + "\r\nn\r\ny\r\nn\r\n";
-  const runner::RESULT r = runner::RUN(ERLANG_LINES, input);
+  const runner::Result r = runner::run(ERLANG_LINES, input);
   std::vector<std::string> counts;
-  const std::string shown = STR(u8"ЧИСЛО ЛИНИЙ="_cp866);
+  const std::string shown = str(u8"ЧИСЛО ЛИНИЙ="_cp866);
   for (std::size_t at = r.output.find(shown); at != std::string::npos;
        at = r.output.find(shown, at + 1)) {
     const std::string field = r.output.substr(at + shown.size(), 7);
@@ -155,7 +156,7 @@ TEST(subcommand_output, lines_gives_the_dialogues_counts) {
     file += loss + " " + load + "\n";
   }
   const std::vector<std::string> shown = dialogue_counts(cases);
-  const runner::RESULT r = run({"lines", "--format", "csv", "--input", "-"}, {}, file);
+  const runner::Result r = run({"lines", "--format", "csv", "--input", "-"}, {}, file);
   ASSERT_EQ(r.exitcode, 0);
   std::vector<std::string> counts;
   for (std::size_t at = r.output.find("\r\n") + 2; at < r.output.size();) {
@@ -177,9 +178,9 @@ TEST(subcommand_output, one_thread_and_many_write_the_same_bytes) {
   };
   for (auto args : commands) {
     args.insert(args.begin() + 1, "-j1");
-    const runner::RESULT one = run(args);
+    const runner::Result one = run(args);
     args[1] = "-j16";
-    const runner::RESULT many = run(args);
+    const runner::Result many = run(args);
     EXPECT_EQ(one.exitcode, 0) << args[0];
     EXPECT_EQ(many.output, one.output) << args[0];
     EXPECT_GT(one.output.size(), 1000u);

@@ -10,10 +10,10 @@
 
 namespace {
 
-runner::RESULT run(std::vector<std::string> args, std::string_view input = "",
-                   runner::OPTIONS options = {}) {
+runner::Result run(std::vector<std::string> args, std::string_view input = "",
+                   runner::Options options = {}) {
   options.args = std::move(args);
-  return runner::RUN(ERLANG_LINES, input, options);
+  return runner::run(ERLANG_LINES, input, options);
 }
 
 struct Case {
@@ -27,7 +27,7 @@ void check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     std::string line;
     for (const std::string& a : c.args) line += a + " ";
-    const runner::RESULT r = run(c.args);
+    const runner::Result r = run(c.args);
     EXPECT_EQ(r.output, c.output) << line;
     EXPECT_EQ(r.error, c.error) << line;
     EXPECT_EQ(r.exitcode, c.exitcode) << line;
@@ -178,7 +178,7 @@ TEST(subcommand_test, help_of_each_subcommand) {
   for (const auto& c : cases) {
     for (const char* flag : {"--help", "-h"}) {
       // Help answers whatever else the line holds, a refused value included.
-      const runner::RESULT r = run({c.subcommand, "0,5", flag});
+      const runner::Result r = run({c.subcommand, "0,5", flag});
       EXPECT_EQ(r.exitcode, 0) << c.subcommand;
       EXPECT_EQ(r.error, "");
       for (const char* text : c.says) {
@@ -190,7 +190,7 @@ TEST(subcommand_test, help_of_each_subcommand) {
 }
 
 std::string write_file(const std::string& bytes) {
-  const std::string path = runner::TEMPFILE();
+  const std::string path = runner::temp_file_path();
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
@@ -208,10 +208,10 @@ TEST(subcommand_test, input_files_give_one_row_a_line) {
   const std::string expected =
       "loss,load,lines,blocking,reason\r\n0.01,10,18,0.00714244,\r\n0.01,20,30,0.00845750,\r\n"
       "0.005,1000,1045,0.00492398,\r\n0.01,2000000,,,\"more than 1,000,000 lines\"\r\n";
-  const runner::RESULT fromfile = run({"lines", "--format", "csv", "--input", path});
+  const runner::Result fromfile = run({"lines", "--format", "csv", "--input", path});
   EXPECT_EQ(fromfile.output, expected);
   EXPECT_EQ(fromfile.exitcode, 1);
-  const runner::RESULT fromstdin = run({"lines", "--format", "csv", "--input", "-"}, groups);
+  const runner::Result fromstdin = run({"lines", "--format", "csv", "--input", "-"}, groups);
   EXPECT_EQ(fromstdin.output, expected);
   std::remove(path.c_str());
 
@@ -231,7 +231,7 @@ TEST(subcommand_test, input_files_give_one_row_a_line) {
       {"lines", "# nothing\n\n", "standard input: no rows"},
   };
   for (const auto& r : refused) {
-    const runner::RESULT result = run({r.question, "--input", "-"}, r.file);
+    const runner::Result result = run({r.question, "--input", "-"}, r.file);
     EXPECT_EQ(result.error, "erlang-lines: " + r.error + "\n");
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.exitcode, 2);

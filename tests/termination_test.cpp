@@ -6,38 +6,38 @@
 
 namespace {
 
-struct WAYOUT {
+struct WayOut {
   const char* way;
   std::string output;
   int exitcode;
 };
 
-runner::RESULT RUNCHILD(const char* way, bool outputtofile = false) {
-  runner::OPTIONS options;
+runner::Result run_child(const char* way, bool outputtofile = false) {
+  runner::Options options;
   options.args = {way};
   options.outputtofile = outputtofile;
-  return runner::RUN(TERMINATION_CHILD, "", options);
+  return runner::run(TERMINATION_CHILD, "", options);
 }
 
-const std::string BEFORE = "before the fault\r\n";
+const std::string kBefore = "before the fault\r\n";
 
-const WAYOUT WAYSOUT[] = {
-    {"normal", BEFORE, 0},
-    {"divide", BEFORE + "Runtime error 200 at 0000:0A5F.\r\n", 200},
-    {"overflow", BEFORE + "Runtime error 205 at 0000:0ABC.\r\n", 205},
+const WayOut kWaysOut[] = {
+    {"normal", kBefore, 0},
+    {"divide", kBefore + "Runtime error 200 at 0000:0A5F.\r\n", 200},
+    {"overflow", kBefore + "Runtime error 205 at 0000:0ABC.\r\n", 205},
     // Three digits with leading zeros, upper-case hexadecimal.
-    {"smallcode", BEFORE + "Runtime error 005 at 001F:BEEF.\r\n", 5},
+    {"smallcode", kBefore + "Runtime error 005 at 001F:BEEF.\r\n", 5},
     // A code above 255 is cut to its low 8 bits; HALT has no location, so no report.
-    {"widecode", BEFORE, 44},
+    {"widecode", kBefore, 44},
     // The report does not pass through the failed streams.
-    {"silenced", BEFORE + "Runtime error 200 at 0000:0001.\r\n", 200},
+    {"silenced", kBefore + "Runtime error 200 at 0000:0001.\r\n", 200},
     // Every exit procedure runs with INOUTRES cleared; the code they leave is the one reported.
-    {"exitchain", BEFORE + "second exit\r\nRuntime error 007 at 0000:0100.\r\n", 7},
+    {"exitchain", kBefore + "second exit\r\nRuntime error 007 at 0000:0100.\r\n", 7},
 };
 
 TEST(termination_test, exit_codes_and_reports) {
-  for (const WAYOUT& w : WAYSOUT) {
-    const runner::RESULT r = RUNCHILD(w.way);
+  for (const WayOut& w : kWaysOut) {
+    const runner::Result r = run_child(w.way);
     EXPECT_EQ(r.output, w.output) << w.way;
     EXPECT_EQ(r.exitcode, w.exitcode) << w.way;
   }
@@ -45,8 +45,8 @@ TEST(termination_test, exit_codes_and_reports) {
 
 // A file gets OUTPUT's bytes only when the stream is closed; the report must still come last.
 TEST(termination_test, report_comes_last_in_a_redirected_output) {
-  for (const WAYOUT& w : WAYSOUT) {
-    const runner::RESULT r = RUNCHILD(w.way, true);
+  for (const WayOut& w : kWaysOut) {
+    const runner::Result r = run_child(w.way, true);
     EXPECT_EQ(r.output, w.output) << w.way;
     EXPECT_EQ(r.exitcode, w.exitcode) << w.way;
   }

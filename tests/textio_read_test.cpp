@@ -3,29 +3,30 @@
 #include <type_traits>
 
 #include "charset/cp866.h"
+#include "platform/codes.h"
 #include "stream_fixture.h"
 
 namespace {
 
-constexpr REAL ZERO{};
-constexpr REAL FIVE = REAL::FROMBYTES(0x83, 0, 0, 0, 0, 0x20);
-constexpr REAL SEVEN = REAL::FROMBYTES(0x83, 0, 0, 0, 0, 0x60);
-constexpr REAL TEN = REAL::FROMBYTES(0x84, 0, 0, 0, 0, 0x20);
-constexpr REAL TWELVE = REAL::FROMBYTES(0x84, 0, 0, 0, 0, 0x40);
-constexpr REAL TWELVEHALF = REAL::FROMBYTES(0x84, 0, 0, 0, 0, 0x48);
-constexpr REAL TWENTY = REAL::FROMBYTES(0x85, 0, 0, 0, 0, 0x20);
+constexpr REAL kZero{};
+constexpr REAL kFive = REAL::from_bytes(0x83, 0, 0, 0, 0, 0x20);
+constexpr REAL kSeven = REAL::from_bytes(0x83, 0, 0, 0, 0, 0x60);
+constexpr REAL kTen = REAL::from_bytes(0x84, 0, 0, 0, 0, 0x20);
+constexpr REAL kTwelve = REAL::from_bytes(0x84, 0, 0, 0, 0, 0x40);
+constexpr REAL kTwelveHalf = REAL::from_bytes(0x84, 0, 0, 0, 0, 0x48);
+constexpr REAL kTwenty = REAL::from_bytes(0x85, 0, 0, 0, 0, 0x20);
 
-class READING : public STREAMTEST {
+class reading : public StreamTest {
  protected:
-  std::string READLINE(std::uint8_t capacity = 255) {
-    SHORTSTRING s;
+  std::string read_line(std::uint8_t capacity = 255) {
+    ShortString s;
     READSTRING(INPUT, s, capacity);
     return std::string(s.view());
   }
 };
 
-TEST_F(READING, AnAnswerIsItsFirstCharacter) {
-  TYPED("yes\r\n\r\nignored\r\n x\n");
+TEST_F(reading, AnAnswerIsItsFirstCharacter) {
+  typed("yes\r\n\r\nignored\r\n x\n");
   EXPECT_EQ(READCHAR(INPUT), 'y');
   SKIPLINE(INPUT);  // drops "es" and the line end
   // An empty reply: READCHAR gives the CR; SKIPLINE takes its LF and the whole next line.
@@ -38,160 +39,160 @@ TEST_F(READING, AnAnswerIsItsFirstCharacter) {
   EXPECT_EQ(INOUTRES, 0);
 }
 
-TEST_F(READING, CtrlZStoredIsTakenOnlyByReadChar) {
-  TYPED(
+TEST_F(reading, CtrlZStoredIsTakenOnlyByReadChar) {
+  typed(
       "\x1A"
       "after");
-  SHORTSTRING s;
+  ShortString s;
   READSTRING(INPUT, s, 20);
   EXPECT_EQ(s.length, 0);
   SKIPLINE(INPUT);
   bool endofinput = false;
-  EXPECT_EQ(READREAL(INPUT, endofinput), ZERO);
+  EXPECT_EQ(READREAL(INPUT, endofinput), kZero);
   EXPECT_TRUE(endofinput);
-  EXPECT_EQ(READCHAR(INPUT), CTRLZ);  // moves past it
-  EXPECT_EQ(READLINE(), "after");
+  EXPECT_EQ(READCHAR(INPUT), kCtrlZ);  // moves past it
+  EXPECT_EQ(read_line(), "after");
   EXPECT_EQ(INOUTRES, 0);
 }
 
-TEST_F(READING, EndOfInputGivesEmptyResultsWithoutACode) {
-  TYPED("last");
-  EXPECT_EQ(READLINE(), "last");  // what precedes the end
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(READCHAR(INPUT), CTRLZ);
+TEST_F(reading, EndOfInputGivesEmptyResultsWithoutACode) {
+  typed("last");
+  EXPECT_EQ(read_line(), "last");  // what precedes the end
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(READCHAR(INPUT), kCtrlZ);
   SKIPLINE(INPUT);
-  EXPECT_EQ(READLINE(), "");
+  EXPECT_EQ(read_line(), "");
   bool endofinput = false;
-  EXPECT_EQ(READREAL(INPUT, endofinput), ZERO);
+  EXPECT_EQ(READREAL(INPUT, endofinput), kZero);
   EXPECT_TRUE(endofinput);
   EXPECT_EQ(INOUTRES, 0);
 }
 
-TEST_F(READING, ReadStringStopsAtTheLineEndOrTheCapacity) {
+TEST_F(reading, ReadStringStopsAtTheLineEndOrTheCapacity) {
   const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
-  TYPED(thirty + "\r\n\r\n \tx\ny\r\n");
-  EXPECT_EQ(READLINE(20), thirty.substr(0, 20));
+  typed(thirty + "\r\n\r\n \tx\ny\r\n");
+  EXPECT_EQ(read_line(20), thirty.substr(0, 20));
   SKIPLINE(INPUT);  // drops the other 10 and the line end
-  EXPECT_EQ(READLINE(20), "");
-  SKIPLINE(INPUT);                  // takes the empty line's CR LF only
-  EXPECT_EQ(READLINE(20), " \tx");  // blanks are kept
+  EXPECT_EQ(read_line(20), "");
+  SKIPLINE(INPUT);                   // takes the empty line's CR LF only
+  EXPECT_EQ(read_line(20), " \tx");  // blanks are kept
   SKIPLINE(INPUT);
-  EXPECT_EQ(READLINE(20), "y");
+  EXPECT_EQ(read_line(20), "y");
 }
 
-TEST_F(READING, ReadStringKeepsCp866Letters) {
+TEST_F(reading, ReadStringKeepsCp866Letters) {
   static constexpr auto surname866 = u8"Петров"_cp866;
   const std::string_view surname = surname866.view();
-  TYPED(std::string(surname) + "\r\n");
-  EXPECT_EQ(READLINE(20), surname);
+  typed(std::string(surname) + "\r\n");
+  EXPECT_EQ(read_line(20), surname);
 }
 
-TEST_F(READING, ANumberIsTheFirstTokenAfterBlankLines) {
-  TYPED("\r\n   \r\n\t 12.5\r\n10 20\r\n\n7\x1A");
-  EXPECT_EQ(READREAL(INPUT), TWELVEHALF);
+TEST_F(reading, ANumberIsTheFirstTokenAfterBlankLines) {
+  typed("\r\n   \r\n\t 12.5\r\n10 20\r\n\n7\x1A");
+  EXPECT_EQ(READREAL(INPUT), kTwelveHalf);
   SKIPLINE(INPUT);
-  EXPECT_EQ(READREAL(INPUT), TEN);
+  EXPECT_EQ(READREAL(INPUT), kTen);
   SKIPLINE(INPUT);  // drops the second number with the line end
   bool endofinput = true;
-  EXPECT_EQ(READREAL(INPUT, endofinput), SEVEN);  // ended by the Ctrl-Z, which stays
+  EXPECT_EQ(READREAL(INPUT, endofinput), kSeven);  // ended by the Ctrl-Z, which stays
   EXPECT_FALSE(endofinput);
-  EXPECT_EQ(READCHAR(INPUT), CTRLZ);
+  EXPECT_EQ(READCHAR(INPUT), kCtrlZ);
   EXPECT_EQ(INOUTRES, 0);
 }
 
-TEST_F(READING, OnlyTheFirst64CharactersOfATokenCount) {
+TEST_F(reading, OnlyTheFirst64CharactersOfATokenCount) {
   const std::string sixtyfour = std::string(63, '0') + "5";
-  TYPED(sixtyfour + "\r\n" + sixtyfour + "123456\r\n");
-  EXPECT_EQ(READREAL(INPUT), FIVE);
+  typed(sixtyfour + "\r\n" + sixtyfour + "123456\r\n");
+  EXPECT_EQ(READREAL(INPUT), kFive);
   SKIPLINE(INPUT);
-  EXPECT_EQ(READREAL(INPUT), FIVE);  // 70 taken, the last 6 dropped
+  EXPECT_EQ(READREAL(INPUT), kFive);  // 70 taken, the last 6 dropped
   EXPECT_EQ(READCHAR(INPUT), 13);
   EXPECT_EQ(INOUTRES, 0);
 }
 
-TEST_F(READING, ATokenThatIsNotANumberSetsCode106) {
+TEST_F(reading, ATokenThatIsNotANumberSetsCode106) {
   for (const char* reply : {"0,5\r\n", "abc\r\n", "12x\r\n", "-\r\n"}) {
-    INOUTRES = 0;
-    TYPED(reply);
+    set_inoutres(0);
+    typed(reply);
     bool endofinput = true;
-    EXPECT_EQ(READREAL(INPUT, endofinput), ZERO) << reply;
+    EXPECT_EQ(READREAL(INPUT, endofinput), kZero) << reply;
     EXPECT_FALSE(endofinput);
-    EXPECT_EQ(INOUTRES, 106) << reply;
+    EXPECT_EQ(INOUTRES, codes::kInvalidNumber) << reply;
   }
-  TYPED("12\r\n");
-  INOUTRES = 0;
-  EXPECT_EQ(READREAL(INPUT), TWELVE);
+  typed("12\r\n");
+  set_inoutres(0);
+  EXPECT_EQ(READREAL(INPUT), kTwelve);
 }
 
-TEST_F(READING, AfterAFailureEveryReadIsEmptyAndTakesNothing) {
-  TYPED("x 20\r\n");
-  INOUTRES = 106;
-  EXPECT_EQ(READCHAR(INPUT), CTRLZ);
-  EXPECT_EQ(READLINE(), "");
+TEST_F(reading, AfterAFailureEveryReadIsEmptyAndTakesNothing) {
+  typed("x 20\r\n");
+  set_inoutres(codes::kInvalidNumber);
+  EXPECT_EQ(READCHAR(INPUT), kCtrlZ);
+  EXPECT_EQ(read_line(), "");
   bool endofinput = true;
-  EXPECT_EQ(READREAL(INPUT, endofinput), ZERO);
+  EXPECT_EQ(READREAL(INPUT, endofinput), kZero);
   EXPECT_FALSE(endofinput);
   SKIPLINE(INPUT);
-  EXPECT_EQ(INOUTRES, 106);
-  INOUTRES = 0;
+  EXPECT_EQ(INOUTRES, codes::kInvalidNumber);
+  set_inoutres(0);
   EXPECT_EQ(READCHAR(INPUT), 'x');  // nothing was taken meanwhile
-  EXPECT_EQ(READREAL(INPUT), TWENTY);
+  EXPECT_EQ(READREAL(INPUT), kTwenty);
 }
 
-TEST_F(READING, TheConsoleWaitsForALineAfterBlankOnes) {
-  PTY terminal;
-  CONSOLEINPUT(terminal.slave);
-  terminal.TYPE("\n   \n");
-  terminal.TYPE("20\n");
-  EXPECT_EQ(READREAL(INPUT), TWENTY);
+TEST_F(reading, TheConsoleWaitsForALineAfterBlankOnes) {
+  Pty terminal;
+  console_input(terminal.slave);
+  terminal.type("\n   \n");
+  terminal.type("20\n");
+  EXPECT_EQ(READREAL(INPUT), kTwenty);
   SKIPLINE(INPUT);
-  terminal.TYPE("y\n");
+  terminal.type("y\n");
   EXPECT_EQ(READCHAR(INPUT), 'y');
 }
 
-TEST_F(READING, TheTerminalsEndOfInputKeyEndsANumberReadAtOnce) {
-  PTY terminal;
-  CONSOLEINPUT(terminal.slave);
-  terminal.TYPE("  \n\x04");  // a blank line, then the end-of-input key
-  terminal.TYPE("5\n");       // already typed: the read must not go on to it
+TEST_F(reading, TheTerminalsEndOfInputKeyEndsANumberReadAtOnce) {
+  Pty terminal;
+  console_input(terminal.slave);
+  terminal.type("  \n\x04");  // a blank line, then the end-of-input key
+  terminal.type("5\n");       // already typed: the read must not go on to it
   bool endofinput = false;
-  EXPECT_EQ(READREAL(INPUT, endofinput), ZERO);
+  EXPECT_EQ(READREAL(INPUT, endofinput), kZero);
   EXPECT_TRUE(endofinput);
-  EXPECT_EQ(READREAL(INPUT), FIVE);  // the next read asks the terminal again
+  EXPECT_EQ(READREAL(INPUT), kFive);  // the next read asks the terminal again
   EXPECT_EQ(INOUTRES, 0);
 }
 
-TEST_F(READING, GuardsAndTheLifeOfAStream) {
+TEST_F(reading, GuardsAndTheLifeOfAStream) {
   TEXT never;
   OPENINPUT(never);
-  EXPECT_EQ(INOUTRES, 102);
+  EXPECT_EQ(INOUTRES, codes::kNotAssigned);
 
-  INOUTRES = 0;
+  set_inoutres(0);
   TEXT closed;
   ASSIGNSTREAM(closed, "");
-  EXPECT_EQ(closed.mode, FMCLOSED);
+  EXPECT_EQ(closed.mode, kFmClosed);
   CLOSESTREAM(closed);
-  EXPECT_EQ(INOUTRES, 103);
+  EXPECT_EQ(INOUTRES, codes::kNotOpen);
 
-  INOUTRES = 0;
+  set_inoutres(0);
   TEXT out;
   ASSIGNSTREAM(out, "/dev/null");
   OPENOUTPUT(out);
-  EXPECT_EQ(READCHAR(out), CTRLZ);
-  EXPECT_EQ(INOUTRES, 104);
+  EXPECT_EQ(READCHAR(out), kCtrlZ);
+  EXPECT_EQ(INOUTRES, codes::kNotOpenForInput);
   CLOSESTREAM(out);
 
-  INOUTRES = 0;
+  set_inoutres(0);
   TEXT missing;
   ASSIGNSTREAM(missing, "/nonexistent-erlang-lines");
   OPENINPUT(missing);
-  EXPECT_EQ(INOUTRES, 2);
-  EXPECT_EQ(missing.mode, FMCLOSED);
+  EXPECT_EQ(INOUTRES, codes::kFileNotFound);
+  EXPECT_EQ(missing.mode, kFmClosed);
 }
 
-TEST_F(READING, ClosingTheConsoleKeepsItsHandleOpen) {
-  TYPED("a");
+TEST_F(reading, ClosingTheConsoleKeepsItsHandleOpen) {
+  typed("a");
   CLOSESTREAM(INPUT);
-  EXPECT_EQ(INPUT.mode, FMCLOSED);
+  EXPECT_EQ(INPUT.mode, kFmClosed);
   EXPECT_EQ(INOUTRES, 0);
   EXPECT_NE(::fcntl(0, F_GETFD), -1);
 }
@@ -201,7 +202,7 @@ TEST_F(READING, ClosingTheConsoleKeepsItsHandleOpen) {
 static_assert(!std::is_copy_constructible_v<TEXT> && !std::is_copy_assignable_v<TEXT> &&
               !std::is_move_constructible_v<TEXT> && !std::is_move_assignable_v<TEXT>);
 
-TEST_F(READING, ANameLongerThan79CharactersIsCut) {
+TEST_F(reading, ANameLongerThan79CharactersIsCut) {
   TEXT f;
   ASSIGNSTREAM(f, std::string(100, 'n'));
   EXPECT_EQ(std::string_view(f.name.data()), std::string(79, 'n'));

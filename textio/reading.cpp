@@ -2,39 +2,40 @@
 #include <array>
 
 #include "numbers/numtext.h"
+#include "platform/codes.h"
 #include "textio/internal.h"
 
 using namespace textio;
 
 namespace {
 
-constexpr std::uint8_t CR = 13;
-constexpr std::uint8_t LF = 10;
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
 
 // The longest part of a number token that is kept for conversion.
-constexpr std::size_t TOKENMAX = 64;
+constexpr std::size_t kTokenMax = 64;
 
 // A blank is any code up to 32, Ctrl-Z and the line-end bytes included.
-bool ISBLANK(std::uint8_t b) {
+bool is_blank(std::uint8_t b) {
   return b <= 32;
 }
 
 // Skips blanks across line ends, stopping before a Ctrl-Z (stored or the end of input); returns
 // the byte it stopped before.
-NEXTBYTE SKIPBLANKS(TEXT& f) {
-  NEXTBYTE next = PEEKBYTE(f);
-  for (; next.byte != CTRLZ && ISBLANK(next.byte); next = PEEKBYTE(f)) TAKEBYTE(f);
+NextByte skip_blanks(TEXT& f) {
+  NextByte next = peek_byte(f);
+  for (; next.byte != kCtrlZ && is_blank(next.byte); next = peek_byte(f)) take_byte(f);
   return next;
 }
 
-// Takes the run of visible characters that starts at next; the first TOKENMAX are kept, the
+// Takes the run of visible characters that starts at next; the first kTokenMax are kept, the
 // rest are dropped. It starts from the byte the skipping stopped before, without looking again:
 // a terminal's end of input would otherwise wait for another line.
-std::size_t TAKETOKEN(TEXT& f, NEXTBYTE next, std::array<char, TOKENMAX>& token) {
+std::size_t take_token(TEXT& f, NextByte next, std::array<char, kTokenMax>& token) {
   std::size_t length = 0;
-  for (; !ISBLANK(next.byte); next = PEEKBYTE(f)) {
-    if (length < TOKENMAX) token[length++] = static_cast<char>(next.byte);
-    TAKEBYTE(f);
+  for (; !is_blank(next.byte); next = peek_byte(f)) {
+    if (length < kTokenMax) token[length++] = static_cast<char>(next.byte);
+    take_byte(f);
   }
   return length;
 }
@@ -45,22 +46,22 @@ std::size_t TAKETOKEN(TEXT& f, NEXTBYTE next, std::array<char, TOKENMAX>& token)
 // at the end of input.
 std::uint8_t READCHAR(TEXT& f) {
   begin_input_statement(f);
-  if (!READGUARD(f)) return CTRLZ;
-  const NEXTBYTE next = PEEKBYTE(f);
-  if (!next.endofinput) TAKEBYTE(f);
+  if (!read_guard(f)) return kCtrlZ;
+  const NextByte next = peek_byte(f);
+  if (!next.endofinput) take_byte(f);
   return next.byte;
 }
 
 // The line up to its CR or a Ctrl-Z, at most capacity characters; the rest stays for SKIPLINE.
-void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity) {
+void READSTRING(TEXT& f, ShortString& dest, std::uint8_t capacity) {
   begin_input_statement(f);
   dest.length = 0;
-  if (!READGUARD(f)) return;
+  if (!read_guard(f)) return;
   while (dest.length < capacity) {
-    const NEXTBYTE next = PEEKBYTE(f);
-    if (next.byte == CR || next.byte == CTRLZ) break;
+    const NextByte next = peek_byte(f);
+    if (next.byte == kCr || next.byte == kCtrlZ) break;
     dest.chars[dest.length++] = static_cast<char>(next.byte);
-    TAKEBYTE(f);
+    take_byte(f);
   }
 }
 
@@ -69,16 +70,16 @@ void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity) {
 REAL READREAL(TEXT& f, bool& endofinput) {
   begin_input_statement(f);
   endofinput = false;
-  if (!READGUARD(f)) return REAL{};
-  std::array<char, TOKENMAX> token;
-  const std::size_t length = TAKETOKEN(f, SKIPBLANKS(f), token);
+  if (!read_guard(f)) return REAL{};
+  std::array<char, kTokenMax> token;
+  const std::size_t length = take_token(f, skip_blanks(f), token);
   if (length == 0) {
     endofinput = true;  // only a Ctrl-Z ends the skipping before a token
     return REAL{};
   }
-  const TEXTTOREALRESULT result = TEXTTOREAL({token.data(), length});
+  const TextToRealResult result = TEXTTOREAL({token.data(), length});
   if (!result.ok || result.used != length) {
-    INOUTRES = 106;
+    keep_failure(codes::kInvalidNumber);
     return REAL{};
   }
   return result.value;
@@ -92,15 +93,15 @@ REAL READREAL(TEXT& f) {
 
 // Drops the rest of the line with its CR LF; stops before a Ctrl-Z. The input statement ends.
 void SKIPLINE(TEXT& f) {
-  if (READGUARD(f)) {
-    for (NEXTBYTE next = PEEKBYTE(f); next.byte != CTRLZ; next = PEEKBYTE(f)) {
-      TAKEBYTE(f);
-      if (next.byte == CR) {
-        if (PEEKBYTE(f).byte == LF) TAKEBYTE(f);
+  if (read_guard(f)) {
+    for (NextByte next = peek_byte(f); next.byte != kCtrlZ; next = peek_byte(f)) {
+      take_byte(f);
+      if (next.byte == kCr) {
+        if (peek_byte(f).byte == kLf) take_byte(f);
         break;
       }
     }
-    ENDSTATEMENT(f);
+    end_statement(f);
   }
   f.ended = false;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/codes.h"
 #include "textio/internal.h"
 
 TEXT INPUT;
@@ -10,17 +11,21 @@ TEXT OUTPUT;
 TEXT LST;
 std::uint16_t INOUTRES = 0;
 
+void set_inoutres(std::uint16_t code) {
+  INOUTRES = code;
+}
+
 using namespace textio;
 
 // Binds a closed stream to the name (empty: the standard handle) and the standard driver.
 void ASSIGNSTREAM(TEXT& f, std::string_view name) {
   f.handle = 0;
-  f.mode = FMCLOSED;
+  f.mode = kFmClosed;
   f.bufsize = 128;
   f.position = 0;
   f.end = 0;
   f.buffer = f.storage.data();
-  f.open = DRIVEROPEN;
+  f.open = driver_open;
   f.transfer = nullptr;
   f.flush = nullptr;
   f.close = nullptr;
@@ -32,11 +37,11 @@ void ASSIGNSTREAM(TEXT& f, std::string_view name) {
 }
 
 // Opens a stream in the mode; an open stream is closed first. Does not consult INOUTRES.
-static void OPENSTREAM(TEXT& f, std::uint16_t mode) {
-  if (f.mode == FMINPUT || f.mode == FMOUTPUT) {
+static void open_stream(TEXT& f, std::uint16_t mode) {
+  if (f.mode == kFmInput || f.mode == kFmOutput) {
     CLOSESTREAM(f);
-  } else if (f.mode != FMCLOSED) {
-    INOUTRES = 102;
+  } else if (f.mode != kFmClosed) {
+    keep_failure(codes::kNotAssigned);
     return;
   }
   f.mode = mode;
@@ -44,40 +49,44 @@ static void OPENSTREAM(TEXT& f, std::uint16_t mode) {
   f.end = 0;
   const std::uint16_t code = f.open(f);
   if (code != 0) {
-    INOUTRES = code;
-    f.mode = FMCLOSED;
+    keep_failure(code);
+    f.mode = kFmClosed;
   }
 }
 
 // Opens the stream for reading.
 void OPENINPUT(TEXT& f) {
-  OPENSTREAM(f, FMINPUT);
+  open_stream(f, kFmInput);
 }
 
 // Opens the stream for writing; a named file is created or emptied.
 void OPENOUTPUT(TEXT& f) {
-  OPENSTREAM(f, FMOUTPUT);
+  open_stream(f, kFmOutput);
 }
 
 // Writes out what an output stream holds, then releases its handle; code 103 if not open.
 void CLOSESTREAM(TEXT& f) {
-  if (f.mode != FMINPUT && f.mode != FMOUTPUT) {
-    INOUTRES = 103;
+  if (f.mode != kFmInput && f.mode != kFmOutput) {
+    keep_failure(codes::kNotOpen);
     return;
   }
   // What an output buffer holds goes out even after a failure elsewhere.
-  if (f.mode == FMOUTPUT) FAIL(f.transfer(f));
-  FAIL(f.close(f));
-  f.mode = FMCLOSED;
+  if (f.mode == kFmOutput) keep_failure(f.transfer(f));
+  keep_failure(f.close(f));
+  f.mode = kFmClosed;
 }
 
 // Opens LST on the printer and switches the printer to raw mode.
 void OPENPRINTER() {
   ASSIGNSTREAM(LST, "LPT1");
   OPENOUTPUT(LST);
-  if (LST.mode != FMOUTPUT) return;
+  if (LST.mode != kFmOutput) return;
   // Raw mode: the bytes reach the printer unchanged. Neither request's result matters.
   std::uint16_t info = 0;
-  platform::GETDEVICEINFO(LST.handle, info);
-  platform::SETDEVICEINFO(LST.handle, (info | platform::DEVICERAW) & 0x00FF);
+  platform::get_device_info(LST.handle, info);
+  platform::set_device_info(LST.handle, (info | platform::kDeviceRaw) & 0x00FF);
+}
+
+std::uint16_t finish_printout() {
+  return platform::finish_printer();
 }

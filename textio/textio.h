@@ -12,14 +12,14 @@
 #include "platform/platform.h"
 
 // Stream modes.
-inline constexpr std::uint16_t FMCLOSED = 0xD7B0;
-inline constexpr std::uint16_t FMINPUT = 0xD7B1;
-inline constexpr std::uint16_t FMOUTPUT = 0xD7B2;
+inline constexpr std::uint16_t kFmClosed = 0xD7B0;
+inline constexpr std::uint16_t kFmInput = 0xD7B1;
+inline constexpr std::uint16_t kFmOutput = 0xD7B2;
 
-inline constexpr std::uint8_t CTRLZ = 26;
+inline constexpr std::uint8_t kCtrlZ = 26;
 
 struct TEXT;
-using TEXTPROC = std::uint16_t (*)(TEXT&);  // a driver operation: 0 or the failure code
+using TextProc = std::uint16_t (*)(TEXT&);  // a driver operation: 0 or the failure code
 
 // A record holds the buffer that its buffer reference points into, so a copy would write into
 // the buffer of the stream it was copied from: records are neither copied nor moved.
@@ -30,16 +30,16 @@ struct TEXT {
   TEXT& operator=(const TEXT&) = delete;
   TEXT& operator=(TEXT&&) = delete;
 
-  platform::HANDLE handle = 0;
+  platform::Handle handle = 0;
   std::uint16_t mode = 0;  // any other value than the three modes: never assigned
   std::uint16_t bufsize = 128;
   std::uint16_t position = 0;  // input: next byte to take; output: bytes waiting
   std::uint16_t end = 0;       // input: valid bytes since the last refill
   std::uint8_t* buffer = nullptr;
-  TEXTPROC open = nullptr;
-  TEXTPROC transfer = nullptr;
-  TEXTPROC flush = nullptr;
-  TEXTPROC close = nullptr;
+  TextProc open = nullptr;
+  TextProc transfer = nullptr;
+  TextProc flush = nullptr;
+  TextProc close = nullptr;
   std::array<char, 80> name{};  // NUL-ended; empty means the standard handle
   std::array<std::uint8_t, 128> storage{};
   // Input from a terminal, whose end-of-input key ends only the read request that met it; such
@@ -50,7 +50,7 @@ struct TEXT {
 };
 
 // A length and up to 255 characters.
-struct SHORTSTRING {
+struct ShortString {
   std::uint8_t length = 0;
   std::array<char, 255> chars{};
   constexpr std::string_view view() const { return {chars.data(), length}; }
@@ -60,15 +60,21 @@ extern TEXT INPUT;
 extern TEXT OUTPUT;
 extern TEXT LST;
 extern std::uint16_t INOUTRES;
+// The one writer of INOUTRES: a failure code for the streams to keep, or 0 to let them work
+// again (after a reply that is not a number, or before the printout). Read INOUTRES directly.
+void set_inoutres(std::uint16_t code);
 
 void ASSIGNSTREAM(TEXT& f, std::string_view name);
 void OPENINPUT(TEXT& f);
 void OPENOUTPUT(TEXT& f);
 void CLOSESTREAM(TEXT& f);
 void OPENPRINTER();
+// Ends the printout that LST carried: a print job started on the spooler gets the end of its
+// input and is waited for. 0, or the code of a job that failed; nothing to finish is 0.
+std::uint16_t finish_printout();
 
 std::uint8_t READCHAR(TEXT& f);
-void READSTRING(TEXT& f, SHORTSTRING& dest, std::uint8_t capacity);
+void READSTRING(TEXT& f, ShortString& dest, std::uint8_t capacity);
 REAL READREAL(TEXT& f);
 // The same; endofinput tells whether the read met a Ctrl-Z (stored, or an exhausted source)
 // before any token, so that the dialogue can tell the end of input from a typed 0.

@@ -19,44 +19,45 @@ using namespace internal;
 namespace {
 
 // The most bytes taken from the system for one console input request.
-constexpr std::size_t RAWMAX = 512;
+constexpr std::size_t kRawMax = 512;
 
 // What the console input keeps between requests.
-struct CONSOLEINPUT {
-  std::array<std::uint8_t, 2 * (RAWMAX + 1)> pending{};  // presented but not yet delivered
+struct ConsoleInput {
+  std::array<std::uint8_t, 2 * (kRawMax + 1)> pending{};  // presented but not yet delivered
   std::size_t start = 0;
   std::size_t count = 0;
   bool aftercr = false;  // the last byte presented was a CR: an LF now belongs to it
-  UTF8DECODER decoder;
+  Utf8Decoder decoder;
 };
-CONSOLEINPUT CONSOLEIN;
+ConsoleInput console_in;
 
 // One read system call, made again after EINTR unless the break key ended it.
-ssize_t SYSREAD(HANDLE handle, std::uint8_t* buffer, std::size_t count) {
+ssize_t sys_read(Handle handle, std::uint8_t* buffer, std::size_t count) {
   for (;;) {
     await_ready(handle, POLLIN);
     const ssize_t got = ::read(handle, buffer, count);
     if (got >= 0 || errno != EINTR) return got;
-    AFTERINTERRUPT();
+    after_interrupt();
   }
 }
 
 // One write system call, made again after EINTR unless the break key ended it.
-ssize_t SYSWRITE(HANDLE handle, const std::uint8_t* buffer, std::size_t count) {
+ssize_t sys_write(Handle handle, const std::uint8_t* buffer, std::size_t count) {
   for (;;) {
     await_ready(handle, POLLOUT);
     const ssize_t put = ::write(handle, buffer, count);
     if (put >= 0 || errno != EINTR) return put;
-    AFTERINTERRUPT();
+    after_interrupt();
   }
 }
 
 // Writes all count bytes to a device, going on after short counts; done tells how many went
 // out. Returns 0 or the system error.
-int WRITEALL(HANDLE handle, const std::uint8_t* buffer, std::size_t count, std::size_t& done) {
+int write_until_full(Handle handle, const std::uint8_t* buffer, std::size_t count,
+                     std::size_t& done) {
   done = 0;
   while (done < count) {
-    const ssize_t put = SYSWRITE(handle, buffer + done, count - done);
+    const ssize_t put = sys_write(handle, buffer + done, count - done);
     if (put < 0) return errno;
     if (put == 0) return 0;  // the device took nothing: a short count, not an error
     done += static_cast<std::size_t>(put);
@@ -65,59 +66,60 @@ int WRITEALL(HANDLE handle, const std::uint8_t* buffer, std::size_t count, std::
 }
 
 // Hands out pending console bytes, as many as the request has room for.
-std::uint16_t DELIVER(std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got) {
-  const std::size_t n = std::min<std::size_t>(count, CONSOLEIN.count);
-  std::memcpy(buffer, CONSOLEIN.pending.data() + CONSOLEIN.start, n);
-  CONSOLEIN.start += n;
-  CONSOLEIN.count -= n;
+std::uint16_t deliver(std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got) {
+  const std::size_t n = std::min<std::size_t>(count, console_in.count);
+  std::memcpy(buffer, console_in.pending.data() + console_in.start, n);
+  console_in.start += n;
+  console_in.count -= n;
   got = static_cast<std::uint16_t>(n);
   return 0;
 }
 
 // Appends bytes to the pending console input, putting a CR before every LF that lacks one.
-void PRESENT(const std::uint8_t* bytes, std::size_t count) {
-  CONSOLEIN.start = 0;
-  CONSOLEIN.count = 0;
+void present(const std::uint8_t* bytes, std::size_t count) {
+  console_in.start = 0;
+  console_in.count = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] == '\n' && !CONSOLEIN.aftercr) CONSOLEIN.pending[CONSOLEIN.count++] = '\r';
-    CONSOLEIN.pending[CONSOLEIN.count++] = bytes[i];
-    CONSOLEIN.aftercr = bytes[i] == '\r';
+    if (bytes[i] == '\n' && !console_in.aftercr) console_in.pending[console_in.count++] = '\r';
+    console_in.pending[console_in.count++] = bytes[i];
+    console_in.aftercr = bytes[i] == '\r';
   }
 }
 
 // A console input request: the bytes left from the last request, else one system read.
-std::uint16_t READCONSOLE(const HANDLESTATE& state, std::uint8_t* buffer, std::uint16_t count,
-                          std::uint16_t& got) {
-  if (CONSOLEIN.count > 0) return DELIVER(buffer, count, got);
-  std::array<std::uint8_t, RAWMAX> raw;
-  const ssize_t n = SYSREAD(0, raw.data(), std::min<std::size_t>(count, RAWMAX));
-  if (n < 0) return MAPERROR(errno, state.disk, false);
+std::uint16_t read_console(const HandleState& state, std::uint8_t* buffer, std::uint16_t count,
+                           std::uint16_t& got) {
+  if (console_in.count > 0) return deliver(buffer, count, got);
+  std::array<std::uint8_t, kRawMax> raw;
+  const ssize_t n = sys_read(0, raw.data(), std::min<std::size_t>(count, kRawMax));
+  if (n < 0) return map_error(errno, state.disk, false);
   note_console_input(raw.data(), static_cast<std::size_t>(n));
   if (!state.transcode) {
-    PRESENT(raw.data(), static_cast<std::size_t>(n));
+    present(raw.data(), static_cast<std::size_t>(n));
   } else {
-    std::array<std::uint8_t, RAWMAX + 1> decoded;
-    const std::size_t length = n > 0 ? DECODEUTF8(CONSOLEIN.decoder, raw.data(), n, decoded.data())
-                                     : ENDUTF8(CONSOLEIN.decoder, decoded.data());
-    PRESENT(decoded.data(), length);
+    std::array<std::uint8_t, kRawMax + 1> decoded;
+    const std::size_t length = n > 0
+                                   ? decode_utf8(console_in.decoder, raw.data(), n, decoded.data())
+                                   : end_utf8(console_in.decoder, decoded.data());
+    present(decoded.data(), length);
   }
-  return DELIVER(buffer, count, got);
+  return deliver(buffer, count, got);
 }
 
 // A write request in UTF-8 (a UTF-8 terminal, the print spooler), in pieces small enough to
 // encode on the stack.
-std::uint16_t WRITEUTF8(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
-                        std::uint16_t& written) {
-  constexpr std::size_t PIECE = 128;
-  std::array<std::uint8_t, 3 * PIECE> encoded;
-  for (std::size_t from = 0; from < count; from += PIECE) {
-    const std::size_t to = std::min<std::size_t>(count, from + PIECE);
+std::uint16_t write_utf8(Handle handle, const std::uint8_t* buffer, std::uint16_t count,
+                         std::uint16_t& written) {
+  constexpr std::size_t kPiece = 128;
+  std::array<std::uint8_t, 3 * kPiece> encoded;
+  for (std::size_t from = 0; from < count; from += kPiece) {
+    const std::size_t to = std::min<std::size_t>(count, from + kPiece);
     std::size_t length = 0;
     for (std::size_t i = from; i < to; ++i)
-      length += ENCODEUTF8(buffer[i], encoded.data() + length);
+      length += encode_utf8(buffer[i], encoded.data() + length);
     std::size_t done = 0;
-    const int error = WRITEALL(handle, encoded.data(), length, done);
-    if (error != 0) return MAPERROR(error, false, true);
+    const int error = write_until_full(handle, encoded.data(), length, done);
+    if (error != 0) return map_error(error, false, true);
     if (done < length) return 0;  // written still counts only the whole pieces
     written = static_cast<std::uint16_t>(to);
   }
@@ -126,58 +128,59 @@ std::uint16_t WRITEUTF8(HANDLE handle, const std::uint8_t* buffer, std::uint16_t
 
 // The bytes of a write request as the handle takes them: UTF-8 for the spooler and a UTF-8
 // terminal, one request on a file, all the bytes on any other device.
-std::uint16_t write_data(const HANDLESTATE& state, HANDLE handle, const std::uint8_t* buffer,
+std::uint16_t write_data(const HandleState& state, Handle handle, const std::uint8_t* buffer,
                          std::uint16_t count, std::uint16_t& written) {
-  if (ISSPOOLER(handle)) {
-    const std::uint16_t started = STARTPRINTJOB();
-    return started != 0 ? started : WRITEUTF8(handle, buffer, count, written);
+  if (is_spooler(handle)) {
+    const std::uint16_t started = start_print_job();
+    return started != 0 ? started : write_utf8(handle, buffer, count, written);
   }
-  if (state.transcode) return WRITEUTF8(handle, buffer, count, written);
+  if (state.transcode) return write_utf8(handle, buffer, count, written);
   if (state.disk) {
     // One request: a short count on a file is the disk running full.
-    const ssize_t put = SYSWRITE(handle, buffer, count);
-    if (put < 0) return MAPERROR(errno, true, true);
+    const ssize_t put = sys_write(handle, buffer, count);
+    if (put < 0) return map_error(errno, true, true);
     written = static_cast<std::uint16_t>(put);
     return 0;
   }
   std::size_t done = 0;
-  const int error = WRITEALL(handle, buffer, count, done);
+  const int error = write_until_full(handle, buffer, count, done);
   written = static_cast<std::uint16_t>(done);
-  return error != 0 ? MAPERROR(error, false, true) : 0;
+  return error != 0 ? map_error(error, false, true) : 0;
 }
 
 }  // namespace
 
 namespace internal {
 
-void FORGETCONSOLEINPUT() {
-  CONSOLEIN = CONSOLEINPUT{};
+void forget_console_input() {
+  console_in = ConsoleInput{};
 }
 
 }  // namespace internal
 
 // One read request; the console input goes through its pipeline, other handles read raw.
-std::uint16_t READ(HANDLE handle, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got) {
+std::uint16_t read_handle(Handle handle, std::uint8_t* buffer, std::uint16_t count,
+                          std::uint16_t& got) {
   got = 0;
   std::uint16_t code = 0;
-  const HANDLESTATE* state = STATEOF(handle, code);
+  const HandleState* state = state_of(handle, code);
   if (state == nullptr) return code;
   if (count == 0) return 0;
-  if (handle == 0) return READCONSOLE(*state, buffer, count, got);
-  const ssize_t n = SYSREAD(handle, buffer, count);
-  if (n < 0) return MAPERROR(errno, state->disk, false);
+  if (handle == 0) return read_console(*state, buffer, count, got);
+  const ssize_t n = sys_read(handle, buffer, count);
+  if (n < 0) return map_error(errno, state->disk, false);
   got = static_cast<std::uint16_t>(n);
   return 0;
 }
 
 // One write request. A printer file is emptied before its first byte; the console's output first
 // ends a line that the end-of-input key left open.
-std::uint16_t WRITE(HANDLE handle, const std::uint8_t* buffer, std::uint16_t count,
-                    std::uint16_t& written) {
+std::uint16_t write_handle(Handle handle, const std::uint8_t* buffer, std::uint16_t count,
+                           std::uint16_t& written) {
   written = 0;
   ignore_write_signals();
   std::uint16_t code = 0;
-  HANDLESTATE* state = STATEOF(handle, code);
+  HandleState* state = state_of(handle, code);
   if (state == nullptr) return code;
   if (count == 0) return 0;
   if (handle == 1) {
@@ -187,7 +190,7 @@ std::uint16_t WRITE(HANDLE handle, const std::uint8_t* buffer, std::uint16_t cou
     return code;
   }
   if (state->truncate) {
-    if (::ftruncate(handle, 0) != 0) return MAPERROR(errno, false, true);
+    if (::ftruncate(handle, 0) != 0) return map_error(errno, false, true);
     state->truncate = false;
   }
   return write_data(*state, handle, buffer, count, written);
