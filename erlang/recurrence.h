@@ -1,7 +1,8 @@
 // One pass of the Erlang loss recurrence, E(V) = A*E(V-1) / (V + A*E(V-1)), on values taken
-// apart, and the one loop that runs passes from a starting count. Every search and every loss
-// of the program goes through next_loss, so that they cannot drift apart: ERLANGLINES, the wider
-// search, the loss at a number of lines and the load search.
+// apart, and the one loop that runs passes from a starting count. The wider search, the loss at
+// a number of lines, the load search and the models on plain Erlang B go through run_passes;
+// ERLANGLINES takes the same fast pass and, for what that leaves, the same operations with the
+// dialogue's traps, so that all of them give the same bits.
 #pragma once
 
 #include <cstdint>
