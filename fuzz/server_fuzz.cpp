@@ -1,12 +1,16 @@
 // The page server's request handler on arbitrary requests: the first byte picks the method, and
-// the rest is the target and, after a newline, the Host (none without a newline). Every answer
-// must have a status the server gives, a type, and for JSON a body that is valid UTF-8 and
+// the rest is the target and, after a newline, the Host (none without a newline). In the server
+// the HTTP library decodes the query into its pairs; here they are only cut from the target's
+// query at '&' and the first '=', not decoded, which is enough to hand the handler any bytes. Every
+// answer must have a status the server gives, a type, and for JSON a body that is valid UTF-8 and
 // opens as one of the server's objects, whatever the target held. A calculation within the
 // server's limits may still take a second, many under the sanitizers: only small ones are run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/test_seam.h"  // the two steps of respond(), so that big calculations are skipped
 
@@ -30,6 +34,24 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
+// Test-only: the target's query as pairs, each byte kept as it is.
+std::vector<server::QueryPair> cut_query(std::string_view target) {
+  std::vector<server::QueryPair> pairs;
+  const std::size_t mark = target.find('?');
+  if (mark == std::string_view::npos) return pairs;
+  std::string_view query = target.substr(mark + 1);
+  while (!query.empty()) {
+    const std::size_t end = query.find('&');
+    const std::string_view piece = query.substr(0, end);
+    query.remove_prefix(end == std::string_view::npos ? query.size() : end + 1);
+    const std::size_t equals = piece.find('=');
+    pairs.push_back(
+        {std::string(piece.substr(0, equals)),
+         equals == std::string_view::npos ? std::string() : std::string(piece.substr(equals + 1))});
+  }
+  return pairs;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr std::string_view kMethods[] = {"GET", "HEAD", "POST", "OPTIONS"};
   const std::string_view method = kMethods[data[0] % 4];
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  server::Request request{method, rest, std::nullopt};
+  server::Request request{method, rest, std::nullopt, {}};
   if (const std::size_t newline = rest.find('\n'); newline != std::string_view::npos) {
     request.target = rest.substr(0, newline);
     request.host = rest.substr(newline + 1);
   }
+  request.query = cut_query(request.target);
   server::Site site;
   site.port = 8080;
   server::Outcome outcome = server::route(request, site);

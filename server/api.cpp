@@ -6,7 +6,6 @@
 
 #include "server/handler.h"
 #include "server/limits.h"
-#include "server/query.h"
 
 namespace server {
 namespace {
@@ -50,12 +49,13 @@ std::optional<bool> switch_value(std::string_view value) {
 // The model's parameters, the same for the three calculations and with the command line's
 // meaning: recall and sources are values (given once), per_idle_source and time_congestion
 // switches. A response when the parameter is refused; taken says whether it was one of them.
-std::optional<Response> take_model(QueryPair& pair, commands::ModelArguments& model, bool& taken) {
+std::optional<Response> take_model(const QueryPair& pair, commands::ModelArguments& model,
+                                   bool& taken) {
   taken = true;
   if (pair.name == "recall" || pair.name == "sources") {
     std::optional<std::string>& slot = pair.name == "recall" ? model.recall : model.sources;
     if (slot) return error_response(400, pair.name + " given twice", pair.name, pair.value);
-    slot = std::move(pair.value);
+    slot = pair.value;
     return std::nullopt;
   }
   if (pair.name == "per_idle_source" || pair.name == "time_congestion") {
@@ -78,12 +78,12 @@ std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t 
 
 }  // namespace
 
-Outcome api(Question question, std::string_view query) {
+Outcome api(Question question, std::span<const QueryPair> query) {
   const Api& entry = api_for(question);
   Arguments arguments;
   arguments.question = question;
   Format format = Format::json;
-  for (QueryPair& pair : parse_query(query)) {
+  for (const QueryPair& pair : query) {
     if (pair.name == "format") {
       if (pair.value != "json" && pair.value != "csv") {
         return error_response(400, "format must be json or csv", "format", pair.value);
@@ -103,7 +103,7 @@ Outcome api(Question question, std::string_view query) {
     if (parameter == nullptr) {
       return error_response(400, "unknown parameter '" + pair.name + "'", pair.name, pair.value);
     }
-    (arguments.*(parameter->values)).push_back(std::move(pair.value));
+    (arguments.*(parameter->values)).push_back(pair.value);
   }
   for (const Parameter& parameter : entry.parameters) {
     if ((arguments.*(parameter.values)).empty()) {

@@ -3,6 +3,7 @@
 // of the handler uses the two steps too, to leave out the calculations that take long.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -37,6 +38,6 @@ Response error_response(unsigned status, std::string_view message, std::string_v
 void add_common_headers(Response& response);
 
 // The API's own route handler: the query of /api/NAME to an outcome.
-Outcome api(commands::Question question, std::string_view query);
+Outcome api(commands::Question question, std::span<const QueryPair> query);
 
 }  // namespace server

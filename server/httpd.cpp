@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "server/handler.h"
 #include "server/limits.h"
@@ -134,8 +135,12 @@ class HttpServer final : public Server {
     if (exchange->after_stop) return send(connection, stopping_response());
     const char* host =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
-    const Request request{method, exchange->target,
-                          host != nullptr ? std::optional<std::string_view>(host) : std::nullopt};
+    Request request{method,
+                    exchange->target,
+                    host != nullptr ? std::optional<std::string_view>(host) : std::nullopt,
+                    {}};
+    MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &HttpServer::on_query_pair,
+                                &request.query);
     Outcome outcome = route(request, site_);
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
@@ -150,6 +155,18 @@ class HttpServer final : public Server {
           }
           MHD_resume_connection(connection);
         });
+    return MHD_YES;
+  }
+
+  // The query's pairs as the library decoded them, with their sizes, so that a %00 stays a byte.
+  // An empty piece (between two '&') names nothing and is left out.
+  static MHD_Result on_query_pair(void* pairs, MHD_ValueKind, const char* name,
+                                  std::size_t name_size, const char* value,
+                                  std::size_t value_size) {
+    if (name_size == 0 && value == nullptr) return MHD_YES;
+    static_cast<std::vector<QueryPair>*>(pairs)->push_back(
+        {std::string(name, name_size),
+         value != nullptr ? std::string(value, value_size) : std::string()});
     return MHD_YES;
   }
 

@@ -77,14 +77,11 @@ Outcome dispatch(const Request& request, const Site& site) {
     response.headers.emplace_back("Allow", "GET, HEAD");
     return response;
   }
-  const std::size_t mark = request.target.find('?');
-  const std::string_view path = request.target.substr(0, mark);
-  const std::string_view query =
-      mark == std::string_view::npos ? std::string_view() : request.target.substr(mark + 1);
+  const std::string_view path = request.target.substr(0, request.target.find('?'));
   for (const Route& route : kRoutes) {
     if (route.path != path) continue;
     if (!route.file.empty()) return page_file(route.file);
-    return api(route.question, query);
+    return api(route.question, request.query);
   }
   return error_response(404, "not found");
 }

@@ -1,7 +1,7 @@
 // The calculator's page and its API, served over HTTP on the user's own machine: the three
 // calculations of the command line, as JSON rows or CSV, and the page that draws them. Offers the
 // `serve` subcommand, a running server for tests (port 0 picks a free port), and the request
-// handler on its own, from a request's method, target and Host to the whole response.
+// handler on its own, from a request's method, target, query and Host to the whole response.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,18 @@ struct Site {
   bool check_host = true;
 };
 
+// One name=value of a request's query, decoded ('+' a space, %XX a byte); a name without '='
+// has an empty value.
+struct QueryPair {
+  std::string name;
+  std::string value;
+};
+
 struct Request {
   std::string_view method;
   std::string_view target;               // as sent: path and query, not decoded
   std::optional<std::string_view> host;  // absent in an HTTP/1.0 request without Host
+  std::vector<QueryPair> query;          // in the order sent, a name given twice kept twice
 };
 
 struct Response {

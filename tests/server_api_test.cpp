@@ -235,6 +235,28 @@ TEST_F(server_api, requests_outside_the_calculations) {
       get);
 }
 
+// The pairs come decoded from the HTTP library: names are decoded as values are, a name without
+// '=' has an empty value, a %00 is a byte of the value, and an empty piece between '&'s is no
+// parameter at all.
+TEST_F(server_api, the_query_as_the_http_library_decodes_it) {
+  const std::string one_row =
+      R"({"rows": [{"loss":"0.01","load":"10","lines":18,"blocking":"0.00714244","reason":null}]})"
+      "\n";
+  const std::string not_a_number = " is not a number (decimals take a point, as in 0.01)";
+  expect_cases(
+      {
+          {"/api/lines?%6Coss=0.01&lo%61d=1%30", 200, kJson, one_row},
+          {"/api/lines?&loss=0.01&&load=10&", 200, kJson, one_row},
+          {"/api/lines?loss=0.01&load", 400, kJson, refused("load ''" + not_a_number, "load", "")},
+          {"/api/lines?loss=0.01&load=1%002", 400, kJson,
+           refused("load '1?2'" + not_a_number, "load", "1\\u00002")},
+          {"/api/lines?loss=0.01&load=10&lo+ad=1", 400, kJson,
+           "{\"error\": \"unknown parameter 'lo ad'\", \"parameter\": \"lo ad\", \"value\": "
+           "\"1\"}\n"},
+      },
+      get);
+}
+
 TEST_F(server_api, a_refused_value_comes_back_as_typed_in_valid_json) {
   // Quotes, backslashes, markup, control bytes and bytes that are not UTF-8: the value is a JSON
   // string that holds them as text, the invalid bytes as U+FFFD.
