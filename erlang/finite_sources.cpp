@@ -216,7 +216,7 @@ ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL lo
     if (!model.per_idle_source && !below(load, sources)) return false;
     return row.lines_for(load, loss, lines).has_value();
   };
-  const std::optional<REAL> found = largest_five_digit_load(estimate, carried);
+  const std::optional<REAL> found = erlang::largest_five_digit_load(estimate, carried);
   if (!found) return answer_without(ModelReason::kNoLoad, row);
   const std::optional<REAL> b = row.blocking(*found, lines);
   if (!b) return answer_without(ModelReason::kOverflow, row);

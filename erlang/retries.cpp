@@ -159,7 +159,7 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
     return fits;
   };
   ModelAnswer answer{.lines = lines};
-  const std::optional<REAL> found = largest_five_digit_load(estimate, carried);
+  const std::optional<REAL> found = erlang::largest_five_digit_load(estimate, carried);
   if (!found) {
     answer.reason = ModelReason::kNoLoad;
     answer.passes = passes;

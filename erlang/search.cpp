@@ -2,9 +2,7 @@
 // the shared recurrence.
 #include "erlang/search.h"
 
-#include <array>
-
-#include "numbers/numtext.h"
+#include "erlang/five_digit_load.h"
 
 namespace erlang {
 
@@ -23,34 +21,6 @@ Outcome outcome_of(PassFault fault) {
   }
   return Outcome::overflow;
 }
-
-namespace {
-
-// The loads of the load search, in order: decade by decade, from 1.0000E-39 (which reads as 0,
-// below the smallest REAL) to 9.9999E+37 (whose E(1) rounds to 1, above every loss below 1).
-constexpr int kLowestExponent = -39;
-constexpr int kHighestExponent = 37;
-constexpr std::int32_t kPerDecade = 90'000;
-constexpr std::int32_t kCandidates = (kHighestExponent - kLowestExponent + 1) * kPerDecade;
-
-struct Candidate {
-  std::string text;
-  REAL load;
-};
-
-Candidate candidate(std::int32_t index) {
-  std::int32_t m = 10'000 + index % kPerDecade;
-  const int k = kLowestExponent + index / kPerDecade;
-  std::array<std::uint8_t, 5> digits{};
-  for (int i = 4; i >= 0; --i, m /= 10)
-    digits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(m % 10);
-  Candidate c{std::string(significant_digits_text(digits, k).view()), REAL{}};
-  // Every candidate is a number within the REAL range: its reading cannot fail.
-  c.load = TEXTTOREAL(c.text).value;
-  return c;
-}
-
-}  // namespace
 
 LinesAnswer find_lines(REAL loss, REAL load, std::int32_t most) {
   const Fields p = fields_of(loss);
@@ -75,22 +45,22 @@ bool lines_at_most(REAL loss, REAL load, std::int32_t lines) {
   return run.stopped;
 }
 
-// Bisection over the candidates: the lowest takes 1 line, at most any count, and the highest
-// more than any count; each step keeps one candidate of each kind, until they are neighbours.
+// Bisection over the five-digit grid: the lowest load takes 1 line, at most any count, and the
+// highest more than any count; each step keeps one load of each kind, until they are neighbours.
 LoadAnswer find_load(REAL loss, std::int32_t lines) {
-  std::int32_t low = 0;
-  std::int32_t high = kCandidates - 1;
+  std::int64_t low = 0;
+  std::int64_t high = kGridTop;
   while (high - low > 1) {
-    const std::int32_t middle = low + (high - low) / 2;
-    if (lines_at_most(loss, candidate(middle).load, lines)) {
+    const std::int64_t middle = low + (high - low) / 2;
+    if (lines_at_most(loss, grid_load(middle), lines)) {
       low = middle;
     } else {
       high = middle;
     }
   }
-  Candidate found = candidate(low);
-  const LossAnswer blocking = loss_of_lines(found.load, lines);
-  return {blocking.outcome, std::move(found.text), found.load, blocking.blocking};
+  const REAL found = grid_load(low);
+  const LossAnswer blocking = loss_of_lines(found, lines);
+  return {blocking.outcome, std::string(grid_text(low).view()), found, blocking.blocking};
 }
 
 }  // namespace erlang

@@ -106,10 +106,10 @@ TEST(loss_model_properties, LoadMeetsItsTwoConditions) {
       continue;
     }
     ASSERT_TRUE(found.answered()) << i;
-    EXPECT_EQ(found.load, loss_models::grid_load(loss_models::grid_position(found.load))) << i;
+    EXPECT_EQ(found.load, erlang::grid_load(erlang::grid_position(found.load))) << i;
     EXPECT_LE(lines_of(c.model, c.loss, found.load).lines, lines) << i;
     const REAL next =
-        *REALADD(found.load, loss_models::grid_unit(loss_models::grid_position(found.load)));
+        *REALADD(found.load, erlang::grid_unit(erlang::grid_position(found.load)));
     const bool beyond_sources = c.model.finite && !c.model.sources.per_idle_source &&
                                 REALCMP(next, INTTOREAL(c.model.sources.sources)) >= 0;
     if (!beyond_sources) {
