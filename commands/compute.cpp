@@ -31,9 +31,9 @@ std::string reason_of(erlang::Outcome outcome) {
     case erlang::Outcome::answered:
       break;
     case erlang::Outcome::too_many_lines:
-      return "more than 1,000,000 lines";
+      return std::string(kReasonTooManyLines);
     case erlang::Outcome::overflow:
-      return "overflow of the 48-bit arithmetic";
+      return std::string(kReasonOverflow);
     case erlang::Outcome::divide_by_zero:
       return "division by zero in the 48-bit arithmetic";
   }

@@ -33,9 +33,9 @@ std::string reason_of(ModelReason reason) {
     case ModelReason::kAnswered:
       break;
     case ModelReason::kTooManyLines:
-      return "more than 1,000,000 lines";
+      return std::string(kReasonTooManyLines);
     case ModelReason::kOverflow:
-      return "overflow of the 48-bit arithmetic";
+      return std::string(kReasonOverflow);
     case ModelReason::kNoLoad:
       return "no load of five significant digits from 1.0000E-34 up is carried";
     case ModelReason::kAnyLoad:

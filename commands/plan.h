@@ -149,6 +149,10 @@ std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question
 // The passes of a row under the model, from the plain estimate of the same row.
 std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t plain);
 
+// The reasons that plain rows and model rows share, word for word.
+inline constexpr std::string_view kReasonTooManyLines = "more than 1,000,000 lines";
+inline constexpr std::string_view kReasonOverflow = "overflow of the 48-bit arithmetic";
+
 // A model row's computed cells: lines or load, blocking and the model's columns, or the reason.
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,
                        const Value& second, const Table& table, std::vector<Cell>& cells);
