@@ -108,8 +108,7 @@ TEST(loss_model_properties, LoadMeetsItsTwoConditions) {
     ASSERT_TRUE(found.answered()) << i;
     EXPECT_EQ(found.load, erlang::grid_load(erlang::grid_position(found.load))) << i;
     EXPECT_LE(lines_of(c.model, c.loss, found.load).lines, lines) << i;
-    const REAL next =
-        *REALADD(found.load, erlang::grid_unit(erlang::grid_position(found.load)));
+    const REAL next = *REALADD(found.load, erlang::grid_unit(erlang::grid_position(found.load)));
     const bool beyond_sources = c.model.finite && !c.model.sources.per_idle_source &&
                                 REALCMP(next, INTTOREAL(c.model.sources.sources)) >= 0;
     if (!beyond_sources) {
