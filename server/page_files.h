@@ -6,12 +6,12 @@
 namespace server {
 
 struct PageFile {
-  std::string_view name;
+  std::string_view path;  // where it is served, "/" for the page itself
   std::string_view content_type;
   std::string_view bytes;
 };
 
-// The file of that name, or null.
-const PageFile* find_page_file(std::string_view name);
+// The file served at that path, or null.
+const PageFile* find_page_file(std::string_view path);
 
 }  // namespace server

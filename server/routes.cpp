@@ -16,22 +16,16 @@ constexpr std::string_view kSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
     "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
+// The calculations; any other path is one of the page's files (page_files.h) or not found.
 struct Route {
   std::string_view path;
-  std::string_view file;  // a page file, or empty for a calculation
-  commands::Question question = commands::Question::lines;
+  commands::Question question;
 };
 
 constexpr std::array kRoutes = {
-    Route{"/", "index.html"},
-    Route{"/style.css", "style.css"},
-    Route{"/app.js", "app.js"},
-    Route{"/texts.js", "texts.js"},
-    Route{"/chart.min.js", "chart.min.js"},
-    Route{"/chart.js-licence.txt", "chart.js-licence.txt"},
-    Route{"/api/lines", {}, commands::Question::lines},
-    Route{"/api/loss", {}, commands::Question::loss},
-    Route{"/api/load", {}, commands::Question::load},
+    Route{"/api/lines", commands::Question::lines},
+    Route{"/api/loss", commands::Question::loss},
+    Route{"/api/load", commands::Question::load},
 };
 
 std::string lowercase(std::string_view text) {
@@ -55,8 +49,8 @@ bool host_allowed(std::string_view host, const Site& site) {
   return false;
 }
 
-Response page_file(std::string_view name) {
-  const PageFile* file = find_page_file(name);
+Response page_file(std::string_view path) {
+  const PageFile* file = find_page_file(path);
   if (file == nullptr) return error_response(404, "not found");
   Response response;
   response.content_type = file->content_type;
@@ -79,11 +73,9 @@ Outcome dispatch(const Request& request, const Site& site) {
   }
   const std::string_view path = request.target.substr(0, request.target.find('?'));
   for (const Route& route : kRoutes) {
-    if (route.path != path) continue;
-    if (!route.file.empty()) return page_file(route.file);
-    return api(route.question, request.query);
+    if (route.path == path) return api(route.question, request.query);
   }
-  return error_response(404, "not found");
+  return page_file(path);
 }
 
 }  // namespace

@@ -16,13 +16,21 @@ add_dependencies(server_process_test erlang-lines)
 gtest_discover_tests(server_process_test PROPERTIES TIMEOUT 60)
 
 # The page in Debian's headless chromium; exit code 77 is a skip (no chromium or no
-# playwright-core, outside CI).
+# playwright-core, outside CI). The page's dictionary, the same keys in both languages, needs node
+# only; without it the test says so and skips.
 find_program(ERLANG_LINES_NODE node)
 if(ERLANG_LINES_NODE)
   add_test(NAME page_browser_test
            COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/page_test.mjs
                    $<TARGET_FILE:erlang-lines> ${CMAKE_BINARY_DIR}/page-screenshot.png)
   set_tests_properties(page_browser_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  add_test(NAME page_texts_test
+           COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/texts_test.mjs
+                   ${PROJECT_SOURCE_DIR}/server/page/texts.js)
 else()
-  message(STATUS "node not found: the page's browser test is not run")
+  message(STATUS "node not found (apt-get install nodejs): the page's browser test is not run and"
+                 " its dictionary test skips")
+  set(why "page_texts_test skipped: node not found (apt-get install nodejs)")
+  add_test(NAME page_texts_test COMMAND sh -c "echo '${why}'; exit 77")
+  set_tests_properties(page_texts_test PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -1,0 +1,203 @@
+// The forms: a tab and a form for each calculation, and the choice of model that the three
+// share, with each model's fields and switches; built once from the tables of models.js, their
+// texts set again at each change of language. A refusal of a value shows beside its field.
+import { $, element, textOf } from './dom.js';
+import { addressOf, modelOf, switchedOn } from './address.js';
+import { CALCULATIONS, FIRST_CALCULATION, MODELS, PLAIN_MODEL } from './models.js';
+
+const shown = { calc: FIRST_CALCULATION, model: PLAIN_MODEL };
+const forms = {};    // calc -> { form, tab, heading, about, submit, fields: name -> parts }
+const models = {};   // { legend, choices: model -> { radio, label, box }, fields, switches }
+
+export const shownCalculation = () => shown.calc;
+
+// A labelled text field with its hint and the place for a refusal of its value.
+function buildField(id, name) {
+  const label = element('label', { htmlFor: id });
+  const input = element('input', { id, name, type: 'text', autocomplete: 'off', spellcheck: false });
+  const hint = element('small', { id: `${id}-hint`, className: 'hint' });
+  const refusal = element('p', { id: `${id}-refusal`, className: 'refusal' });
+  refusal.setAttribute('aria-live', 'polite');
+  input.setAttribute('aria-describedby', `${hint.id} ${refusal.id}`);
+  const field = element('div', { className: 'field' });
+  field.append(label, input, hint, refusal);
+  return { field, parts: { label, input, hint, refusal } };
+}
+
+// The fields of those names, appended to holder: name -> parts.
+function buildFields(names, prefix, holder) {
+  const fields = {};
+  for (const name of names) {
+    const { field, parts } = buildField(`${prefix}-${name}`, name);
+    holder.append(field);
+    fields[name] = parts;
+  }
+  return fields;
+}
+
+function buildSwitch(name, holder) {
+  const input = element('input', { type: 'checkbox', id: `model-${name}`, name });
+  const label = element('label', { htmlFor: input.id });
+  const line = element('span', { className: 'switch' });
+  line.append(input, label);
+  holder.append(line);
+  return { input, label };
+}
+
+// A radio button for each model, and the box of the chosen one's fields and switches.
+function buildModels() {
+  const set = element('fieldset', { id: 'model', className: 'model' });
+  const legend = element('legend');
+  set.append(legend);
+  const choices = {};
+  const fields = {};
+  const switches = {};
+  const radios = element('div', { className: 'choices' });
+  const boxes = element('div', { className: 'model-fields' });
+  for (const [model, definition] of Object.entries(MODELS)) {
+    const radio = element('input', { type: 'radio', name: 'model', id: `model-choice-${model}`, value: model });
+    radio.addEventListener('change', () => showModel(radio.value));
+    const label = element('label', { htmlFor: radio.id });
+    const choice = element('span', { className: 'choice' });
+    choice.append(radio, label);
+    radios.append(choice);
+    const box = element('div', { className: 'model-box' });
+    box.dataset.model = model;
+    Object.assign(fields, buildFields(definition.fields, 'model', box));
+    for (const name of definition.switches) switches[name] = buildSwitch(name, box);
+    boxes.append(box);
+    choices[model] = { radio, label, box };
+  }
+  set.append(radios, boxes);
+  $('models').append(set);
+  Object.assign(models, { legend, choices, fields, switches });
+}
+
+// The tabs and the forms of the calculations; submit(calc) is called with the one sent.
+function buildCalculations(submit) {
+  for (const [calc, definition] of Object.entries(CALCULATIONS)) {
+    const tab = element('button', { type: 'button' });
+    tab.dataset.calc = calc;
+    tab.addEventListener('click', () => showCalculation(calc, true));
+    $('calculations').append(tab);
+
+    const form = element('form', { id: `form-${calc}`, noValidate: true });
+    form.dataset.calc = calc;
+    const heading = element('h2');
+    const about = element('p', { className: 'hint' });
+    form.append(heading, about);
+    const fields = buildFields(definition.fields, calc, form);
+    const submitter = element('button', { type: 'submit' });
+    form.append(submitter);
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      submit(calc);
+    });
+    $('forms').append(form);
+    forms[calc] = { form, tab, heading, about, submit: submitter, fields };
+  }
+}
+
+export function buildForms(submit) {
+  buildModels();
+  buildCalculations(submit);
+}
+
+function showModel(model) {
+  shown.model = Object.hasOwn(MODELS, model) ? model : PLAIN_MODEL;
+  for (const [name, choice] of Object.entries(models.choices)) {
+    choice.radio.checked = name === shown.model;
+    choice.box.hidden = name !== shown.model || MODELS[name].fields.length + MODELS[name].switches.length === 0;
+  }
+}
+
+function showCalculation(calc, focus) {
+  shown.calc = calc;
+  for (const [name, parts] of Object.entries(forms)) {
+    parts.form.hidden = name !== calc;
+    parts.tab.setAttribute('aria-pressed', String(name === calc));
+  }
+  if (focus) forms[calc].fields[CALCULATIONS[calc].fields[0]].input.focus();
+}
+
+function fillFields(fields, params) {
+  for (const [name, { input }] of Object.entries(fields)) input.value = params.getAll(name).join(' ');
+}
+
+// The calculation's form, the model and the values as the address holds them.
+export function showAddress(params, calc) {
+  showCalculation(calc, false);
+  fillFields(forms[calc].fields, params);
+  showModel(modelOf(params));
+  fillFields(models.fields, params);
+  for (const [name, { input }] of Object.entries(models.switches)) input.checked = switchedOn(params.get(name));
+}
+
+// The field of a parameter: the calculation's own, or the models'.
+const fieldOf = (calc, name) => forms[calc].fields[name] ?? models.fields[name];
+
+// The values of a field: what is typed, split at blanks, each one a value of the parameter.
+const valuesOf = (input) => input.value.split(/\s+/).filter((v) => v !== '');
+
+// The address of what the calculation's form and the model's fields hold.
+export function addressOfForm(calc, lang) {
+  return addressOf({
+    calc,
+    model: shown.model,
+    valuesOf: (name) => valuesOf(fieldOf(calc, name).input),
+    switched: (name) => models.switches[name].input.checked,
+    lang,
+  });
+}
+
+function labelFields(fields, t) {
+  for (const [name, field] of Object.entries(fields)) {
+    field.label.textContent = textOf(t.fields, name);
+    field.hint.textContent = t.hints[name] ?? '';
+  }
+}
+
+export function labelForms(t) {
+  for (const [calc, parts] of Object.entries(forms)) {
+    parts.tab.textContent = t.calc[calc];
+    parts.heading.textContent = t.calc[calc];
+    parts.about.textContent = t.about[calc];
+    parts.submit.textContent = t.calculate;
+    labelFields(parts.fields, t);
+  }
+  models.legend.textContent = t.model;
+  for (const [model, choice] of Object.entries(models.choices)) choice.label.textContent = t.models[model];
+  labelFields(models.fields, t);
+  for (const [name, { label }] of Object.entries(models.switches)) label.textContent = textOf(t.switches, name);
+}
+
+// The server's refusal ({ parameter, value, error }, or null) beside its field, or else in the
+// status line; the page's own words first, the server's under them in English.
+export function showRefusal(refusal, t, lang) {
+  const everyField = [...Object.values(forms).flatMap((parts) => Object.values(parts.fields)),
+    ...Object.values(models.fields)];
+  for (const field of everyField) {
+    field.refusal.replaceChildren();
+    field.input.removeAttribute('aria-invalid');
+  }
+  if (refusal === null) return;
+  const field = fieldOf(shown.calc, refusal.parameter);
+  const target = field ? field.refusal : $('status');
+  if (field) field.input.setAttribute('aria-invalid', 'true');
+  if (refusal.value === '') {
+    target.textContent = t.missing;
+    return;
+  }
+  // A total traffic of the sources stays below their number: a rule of its own for the load.
+  const sourcesLoad = refusal.parameter === 'load' && shown.model === 'sources' &&
+    !models.switches.per_idle_source.input.checked;
+  const ownText = sourcesLoad ? t.refusedSourcesLoad : t.refused[refusal.parameter];
+  const own = element('span', { textContent: ownText ?? refusal.error });
+  const typed = element('span', { className: 'typed' });
+  typed.append(`${t.youTyped} `, element('code', { textContent: refusal.value }));
+  const parts = [own, element('br'), typed];
+  if (lang === 'en' && ownText) {
+    parts.push(element('br'), element('small', { textContent: refusal.error }));
+  }
+  target.replaceChildren(...parts);
+}
