@@ -63,6 +63,25 @@ TEST(loss_models, PublishedExamples) {
   EXPECT_EQ(significant(few.blocking, 6), " 1.63500E-02");
 }
 
+// A loss that the blocking at some count meets exactly is not below it: one line more. Each
+// blocking at 1 line here is exactly 0.5 in REAL.
+TEST(loss_models, ALossMetExactlyTakesOneLineMore) {
+  const struct {
+    AnyModel model;
+    const char* load;
+  } rows[] = {
+      {retries("0.5"), "0.75"},          // a = 1: 1 * (1 - 0.5 * 1 / 2) = 0.75
+      {retries("0"), "1"},               // plain Erlang B: E(1) = 1 / 2
+      {sources(2, true, false), "1"},    // the other source's beta / (1 + beta)
+      {sources(1, false, true), "0.5"},  // one source, busy half the time
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.model.finite << " " << row.load);
+    ASSERT_EQ(loss_of(row.model, 1, read(row.load)).blocking, read("0.5"));
+    EXPECT_EQ(lines_of(row.model, read("0.5"), read(row.load)).lines, 2);
+  }
+}
+
 enum class Question { kLines, kLoss, kLoad };
 
 struct ReferenceRow {
