@@ -114,8 +114,10 @@ TEST(commands_values, values_are_read_as_at_the_prompts) {
   EXPECT_EQ(values_of(Kind::lines, "1E6")[0].count, 1'000'000);
   // A token of 64 characters, as long as a prompt reads whole, is a number here too.
   const std::string longest = std::string(62, '0') + "10";
-  EXPECT_EQ(values_of(Kind::load, longest)[0].real, typed("10"));
-  EXPECT_EQ(values_of(Kind::load, longest)[0].text, longest);
+  const std::vector<commands::Value> read = values_of(Kind::load, longest);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].real, typed("10"));
+  EXPECT_EQ(read[0].text, longest);
 }
 
 TEST(commands_values, refusals_name_the_value_and_the_rule) {
