@@ -3,6 +3,7 @@
 // FROM:TO:STEP of plain decimals, computed exactly in decimal and then read like typed text.
 #include <algorithm>
 
+#include "charset/utf8.h"
 #include "commands/plan.h"
 #include "numbers/numtext.h"
 
@@ -40,29 +41,21 @@ const char* parameter_name(Kind kind) {
   return "lines";
 }
 
-// The value as a message shows it: printable, valid UTF-8 kept, anything else as "?", and no
-// longer than a number can be.
+// The value as a message shows it: printable, valid UTF-8 kept, each control character and each
+// byte that is not UTF-8 as "?", and no longer than a number can be.
 std::string shown(std::string_view text) {
   std::string out;
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size() && characters < kLongestNumber; ++characters) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t j = 1; valid && j < length; ++j) {
-      valid = (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80;
-    }
-    if (!valid || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
-      out += '?';
+    const charset::Utf8Step step = charset::utf8_step(text.substr(i));
+    if (step.kind != charset::Utf8Kind::character || step.code_point < 0x20 ||
+        step.code_point == 0x7F) {
+      out += charset::kReplacement;
       i += 1;
       continue;
     }
-    out.append(text.substr(i, length));
-    i += length;
+    out.append(text.substr(i, step.length));
+    i += step.length;
   }
   if (characters == kLongestNumber && out.size() < text.size()) out += "...";
   return out;
