@@ -33,7 +33,7 @@ inline constexpr unsigned kMostThreads = 1024;
 // source; the blocking their call congestion or their time congestion.
 struct ModelArguments {
   std::optional<std::string> recall;   // R, 0 up to below 1, may be a range or a percentage
-  std::optional<std::string> sources;  // S, a whole number from 1 to 1000000
+  std::optional<std::string> sources;  // S, a whole number from 1 to kMostLines
   bool per_idle_source = false;
   bool time_congestion = false;
 };
