@@ -27,8 +27,7 @@ std::size_t take_byte(Utf8Decoder& state, std::uint8_t b, std::uint8_t* out) {
     if (step.kind == charset::Utf8Kind::unfinished) break;
     out[stored++] = cp866_of(step);
     state.have = static_cast<std::uint8_t>(state.have - step.length);
-    std::copy(state.partial + step.length, state.partial + step.length + state.have,
-              state.partial);
+    std::copy(state.partial + step.length, state.partial + step.length + state.have, state.partial);
   }
   return stored;
 }
