@@ -15,12 +15,14 @@
 #include <variant>
 #include <vector>
 
+#include "erlang/search.h"
+
 namespace commands {
 
 enum class Question { lines, loss, load };
 
-// The most line counts and threads a calculation takes.
-inline constexpr std::int32_t kMostLines = 1'000'000;
+// The most line counts a calculation takes, the search's own, and the most threads.
+using erlang::kMostLines;
 inline constexpr unsigned kMostThreads = 1024;
 
 // One calculation's values as text, exactly as the command line (or a query string) gives them.
@@ -31,7 +33,7 @@ inline constexpr unsigned kMostThreads = 1024;
 // source; the blocking their call congestion or their time congestion.
 struct ModelArguments {
   std::optional<std::string> recall;   // R, 0 up to below 1, may be a range or a percentage
-  std::optional<std::string> sources;  // S, a whole number from 1 to 1000000
+  std::optional<std::string> sources;  // S, a whole number from 1 to kMostLines
   bool per_idle_source = false;
   bool time_congestion = false;
 };

@@ -1,19 +1,31 @@
 // The help of the subcommands: what each computes, its values and options, and examples a
 // traffic engineer runs.
 #include "commands/command_line.h"
+#include "numbers/numtext.h"
 
 namespace commands {
 
 namespace {
 
-constexpr std::string_view kValues =
-    "Values:\n"
-    "  Numbers take a decimal point, never a comma: 0.01, 10, .5, 2.5E3.\n"
-    "  A loss is above 0 and below 1; it may be a percentage: 1% is 0.01.\n"
-    "  A load is 0 or more, in Erlangs. LINES is a whole number from 1 to 1000000.\n"
-    "  Any value may be a range FROM:TO:STEP of plain decimals (a loss's may end\n"
-    "  in %): 1:2:0.1 gives 1, 1.1, ..., 2, each exactly as if typed.\n"
-    "  A value may start with '-'; '--' ends the options.\n";
+// The most lines as the texts write it: "1000000", and in groups, "1,000,000".
+std::string most_lines() {
+  return std::string(INTTOTEXT(kMostLines).view());
+}
+std::string most_lines_grouped() {
+  return std::string(grouped_digits(kMostLines, ',').view());
+}
+
+std::string values_text() {
+  return "Values:\n"
+         "  Numbers take a decimal point, never a comma: 0.01, 10, .5, 2.5E3.\n"
+         "  A loss is above 0 and below 1; it may be a percentage: 1% is 0.01.\n"
+         "  A load is 0 or more, in Erlangs. LINES is a whole number from 1 to " +
+         most_lines() +
+         ".\n"
+         "  Any value may be a range FROM:TO:STEP of plain decimals (a loss's may end\n"
+         "  in %): 1:2:0.1 gives 1, 1.1, ..., 2, each exactly as if typed.\n"
+         "  A value may start with '-'; '--' ends the options.\n";
+}
 
 constexpr std::string_view kOptions =
     "  --input FILE     one row per line, two values separated by blanks, '#' starts\n"
@@ -23,28 +35,34 @@ constexpr std::string_view kOptions =
     "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
     "  -h, --help       show this text\n";
 
-constexpr std::string_view kColumns =
-    "Every format has the columns loss, load, lines, blocking and reason, with a\n"
-    "model's columns before reason. A row without an answer (more than 1,000,000\n"
-    "lines, an overflow of the arithmetic) says why in reason.\n";
+std::string columns_text() {
+  return "Every format has the columns loss, load, lines, blocking and reason, with a\n"
+         "model's columns before reason. A row without an answer (more than " +
+         most_lines_grouped() +
+         "\n"
+         "lines, an overflow of the arithmetic) says why in reason.\n";
+}
 
-constexpr std::string_view kModels =
-    "Models (plain Erlang B unless one is given; each adds its columns before reason):\n"
-    "  --recall R         retries: a share R of the blocked calls retries at once, from\n"
-    "                     0 up to below 1, a number, a percentage (50%) or a range. The\n"
-    "                     load is the first attempts A0; the total offered load a solves\n"
-    "                     a * (1 - R * B(a, N)) = A0, and the blocking is B(a, N), Erlang\n"
-    "                     B at N lines. Columns recall and offered (a). R = 0 is plain\n"
-    "                     Erlang B.\n"
-    "  --sources S        finite sources (Engset): S sources, a whole number from 1 to\n"
-    "                     1000000. The load is the total traffic the S sources offer,\n"
-    "                     below S; the blocking is the call congestion, the share of\n"
-    "                     attempts that find every line busy, 0 from S lines on.\n"
-    "                     Column sources.\n"
-    "  --per-idle-source  with --sources: the load is the traffic of one idle source\n"
-    "                     (any value from 0 up; load then answers it)\n"
-    "  --time-congestion  with --sources: the blocking is the share of time every line\n"
-    "                     is busy, above 0 up to S lines and 0 beyond\n";
+std::string models_text() {
+  return "Models (plain Erlang B unless one is given; each adds its columns before reason):\n"
+         "  --recall R         retries: a share R of the blocked calls retries at once, from\n"
+         "                     0 up to below 1, a number, a percentage (50%) or a range. The\n"
+         "                     load is the first attempts A0; the total offered load a solves\n"
+         "                     a * (1 - R * B(a, N)) = A0, and the blocking is B(a, N), Erlang\n"
+         "                     B at N lines. Columns recall and offered (a). R = 0 is plain\n"
+         "                     Erlang B.\n"
+         "  --sources S        finite sources (Engset): S sources, a whole number from 1 to\n"
+         "                     " +
+         most_lines() +
+         ". The load is the total traffic the S sources offer,\n"
+         "                     below S; the blocking is the call congestion, the share of\n"
+         "                     attempts that find every line busy, 0 from S lines on.\n"
+         "                     Column sources.\n"
+         "  --per-idle-source  with --sources: the load is the traffic of one idle source\n"
+         "                     (any value from 0 up; load then answers it)\n"
+         "  --time-congestion  with --sources: the blocking is the share of time every line\n"
+         "                     is busy, above 0 up to S lines and 0 beyond\n";
+}
 
 constexpr std::string_view kModelExamples =
     "  erlang-lines lines --recall 50% 3% 5.5     11 lines when half of the blocked calls\n"
@@ -60,18 +78,20 @@ constexpr std::string_view kExitCodes =
     "written, with its reason); 2 a usage error or a refused value, named on standard\n"
     "error; 3 the output could not be written.\n";
 
-constexpr std::string_view kLinesHelp =
-    "Usage: erlang-lines lines [OPTIONS] LOSS LOAD...\n"
-    "       erlang-lines lines [OPTIONS] --loss LOSS [--loss LOSS]... LOAD...\n"
-    "       erlang-lines lines [OPTIONS] --input FILE\n"
-    "\n"
-    "For each loss and load, the smallest number of lines whose loss E(V) by Erlang's\n"
-    "loss formula is below the loss: the dialogue's count, beyond 32767 lines too, up to\n"
-    "1000000. Rows come loss by loss, each with every load, in the order given.\n"
-    "\n"
-    "Options:\n"
-    "  --loss LOSS      a loss; given as often as needed, and then every value after\n"
-    "                   the options is a load\n";
+std::string lines_help() {
+  return "Usage: erlang-lines lines [OPTIONS] LOSS LOAD...\n"
+         "       erlang-lines lines [OPTIONS] --loss LOSS [--loss LOSS]... LOAD...\n"
+         "       erlang-lines lines [OPTIONS] --input FILE\n"
+         "\n"
+         "For each loss and load, the smallest number of lines whose loss E(V) by Erlang's\n"
+         "loss formula is below the loss: the dialogue's count, beyond 32767 lines too, up to\n" +
+         most_lines() +
+         ". Rows come loss by loss, each with every load, in the order given.\n"
+         "\n"
+         "Options:\n"
+         "  --loss LOSS      a loss; given as often as needed, and then every value after\n"
+         "                   the options is a load\n";
+}
 
 constexpr std::string_view kTableOptions =
     "  --format table   the dialogue's printed table (rows without an answer are left\n"
@@ -127,20 +147,20 @@ constexpr std::string_view kLoadExamples =
 }  // namespace
 
 std::string subcommand_help(Question question) {
+  // What follows the options in every subcommand's help, before its examples.
+  const std::string shared =
+      "\n" + models_text() + "\n" + values_text() + "\n" + columns_text() + "\n";
   std::string text;
   switch (question) {
     case Question::lines:
-      text.append(kLinesHelp).append(kOptions).append(kTableOptions).append("\n");
-      text.append(kModels).append("\n").append(kValues).append("\n");
-      text.append(kColumns).append("\n").append(kLinesExamples);
+      text.append(lines_help()).append(kOptions).append(kTableOptions);
+      text.append(shared).append(kLinesExamples);
       break;
     case Question::loss:
-      text.append(kLossHelp).append(kOptions).append("\n").append(kModels).append("\n");
-      text.append(kValues).append("\n").append(kColumns).append("\n").append(kLossExamples);
+      text.append(kLossHelp).append(kOptions).append(shared).append(kLossExamples);
       break;
     case Question::load:
-      text.append(kLoadHelp).append(kOptions).append("\n").append(kModels).append("\n");
-      text.append(kValues).append("\n").append(kColumns).append("\n").append(kLoadExamples);
+      text.append(kLoadHelp).append(kOptions).append(shared).append(kLoadExamples);
       break;
   }
   return text.append(kModelExamples).append("\n").append(kExitCodes);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/calculation.h"
+#include "numbers/numtext.h"
 #include "numbers/real.h"
 
 namespace commands {
@@ -150,7 +151,8 @@ std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question
 std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t plain);
 
 // The reasons that plain rows and model rows share, word for word.
-inline constexpr std::string_view kReasonTooManyLines = "more than 1,000,000 lines";
+inline const std::string kReasonTooManyLines =
+    "more than " + std::string(grouped_digits(kMostLines, ',').view()) + " lines";
 inline constexpr std::string_view kReasonOverflow = "overflow of the 48-bit arithmetic";
 
 // A model row's computed cells: lines or load, blocking and the model's columns, or the reason.

@@ -20,7 +20,7 @@
 
 // Counts of lines and of sources go up to this, as for plain Erlang B.
 inline constexpr std::int32_t kMostModelLines = erlang::kMostLines;
-inline constexpr std::int32_t kMostSources = 1'000'000;
+inline constexpr std::int32_t kMostSources = erlang::kMostLines;
 
 struct Retries {
   REAL recall{};  // the share of blocked calls that retry, 0 <= R < 1
