@@ -4,12 +4,15 @@
 #include <microhttpd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
+#include "server/connections.h"
 #include "server/handler.h"
 #include "server/limits.h"
 #include "server/listening.h"
@@ -32,7 +35,13 @@ struct Exchange {
 class HttpServer final : public Server {
  public:
   HttpServer(const Options& options, Listening listening)
-      : site_(options.site), socket_(listening.socket), workers_(std::in_place, options.workers) {
+      : site_(options.site),
+        socket_(listening.socket),
+        workers_(std::in_place, options.workers),
+        connections_(options.connections != 0 ? options.connections : connection_limit(),
+                     [this](int socket, const sockaddr* from, socklen_t size) {
+                       return MHD_add_connection(daemon_, socket, from, size) == MHD_YES;
+                     }) {
     site_.address = listening.address;
     site_.port = listening.port;
   }
@@ -46,22 +55,39 @@ class HttpServer final : public Server {
       std::lock_guard lock(submitting_);
       workers_gone_ = true;
     }
+    connections_.stop();
     // The workers finish their jobs and resume every suspended connection before the loop stops.
     workers_.reset();
     MHD_stop_daemon(daemon_);
   }
 
+  // poll(), not the library's automatic choice, which on Linux is its epoll loop: in this version
+  // that loop waits again with the whole timeout after a full batch of 128 ready connections, so
+  // that with a multiple of 128 ready at once no connection is served until the next timeout.
+  // The connections are accepted by Connections and handed over; the library's limit leaves room
+  // for those that Connections has closed and the library has yet to see go.
   bool begin() {
-    const unsigned flags =
-        MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    const unsigned flags = MHD_USE_POLL | MHD_USE_INTERNAL_POLLING_THREAD |
+                           MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET;
     daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &HttpServer::on_request, this, MHD_OPTION_LISTEN_SOCKET,
-        static_cast<MHD_socket>(socket_), MHD_OPTION_URI_LOG_CALLBACK, &HttpServer::on_target, this,
-        MHD_OPTION_NOTIFY_COMPLETED, &HttpServer::on_completed, this, MHD_OPTION_CONNECTION_TIMEOUT,
-        static_cast<unsigned>(kIdleTimeoutSeconds), MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned>(kMaxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        static_cast<std::size_t>(kConnectionMemoryBytes), MHD_OPTION_END);
-    return daemon_ != nullptr;  // from now on the library owns the listening socket
+        flags, 0, nullptr, nullptr, &HttpServer::on_request, this, MHD_OPTION_URI_LOG_CALLBACK,
+        &HttpServer::on_target, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpServer::on_completed, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &HttpServer::on_connection, this,
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(kIdleTimeoutSeconds),
+        MHD_OPTION_CONNECTION_LIMIT, connections_.limit() + kClosingRoom,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(kConnectionMemoryBytes),
+        MHD_OPTION_END);
+    if (daemon_ == nullptr) return false;
+    connections_.start(socket_);  // from now on Connections owns the listening socket
+    return true;
+  }
+
+  // As many connections as there are descriptors for, up to the server's limit.
+  static unsigned connection_limit() {
+    const unsigned files =
+        platform::raise_open_files(kMaxConnections + kSpareDescriptors + kClosingRoom);
+    const unsigned spare = kSpareDescriptors + kClosingRoom;
+    return files > spare ? std::min(kMaxConnections, files - spare) : 1;
   }
 
   const std::string& address() const override { return site_.address; }
@@ -69,9 +95,7 @@ class HttpServer final : public Server {
 
   bool drain() override {
     stopping_ = true;
-    // The library hands the listening socket back; closing it refuses new connections at once.
-    const MHD_socket listener = MHD_quiesce_daemon(daemon_);
-    if (listener != MHD_INVALID_SOCKET) close(listener);
+    connections_.stop_accepting();
     const auto deadline = std::chrono::steady_clock::now() + kDrainBound;
     while (under_way_.load() > 0) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -90,13 +114,28 @@ class HttpServer final : public Server {
     return exchange;
   }
 
-  static void on_completed(void* self, MHD_Connection*, void** context,
+  static void on_completed(void* self, MHD_Connection* connection, void** context,
                            MHD_RequestTerminationCode) {
+    static_cast<HttpServer*>(self)->connections_.answered(socket_of(connection));
     auto* exchange = static_cast<Exchange*>(*context);
     if (exchange == nullptr) return;
     static_cast<HttpServer*>(self)->under_way_.fetch_sub(1);
     delete exchange;
     *context = nullptr;
+  }
+
+  static void on_connection(void* self, MHD_Connection* connection, void**,
+                            MHD_ConnectionNotificationCode code) {
+    Connections& connections = static_cast<HttpServer*>(self)->connections_;
+    const int socket = socket_of(connection);
+    code == MHD_CONNECTION_NOTIFY_STARTED ? connections.started(socket)
+                                          : connections.closed(socket);
+  }
+
+  static int socket_of(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info != nullptr ? info->connect_fd : -1;
   }
 
   // Called at the end of the head, then for each piece of a body, then once more at the end, and
@@ -112,6 +151,7 @@ class HttpServer final : public Server {
     const bool readable = verb == "GET" || verb == "HEAD";
     if (!exchange->begun) {
       exchange->begun = true;
+      server->connections_.head_received(socket_of(connection));
       if (readable) return MHD_YES;
       return server->answer_now(connection, exchange, method);
     }
@@ -196,6 +236,7 @@ class HttpServer final : public Server {
   Site site_;
   int socket_;
   std::optional<Workers> workers_;
+  Connections connections_;
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<unsigned> under_way_{0};
   std::atomic<bool> stopping_{false};  // drain() has begun

@@ -61,6 +61,8 @@ bool is_loopback(std::string_view address);
 struct Options {
   Site site;
   unsigned workers = 1;  // calculations at once, 1 to 1024
+  // Connections at once; 0: the server's own limit, or what the open-file limit allows.
+  unsigned connections = 0;
 };
 
 // A listening server with its event loop and its calculation workers.
