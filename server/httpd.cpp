@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "platform/platform.h"
 #include "server/connections.h"
 #include "server/handler.h"
+#include "server/head.h"
 #include "server/limits.h"
 #include "server/listening.h"
 #include "server/workers.h"
@@ -23,8 +25,9 @@ namespace {
 
 // One request, from its first line to the end of its response.
 struct Exchange {
-  explicit Exchange(const char* sent) : target(sent) {}
-  std::string target;       // as sent
+  explicit Exchange(const char* sent) : target(sent), target_at(sent) {}
+  std::string target;       // as sent, up to a NUL byte
+  const char* target_at;    // where the library holds it, for the check of the whole head
   bool begun = false;       // the handler has seen its head
   bool routed = false;      // answered, or handed to a worker
   bool after_stop = false;  // begun on a kept-alive connection after a stop began
@@ -142,8 +145,8 @@ class HttpServer final : public Server {
   // again after a resume. A response queued before the end would close the connection, so only a
   // method that is refused anyway is answered at the head.
   static MHD_Result on_request(void* self, MHD_Connection* connection, const char*,
-                               const char* method, const char*, const char*, std::size_t* body_size,
-                               void** context) {
+                               const char* method, const char* version, const char*,
+                               std::size_t* body_size, void** context) {
     auto* server = static_cast<HttpServer*>(self);
     auto* exchange = static_cast<Exchange*>(*context);
     if (exchange == nullptr) return MHD_NO;
@@ -153,13 +156,13 @@ class HttpServer final : public Server {
       exchange->begun = true;
       server->connections_.head_received(socket_of(connection));
       if (readable) return MHD_YES;
-      return server->answer_now(connection, exchange, method);
+      return server->answer_now(connection, exchange, method, version);
     }
     if (*body_size != 0) {
       *body_size = 0;  // a body is not read
       return MHD_YES;
     }
-    if (!exchange->routed) return server->answer_now(connection, exchange, method);
+    if (!exchange->routed) return server->answer_now(connection, exchange, method, version);
     std::optional<Response> ready;
     {
       std::lock_guard lock(exchange->mutex);
@@ -170,17 +173,11 @@ class HttpServer final : public Server {
 
   // Routes the request: an answer at once, or a calculation handed to a worker while the
   // connection waits, suspended.
-  MHD_Result answer_now(MHD_Connection* connection, Exchange* exchange, const char* method) {
+  MHD_Result answer_now(MHD_Connection* connection, Exchange* exchange, const char* method,
+                        const char* version) {
     exchange->routed = true;
     if (exchange->after_stop) return send(connection, stopping_response());
-    const char* host =
-        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
-    Request request{method,
-                    exchange->target,
-                    host != nullptr ? std::optional<std::string_view>(host) : std::nullopt,
-                    {}};
-    MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &HttpServer::on_query_pair,
-                                &request.query);
+    const Request request = read_request(connection, *exchange, method, version);
     Outcome outcome = route(request, site_);
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
@@ -196,6 +193,43 @@ class HttpServer final : public Server {
           MHD_resume_connection(connection);
         });
     return MHD_YES;
+  }
+
+  // The request from its head, which the library parsed in place (see head.h).
+  static Request read_request(MHD_Connection* connection, const Exchange& exchange,
+                              const char* method, const char* version) {
+    struct Read {
+      Headers headers;
+      std::vector<std::string_view> pieces;
+    } read;
+    read.pieces = {method, std::string_view(exchange.target_at, exchange.target.size()), version};
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* into, MHD_ValueKind, const char* name, std::size_t name_size, const char* value,
+           std::size_t value_size) {
+          auto& read = *static_cast<Read*>(into);
+          read.headers.take({name, name_size}, {value, value_size});
+          read.pieces.insert(read.pieces.end(), {{name, name_size}, {value, value_size}});
+          return MHD_YES;
+        },
+        &read);
+    const MHD_ConnectionInfo* size =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    // The target as seen ends where the space before the version was; one cut short by a NUL
+    // byte does not.
+    const auto at = [](const char* piece) { return reinterpret_cast<std::uintptr_t>(piece); };
+    const bool whole = at(version) == at(exchange.target_at) + exchange.target.size() + 1 &&
+                       (size == nullptr ||
+                        head_is_whole(std::string_view(method, size->header_size), read.pieces));
+    Request request{method, exchange.target, read.headers.host, {}};
+    request.version = version;
+    request.host_repeated = read.headers.host_repeated;
+    request.malformed = !whole || read.headers.blank_in_name;
+    request.fetch_site = read.headers.fetch_site;
+    request.origin = read.headers.origin;
+    MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &HttpServer::on_query_pair,
+                                &request.query);
+    return request;
   }
 
   // The query's pairs as the library decoded them, with their sizes, so that a %00 stays a byte.

@@ -15,6 +15,11 @@ target_compile_definitions(
 add_dependencies(server_process_test erlang-lines)
 gtest_discover_tests(server_process_test PROPERTIES TIMEOUT 60)
 
+add_executable(server_protocol_test ${CMAKE_CURRENT_LIST_DIR}/server_protocol_test.cpp)
+target_link_libraries(server_protocol_test PRIVATE erlang_lines::server http_client
+                                                   GTest::gtest_main)
+gtest_discover_tests(server_protocol_test)
+
 add_executable(server_connections_test ${CMAKE_CURRENT_LIST_DIR}/server_connections_test.cpp)
 target_link_libraries(server_connections_test PRIVATE erlang_lines::server http_client
                                                       GTest::gtest_main)
