@@ -115,4 +115,10 @@ std::string cp866_of_argument(std::string_view text);
 // decides its kind and its encoding anew (the standard handles may have been replaced).
 void reset_console();
 
+// --- For the page server (descriptors.cpp) ---
+
+// Raises the soft limit of open files to wanted, or as far as the hard limit allows, so that a
+// socket for each connection fits; returns the soft limit then in force (0 when unknown).
+unsigned raise_open_files(unsigned wanted);
+
 }  // namespace platform
