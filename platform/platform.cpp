@@ -169,16 +169,11 @@ namespace {
 
 EndProcessHook endhook = nullptr;
 
-// All the bytes to descriptor fd as they are, outside every stream and every transcoding.
+// All the bytes to descriptor fd as they are, outside every stream and every transcoding;
+// nothing is left to report a failure of the report to.
 void write_without_report(int fd, const std::uint8_t* bytes, std::uint16_t count) {
   ignore_write_signals();
-  std::uint16_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nothing is left to report a failure of the report to
-    done += static_cast<std::uint16_t>(n);
-  }
+  write_all(fd, bytes, count);
 }
 
 }  // namespace
