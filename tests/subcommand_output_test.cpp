@@ -187,6 +187,33 @@ TEST(subcommand_output, one_thread_and_many_write_the_same_bytes) {
   }
 }
 
+// SIGTERM while a block of rows waits on a full pipe, the pipe taken at a different byte each
+// time: the output that remains is whole lines of the rows, and the signal ended the program.
+TEST(subcommand_output, a_stop_while_rows_are_written_leaves_whole_lines) {
+  const std::vector<std::string> formats = {"text", "csv", "json"};
+  std::vector<std::string> wholes;
+  for (const std::string& format : formats) {
+    wholes.push_back(run({"lines", "--format", format, "1%", "0:300:0.001"}).output);
+  }
+  for (std::size_t i = 0; i < 18; ++i) {
+    runner::Options o;
+    o.args = {"lines", "--format", formats[i % 3], "1%", "0:300:0.001"};
+    o.output_stalls_after = 1000 + i * 6007;
+    runner::Running child(ERLANG_LINES, "", o);
+    if (!child.await_full_output()) break;
+    kill(child.pid(), SIGTERM);
+    child.resume_output();
+    const runner::Result r = child.finish();
+    SCOPED_TRACE(formats[i % 3] + " taken from byte " + std::to_string(*o.output_stalls_after));
+    EXPECT_EQ(r.exitcode, -SIGTERM);
+    ASSERT_FALSE(r.output.empty());
+    EXPECT_EQ(r.output.back(), '\n')
+        << "the output ends within a line, at byte " << r.output.size();
+    EXPECT_LT(r.output.size(), wholes[i % 3].size());
+    EXPECT_TRUE(wholes[i % 3].starts_with(r.output));
+  }
+}
+
 // A long calculation interrupted: the default action of the signal ends it.
 TEST(subcommand_output, ctrl_c_ends_a_subcommand) {
   const pid_t pid = fork();
