@@ -269,7 +269,8 @@ std::variant<unsigned, Usage> threads_of(const Options& o) {
   if (!ok || n < 1 || n > kMostThreads) {
     return Usage{"-j '" + o.jobs->substr(0, 200) + "' must be a whole number from 1 to 1024"};
   }
-  return n;
+  // Threads beyond the CPUs the process may use only take turns, and wake each other in vain.
+  return std::min(n, platform::usable_cpus());
 }
 
 }  // namespace commands
