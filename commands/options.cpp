@@ -65,20 +65,29 @@ class FileRows {
  public:
   FileRows(const Options& o, std::string name) : o_(o), name_(std::move(name)) {}
 
-  // Takes a piece of the file; false once a line has been refused.
+  // Takes a piece of the file; false once a line has been refused. A line that goes on into the
+  // next piece is kept up to its comment.
   bool take(std::string_view piece) {
-    for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
-      if (pending_.empty()) {
-        if (!line(piece.substr(0, end))) return false;
+    for (;;) {
+      const std::size_t end = piece.find('\n');
+      const std::string_view part = piece.substr(0, end);
+      if (end != std::string_view::npos && pending_.empty() && !in_comment_) {
+        if (!line(part)) return false;
       } else {
-        pending_.append(piece.substr(0, end));
-        if (!line(pending_)) return false;
-        pending_.clear();
+        if (!in_comment_) {
+          const std::size_t hash = part.find('#');
+          pending_.append(part.substr(0, hash));
+          in_comment_ = hash != std::string_view::npos;
+        }
+        if (end != std::string_view::npos) {
+          if (!line(pending_)) return false;
+          pending_.clear();
+          in_comment_ = false;
+        }
       }
+      if (end == std::string_view::npos) return true;
       piece.remove_prefix(end + 1);
     }
-    pending_.append(piece);
-    return true;
   }
 
   // The plan once the file has ended, or why there is none.
@@ -127,7 +136,8 @@ class FileRows {
 
   const Options& o_;
   const std::string name_;
-  std::string pending_;  // a line not yet ended
+  std::string pending_;      // a line not yet ended, without its comment
+  bool in_comment_ = false;  // the line not yet ended has reached its comment
   std::size_t line_number_ = 0;
   std::size_t rows_ = 0;
   std::optional<Plan> plan_;

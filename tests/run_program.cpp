@@ -126,6 +126,10 @@ void prepare_child(const Options& options) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.data_limit) {
+    const rlimit limit{*options.data_limit, *options.data_limit};
+    setrlimit(RLIMIT_DATA, &limit);
+  }
   for (const int fd : options.closed_handles) close(fd);
 }
 

@@ -33,6 +33,8 @@ struct Options {
   std::vector<int> closed_handles;
   // A file-size limit (RLIMIT_FSIZE) for the child, in bytes.
   std::optional<unsigned long> file_size_limit;
+  // A limit of the child's data (RLIMIT_DATA: its heap and its threads' stacks), in bytes.
+  std::optional<unsigned long> data_limit;
   // Signals the child starts with ignored, as some parents leave them (SIGCHLD, SIGPIPE).
   std::vector<int> ignored_signals;
   // The standard input stays open after the input bytes, so that the program waits for more.
