@@ -27,10 +27,11 @@
 //   device (printer.cpp).
 // - Signals: a write to a closed pipe or past the file-size limit fails with a code (SIGPIPE and
 //   SIGXFSZ ignored); SIGCHLD is at its default, so that lp can be waited for; SIGTERM and SIGHUP
-//   cancel a print job under way before they end the process (signals.cpp). EINTR is no
-//   failure: the request is made again, unless the break key ended it; every request that may
-//   block (a read, a write, the open of the printer, the wait for lp) waits where the key can
-//   end it (breakkey.cpp).
+//   cancel a print job under way before they end the process, and wait for the end of the line
+//   that the command line's output is writing (signals.cpp). EINTR is no failure: the request is
+//   made again, unless the break key ended it; every request that may block (a read, a write,
+//   the open of the printer, the wait for lp) waits where the key can end it (breakkey.cpp).
+//   Every write goes through one loop (writes.cpp).
 //
 // System errors become stream codes by this one table (map_error):
 //

@@ -95,7 +95,8 @@ struct OutputStatus {
   std::string reason;  // the system's words for a failure
 };
 // Writes all the bytes to the standard output. CP866 text becomes UTF-8 at a UTF-8 terminal;
-// other bytes go out unchanged.
+// other bytes go out unchanged. The bytes are whole lines: SIGTERM or SIGHUP that comes meanwhile
+// ends the process at the end of a line, never within one.
 OutputStatus write_output(std::string_view bytes, bool cp866);
 
 // Ends the process as a filter ends when its reader has gone: by the broken-pipe signal.
