@@ -122,15 +122,16 @@ std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t
 }
 
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,
-                       const Value& second, const Table& table, std::vector<Cell>& cells) {
+                       const Value& second, const Table& table, std::vector<Cell>& cells,
+                       Budget* budget) {
   ModelAnswer answer;
   if (model.kind == ModelKind::retries) {
     const Value share = model.recall.at(Kind::recall, recall);
     cells[table.column("recall")] = share.text;
     const Retries retries{share.real};
-    answer = q == Question::lines  ? retries_lines(retries, first.real, second.real)
-             : q == Question::loss ? retries_loss(retries, first.count, second.real)
-                                   : retries_load(retries, first.count, second.real);
+    answer = q == Question::lines  ? retries_lines(retries, first.real, second.real, budget)
+             : q == Question::loss ? retries_loss(retries, first.count, second.real, budget)
+                                   : retries_load(retries, first.count, second.real, budget);
     if (answer.answered()) {
       cells[table.column("offered")] =
           std::string(significant_text(answer.offered, kBlockingDigits).view());
@@ -138,9 +139,9 @@ void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall,
   } else {
     cells[table.column("sources")] = model.sources.text;
     const FiniteSources sources{model.sources.count, model.per_idle_source, model.time_congestion};
-    answer = q == Question::lines  ? finite_sources_lines(sources, first.real, second.real)
-             : q == Question::loss ? finite_sources_loss(sources, first.count, second.real)
-                                   : finite_sources_load(sources, first.count, second.real);
+    answer = q == Question::lines  ? finite_sources_lines(sources, first.real, second.real, budget)
+             : q == Question::loss ? finite_sources_loss(sources, first.count, second.real, budget)
+                                   : finite_sources_load(sources, first.count, second.real, budget);
   }
   if (!answer.answered()) {
     cells[table.column("reason")] = reason_of(answer.reason);

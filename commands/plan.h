@@ -136,7 +136,7 @@ RowPlace place_of(const PlanData& plan, std::uint64_t row);
 // stream_rows with windows of at most window_rows rows (the recurrences of `loss` start again or
 // are carried at each window's start).
 bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,
-                            const std::function<bool(Table&&)>& sink);
+                            const std::function<bool(Table&&)>& sink, Budget* budget = nullptr);
 
 // An estimate of the passes of one row's calculation.
 std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second);
@@ -155,6 +155,7 @@ inline constexpr std::string_view kReasonOverflow = "overflow of the 48-bit arit
 
 // A model row's computed cells: lines or load, blocking and the model's columns, or the reason.
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,
-                       const Value& second, const Table& table, std::vector<Cell>& cells);
+                       const Value& second, const Table& table, std::vector<Cell>& cells,
+                       Budget* budget);
 
 }  // namespace commands

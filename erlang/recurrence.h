@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "erlang/budget.h"
 #include "erlang/fast_pass.h"
 #include "numbers/realops.h"
 
@@ -64,23 +65,36 @@ struct Run {
 
 // Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
 // the run. The only loop over the passes: the fast pass where it applies, next_loss elsewhere.
+// With a budget it charges the passes as it goes and ends, not stopped, when the budget does.
 template <typename Stop>
-inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop) {
+inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop,
+                      Budget* budget = nullptr) {
   std::int32_t v = at.v;
   Fields ev = at.ev;
-  if (v >= last) return {{v, ev}, PassFault::none, false};
+  if (v >= last || !may_run(budget)) return {{v, ev}, PassFault::none, false};
   const FastLoad fast_load = prepare_load(load);
+  std::int32_t charged = v;
+  std::int32_t until = charge_point(budget, v, last);
   for (;;) {
     // The same bits either way: next_loss takes the passes that the fast one leaves, with their
     // faults.
     if (!fast_pass(ev, fast_load, static_cast<std::uint32_t>(++v))) [[unlikely]] {
       const Pass pass = next_loss(ev, load, v);
-      if (pass.fault != PassFault::none) [[unlikely]]
+      if (pass.fault != PassFault::none) [[unlikely]] {
+        charge_run(budget, charged, v);
         return {{v - 1, ev}, pass.fault, false};
+      }
       ev = pass.ev;
     }
-    if (stop(v, ev)) return {{v, ev}, PassFault::none, true};
-    if (v == last) return {{v, ev}, PassFault::none, false};
+    if (stop(v, ev)) {
+      charge_run(budget, charged, v);
+      return {{v, ev}, PassFault::none, true};
+    }
+    if (v == until) [[unlikely]] {
+      if (!charge_run(budget, charged, v) || v == last) return {{v, ev}, PassFault::none, false};
+      charged = v;
+      until = charge_point(budget, v, last);
+    }
   }
 }
 
