@@ -73,10 +73,11 @@ std::uint64_t group_passes(Question q, const Group& group) {
     for (const ValueList& seconds : group.second.lists) {
       const std::uint64_t rows =
           capped_product(firsts.size() * seconds.size(), group.model.repeats());
-      const std::uint64_t low = estimated_row_passes(q, firsts.at(fk, 0), seconds.at(sk, 0));
-      const std::uint64_t high = estimated_row_passes(q, firsts.at(fk, firsts.size() - 1),
-                                                      seconds.at(sk, seconds.size() - 1));
-      passes += capped_product(rows, model_row_passes(group.model, q, (low + high) / 2 + 1));
+      const std::uint64_t low =
+          model_row_passes(group.model, q, firsts.at(fk, 0), seconds.at(sk, 0));
+      const std::uint64_t high = model_row_passes(group.model, q, firsts.at(fk, firsts.size() - 1),
+                                                  seconds.at(sk, seconds.size() - 1));
+      passes += capped_product(rows, (low + high) / 2 + 1);
     }
   }
   return passes;

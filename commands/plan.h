@@ -146,8 +146,9 @@ std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& 
 std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question q,
                                             const ValueSequence& second);
 
-// The passes of a row under the model, from the plain estimate of the same row.
-std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t plain);
+// An estimate of the passes of one row under the model, in passes of plain Erlang B.
+std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& first,
+                               const Value& second);
 
 // The reasons that plain rows and model rows share, word for word.
 inline constexpr std::string_view kReasonTooManyLines = "more than 1,000,000 lines";
