@@ -18,11 +18,11 @@ namespace {
 constexpr int kBlockingDigits = 6;
 constexpr int kFoundLoadDigits = 5;
 
-// Passes of a model's row for one pass of plain Erlang B's row, for the lines, loss and load
-// questions, measured on tables at losses of 0.001 to 0.1 and S from 10 to 10^6: retries solve a
-// total offered load per count tried; finite sources with the total traffic a call congestion per
-// count tried, the time congestion's guesses being further off; with the traffic of one idle
-// source, one recurrence per count tried.
+// Runs of passes of a model's row for one run of plain Erlang B's row, for the lines, loss and
+// load questions, measured on tables at losses of 0.0001 to 0.9 and S from 2 to 10^6: retries
+// solve a total offered load per count tried; finite sources with the total traffic a call
+// congestion per count tried, the time congestion's load search trying more; with the traffic
+// of one idle source, one recurrence per count tried.
 struct Factors {
   std::uint64_t lines, loss, load;
   std::uint64_t of(Question q) const {
@@ -31,7 +31,7 @@ struct Factors {
 };
 constexpr Factors kRetriesFactors{24, 12, 4};
 constexpr Factors kSourcesFactors{40, 16, 4};
-constexpr Factors kTimeCongestionFactors{80, 16, 10};
+constexpr Factors kTimeCongestionFactors{40, 16, 10};
 constexpr Factors kIdleSourceFactors{1, 1, 1};
 
 std::string reason_of(ModelReason reason) {
@@ -123,9 +123,10 @@ std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question
 
 std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& first,
                                const Value& second) {
-  if (model.kind == ModelKind::plain) return estimated_row_passes(q, first, second);
+  const std::uint64_t steps = estimated_row_runs(q) * Budget::kStepCost;
+  if (model.kind == ModelKind::plain) return estimated_row_passes(q, first, second) + steps;
   if (model.kind == ModelKind::retries) {
-    return estimated_row_passes(q, first, second) * kRetriesFactors.of(q);
+    return (estimated_row_passes(q, first, second) + steps) * kRetriesFactors.of(q);
   }
   // No recurrence of the sources goes past the S + 1 lines from which they never block. The
   // lines they need are those of the total traffic they offer, which for the traffic beta of
@@ -141,7 +142,7 @@ std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& 
   const Factors& factors = model.per_idle_source   ? kIdleSourceFactors
                            : model.time_congestion ? kTimeCongestionFactors
                                                    : kSourcesFactors;
-  return plain * factors.of(q) * kEngsetPassCost;
+  return (plain * kEngsetPassCost + steps) * factors.of(q);
 }
 
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,

@@ -138,15 +138,17 @@ RowPlace place_of(const PlanData& plan, std::uint64_t row);
 bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,
                             const std::function<bool(Table&&)>& sink, Budget* budget = nullptr);
 
-// An estimate of the passes of one row's calculation.
+// An estimate of the passes of one row's calculation, and the runs they come in.
 std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second);
+std::uint64_t estimated_row_runs(Question q);
 
 // The model of the arguments, its values read and checked against the rows' values; the
 // refusal names the option.
 std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question q,
                                             const ValueSequence& second);
 
-// An estimate of the passes of one row under the model, in passes of plain Erlang B.
+// An estimate of the work of one row under the model, in the passes of a budget: the passes at
+// their cost, and a step for each run of them.
 std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& first,
                                const Value& second);
 

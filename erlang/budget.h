@@ -1,8 +1,9 @@
 // The work one calculation may take, in passes of the loss recurrence, and a stop asked from
-// outside it (its client gone, say). The searches charge the budget as they go, a chunk of passes
-// at a time, so the hot loop only meets its chunk's end where it met its last count; once the
-// budget has ended, every search returns soon with an answer that means nothing, and the caller
-// asks the budget before it uses any. A search given no budget runs to its end.
+// outside it (its client gone, say). The searches charge the budget as they go: a step for each
+// run of passes, then its passes a chunk at a time, so that the hot loop only meets its chunk's
+// end where it met its last count. Once the budget has ended, every search returns soon with an
+// answer that means nothing, and the caller asks the budget before it uses any. A search given
+// no budget runs to its end.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,10 @@ class Budget {
  public:
   // Passes charged at once, at most: a stop is seen within this many passes.
   static constexpr std::int32_t kChunk = 1 << 14;
+  // Each run of passes comes with a step of the search around it (its REAL arithmetic, a load
+  // read from its text), which costs about as much as this many passes (about a microsecond):
+  // where the runs are short, the steps are most of the work.
+  static constexpr std::uint64_t kStepCost = 64;
 
   explicit Budget(std::uint64_t limit) : limit_(limit) {}
   Budget(const Budget&) = delete;
@@ -40,9 +45,14 @@ class Budget {
   std::atomic<bool> stop_{false};
 };
 
-// Whether a search may begin: no budget, or one that has not ended.
+// Whether work may go on: no budget, or one that has not ended.
 inline bool may_run(const Budget* budget) {
   return budget == nullptr || !budget->ended();
+}
+
+// Whether a run of passes may begin: no budget, or one that has not ended and takes its step.
+inline bool begin_run(Budget* budget) {
+  return budget == nullptr || (!budget->ended() && budget->charge(Budget::kStepCost));
 }
 
 // The count at which a run from count to last charges next: last itself without a budget.

@@ -47,7 +47,7 @@ struct Sourcing {
   // The congestion at lines for beta; empty on an overflow.
   std::optional<REAL> congestion(REAL beta, std::int32_t lines, bool time) {
     if (lines >= never_blocking(time)) return REAL{};
-    if (!erlang::may_run(budget)) return kOne;
+    if (!erlang::begin_run(budget)) return kOne;
     const realfields::Fields b = realfields::fields_of(beta);
     realfields::Fields e = kOneFields;
     for (std::int32_t k = 0; k < lines;) {
@@ -68,7 +68,7 @@ struct Sourcing {
 
   // The smallest count up to most whose congestion for beta is below loss, by one recurrence.
   std::optional<CountFound> scan(REAL beta, REAL loss, std::int32_t most, bool time) {
-    if (!erlang::may_run(budget)) return std::nullopt;
+    if (!erlang::begin_run(budget)) return std::nullopt;
     const realfields::Fields b = realfields::fields_of(beta);
     const realfields::Fields p = realfields::fields_of(loss);
     realfields::Fields e = kOneFields;

@@ -71,7 +71,7 @@ inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop,
                       Budget* budget = nullptr) {
   std::int32_t v = at.v;
   Fields ev = at.ev;
-  if (v >= last || !may_run(budget)) return {{v, ev}, PassFault::none, false};
+  if (v >= last || !begin_run(budget)) return {{v, ev}, PassFault::none, false};
   const FastLoad fast_load = prepare_load(load);
   std::int32_t charged = v;
   std::int32_t until = charge_point(budget, v, last);

@@ -191,9 +191,13 @@ TEST(commands_plan, sizes_are_known_before_the_work) {
   EXPECT_EQ(huge.row_count(), 1'000'000'000'000u);  // planned at once, nothing expanded
   const Plan loads = plan_of(Question::load, {"15", "1:3:1"}, {"1%"});
   EXPECT_EQ(loads.row_count(), 4u);
-  EXPECT_EQ(loads.estimated_passes(), 24u * (15 + 1 + 2 + 3) + 4);
-  // A range of counts at one load is one recurrence, up to its largest count.
-  EXPECT_EQ(plan_of(Question::loss, {"1:10000:1"}, {"10", "20"}).estimated_passes(), 20000u);
+  // Each run of passes comes with a step of its search, as the budget charges it.
+  constexpr std::uint64_t kStep = commands::Budget::kStepCost;
+  EXPECT_EQ(loads.estimated_passes(), 24u * (15 + 1 + 2 + 3) + 4 + 4 * 24 * kStep);
+  // A range of counts at one load is one recurrence, up to its largest count, taken up again at
+  // each row.
+  EXPECT_EQ(plan_of(Question::loss, {"1:10000:1"}, {"10", "20"}).estimated_passes(),
+            20000u + 20000 * kStep);
 
   const struct {
     Arguments args;

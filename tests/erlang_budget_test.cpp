@@ -1,6 +1,6 @@
 // The pass budget: a search under an ample budget gives the answer it gives without one and
-// charges every pass it makes; under a budget that runs out, or one stopped from outside, it ends
-// within a chunk of passes and charges nothing more.
+// charges every pass it makes, and a step for each run of them; under a budget that runs out, or
+// one stopped from outside, it ends within a chunk of passes and charges nothing more.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,14 +71,14 @@ TEST(erlang_budget, an_ample_budget_changes_no_answer_and_counts_every_pass) {
         erlang::find_lines(P, typed(load), erlang::kMostLines, &budget);
     EXPECT_EQ(charged.lines, free.lines) << load;
     EXPECT_EQ(charged.blocking, free.blocking) << load;
-    EXPECT_EQ(budget.spent(), static_cast<std::uint64_t>(free.lines)) << load;
+    EXPECT_EQ(budget.spent(), free.lines + Budget::kStepCost) << load;
     EXPECT_FALSE(budget.ended());
   }
   {
     Budget budget(kAmple);
     EXPECT_EQ(erlang::loss_of_lines(typed("999000"), 1'000'000, &budget).blocking,
               erlang::loss_of_lines(typed("999000"), 1'000'000).blocking);
-    EXPECT_EQ(budget.spent(), 1'000'000u);
+    EXPECT_EQ(budget.spent(), 1'000'000 + Budget::kStepCost);
     Budget load_budget(kAmple);
     EXPECT_EQ(erlang::find_load(P, 15, &load_budget).text, erlang::find_load(P, 15).text);
     EXPECT_FALSE(load_budget.ended());
@@ -89,7 +89,10 @@ TEST(erlang_budget, an_ample_budget_changes_no_answer_and_counts_every_pass) {
     const ModelAnswer charged = c.ask(&budget);
     EXPECT_TRUE(free.answered()) << c.name;
     EXPECT_EQ(said(charged), said(free)) << c.name;
-    EXPECT_EQ(budget.spent(), static_cast<std::uint64_t>(free.passes) * c.cost) << c.name;
+    // The passes at their cost, and whole steps beside them.
+    const std::uint64_t passes = static_cast<std::uint64_t>(free.passes) * c.cost;
+    ASSERT_GE(budget.spent(), passes + Budget::kStepCost) << c.name;
+    EXPECT_EQ((budget.spent() - passes) % Budget::kStepCost, 0u) << c.name;
   }
 }
 
