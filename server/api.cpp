@@ -71,14 +71,14 @@ std::optional<Response> take_model(const QueryPair& pair, commands::ModelArgumen
   return std::nullopt;
 }
 
+}  // namespace
+
 std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit) {
   return "the request asks for " + std::to_string(asked) + " " + std::string(what) +
          ", more than the " + std::to_string(limit) + " one request may take";
 }
 
-}  // namespace
-
-Outcome api(Question question, std::span<const QueryPair> query) {
+Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t max_passes) {
   const Api& entry = api_for(question);
   Arguments arguments;
   arguments.question = question;
@@ -118,8 +118,8 @@ Outcome api(Question question, std::span<const QueryPair> query) {
   if (plan.row_count() > kMaxRows) {
     return error_response(413, too_large("rows", plan.row_count(), kMaxRows));
   }
-  if (plan.estimated_passes() > kMaxPasses) {
-    return error_response(413, too_large("passes", plan.estimated_passes(), kMaxPasses));
+  if (plan.estimated_passes() > max_passes) {
+    return error_response(413, too_large("passes", plan.estimated_passes(), max_passes));
   }
   return Calculation{std::move(plan), format, entry.name};
 }
