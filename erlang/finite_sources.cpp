@@ -47,55 +47,56 @@ struct Sourcing {
   // The congestion at lines for beta; empty on an overflow.
   std::optional<REAL> congestion(REAL beta, std::int32_t lines, bool time) {
     if (lines >= never_blocking(time)) return REAL{};
-    if (!erlang::begin_run(budget)) return kOne;
+    if (lines < 1 || !erlang::begin_run(budget)) return kOne;
     const realfields::Fields b = realfields::fields_of(beta);
     realfields::Fields e = kOneFields;
-    for (std::int32_t k = 0; k < lines;) {
-      const std::int32_t from = k;
-      const std::int32_t until = erlang::charge_point(budget, k, lines);
-      while (k < until) {
-        ++k;
-        e = next_engset(e, b, never_blocking(time) - k, k);
-        if (realfields::is_overflow(e)) {
-          charge(from, k);
-          return std::nullopt;
-        }
+    std::int32_t charged = 0;
+    std::int32_t until = erlang::charge_point(budget, 0, lines);
+    for (std::int32_t k = 1;; ++k) {
+      e = next_engset(e, b, never_blocking(time) - k, k);
+      if (realfields::is_overflow(e)) {
+        charge(charged, k);
+        return std::nullopt;
       }
-      if (!charge(from, k)) return kOne;
+      if (k == until) [[unlikely]] {
+        if (!charge(charged, k)) return kOne;
+        if (k == lines) return realfields::real_of(e);
+        charged = k;
+        until = erlang::charge_point(budget, k, lines);
+      }
     }
-    return realfields::real_of(e);
   }
 
   // The smallest count up to most whose congestion for beta is below loss, by one recurrence.
   std::optional<CountFound> scan(REAL beta, REAL loss, std::int32_t most, bool time) {
-    if (!erlang::begin_run(budget)) return std::nullopt;
+    if (most < 1 || !erlang::begin_run(budget)) return std::nullopt;
     const realfields::Fields b = realfields::fields_of(beta);
     const realfields::Fields p = realfields::fields_of(loss);
     realfields::Fields e = kOneFields;
-    for (std::int32_t k = 0; k < most;) {
-      const std::int32_t from = k;
-      const std::int32_t until = erlang::charge_point(budget, k, most);
-      while (k < until) {
-        ++k;
-        // From the pass whose factor is 0 on every congestion is 0, which is below every loss.
-        if (k >= never_blocking(time)) {
-          charge(from, k);
-          return CountFound{k, REAL{}};
-        }
-        e = next_engset(e, b, never_blocking(time) - k, k);
-        if (realfields::is_overflow(e)) {
-          charge(from, k);
-          overflowed = true;
-          return std::nullopt;
-        }
-        if (realfields::cmp_fields(e, p) < 0) {
-          charge(from, k);
-          return CountFound{k, realfields::real_of(e)};
-        }
+    std::int32_t charged = 0;
+    std::int32_t until = erlang::charge_point(budget, 0, most);
+    for (std::int32_t k = 1;; ++k) {
+      // From the pass whose factor is 0 on every congestion is 0, which is below every loss.
+      if (k >= never_blocking(time)) {
+        charge(charged, k);
+        return CountFound{k, REAL{}};
       }
-      if (!charge(from, k)) return std::nullopt;
+      e = next_engset(e, b, never_blocking(time) - k, k);
+      if (realfields::is_overflow(e)) {
+        charge(charged, k);
+        overflowed = true;
+        return std::nullopt;
+      }
+      if (realfields::cmp_fields(e, p) < 0) {
+        charge(charged, k);
+        return CountFound{k, realfields::real_of(e)};
+      }
+      if (k == until) [[unlikely]] {
+        if (!charge(charged, k) || k == most) return std::nullopt;
+        charged = k;
+        until = erlang::charge_point(budget, k, most);
+      }
     }
-    return std::nullopt;
   }
 
   // alpha = A / S, below 1 for a total traffic below S.
