@@ -63,38 +63,45 @@ struct Run {
   bool stopped;     // stop said so at at.v; otherwise the run reached last or met a fault
 };
 
-// Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
-// the run. The only loop over the passes: the fast pass where it applies, next_loss elsewhere.
-// With a budget it charges the passes as it goes and ends, not stopped, when the budget does.
+// Runs passes at.v + 1, at.v + 2, ... up to last (beyond at.v) for the load prepared for the
+// fast pass; after each, stop(v, ev) may end the run.
 template <typename Stop>
-inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop,
-                      Budget* budget = nullptr) {
+inline Run run_span(Fields load, const FastLoad& fast_load, Cursor at, std::int32_t last,
+                    Stop&& stop) {
   std::int32_t v = at.v;
   Fields ev = at.ev;
-  if (v >= last || !begin_run(budget)) return {{v, ev}, PassFault::none, false};
-  const FastLoad fast_load = prepare_load(load);
-  std::int32_t charged = v;
-  std::int32_t until = charge_point(budget, v, last);
   for (;;) {
     // The same bits either way: next_loss takes the passes that the fast one leaves, with their
     // faults.
     if (!fast_pass(ev, fast_load, static_cast<std::uint32_t>(++v))) [[unlikely]] {
       const Pass pass = next_loss(ev, load, v);
-      if (pass.fault != PassFault::none) [[unlikely]] {
-        charge_run(budget, charged, v);
+      if (pass.fault != PassFault::none) [[unlikely]]
         return {{v - 1, ev}, pass.fault, false};
-      }
       ev = pass.ev;
     }
-    if (stop(v, ev)) {
-      charge_run(budget, charged, v);
-      return {{v, ev}, PassFault::none, true};
-    }
-    if (v == until) [[unlikely]] {
-      if (!charge_run(budget, charged, v) || v == last) return {{v, ev}, PassFault::none, false};
-      charged = v;
-      until = charge_point(budget, v, last);
-    }
+    if (stop(v, ev)) return {{v, ev}, PassFault::none, true};
+    if (v == last) return {{v, ev}, PassFault::none, false};
+  }
+}
+
+// Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
+// the run. The only loop over the passes: the fast pass where it applies, next_loss elsewhere.
+// With a budget it runs a chunk at a time, charging each, and ends, not stopped, when the budget
+// does.
+template <typename Stop>
+inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop,
+                      Budget* budget = nullptr) {
+  if (at.v >= last || !begin_run(budget)) return {at, PassFault::none, false};
+  const FastLoad fast_load = prepare_load(load);
+  if (budget == nullptr) return run_span(load, fast_load, at, last, stop);
+  for (;;) {
+    const std::int32_t until = charge_point(budget, at.v, last);
+    const Run run = run_span(load, fast_load, at, until, stop);
+    // A failed pass is a pass made.
+    const std::int32_t made = run.fault != PassFault::none ? run.at.v + 1 : run.at.v;
+    const bool more = charge_run(budget, at.v, made);
+    if (run.stopped || run.fault != PassFault::none || run.at.v == last || !more) return run;
+    at = run.at;
   }
 }
 
