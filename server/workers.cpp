@@ -51,6 +51,7 @@ bool Workers::submit(Size size, std::shared_ptr<Task> task, const std::function<
   }
   wake_.notify_one();
   if (size == Size::small) wake_small_.notify_one();
+  watch_wake_.notify_one();
   return true;
 }
 
@@ -77,12 +78,16 @@ void Workers::run(bool small_only) {
   }
 }
 
-// Every so often: the sockets of the tasks waiting and under way, and the time the running ones
-// took. A task taken out of its queue is delivered here, outside the lock.
+// Every so often while there are tasks: the sockets of those waiting and under way, and the time
+// the running ones took. A task taken out of its queue is delivered here, outside the lock.
 void Workers::watch() {
   std::unique_lock lock(mutex_);
   while (!watch_ended_) {
-    watch_wake_.wait_for(lock, kWatchEvery);
+    if (small_.empty() && large_.empty() && running_.empty()) {
+      watch_wake_.wait(lock);
+    } else {
+      watch_wake_.wait_for(lock, kWatchEvery);
+    }
     const auto now = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<Task>> watched(small_.begin(), small_.end());
     watched.insert(watched.end(), large_.begin(), large_.end());
