@@ -1,13 +1,13 @@
 // The loss models in the calculations: retries of blocked calls and finite sources. Their
 // options are read into the plan like any value, and each of their rows is one question to the
 // model, written in the same cells as plain Erlang B's with the model's columns beside them.
-#include "erlang/models.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "commands/plan.h"
+#include "erlang/finite_sources.h"
+#include "erlang/retries.h"
 #include "numbers/numtext.h"
 
 namespace commands {
