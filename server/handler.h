@@ -40,4 +40,7 @@ void add_common_headers(Response& response);
 // The API's own route handler: the query of /api/NAME to an outcome.
 Outcome api(commands::Question question, std::span<const QueryPair> query);
 
+// /api/models: the loss models' table as the page reads it.
+Outcome models_api(std::span<const QueryPair> query);
+
 }  // namespace server

@@ -75,6 +75,7 @@ Outcome dispatch(const Request& request, const Site& site) {
   for (const Route& route : kRoutes) {
     if (route.path == path) return api(route.question, request.query);
   }
+  if (path == "/api/models") return models_api(request.query);
   return page_file(path);
 }
 

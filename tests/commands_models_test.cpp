@@ -31,11 +31,14 @@ std::string text_of(Question q, std::vector<std::string> first, std::vector<std:
 }
 
 ModelArguments recall(std::string r) {
-  return ModelArguments{std::move(r), std::nullopt, false, false};
+  return ModelArguments{{{"recall", std::move(r)}}, {}};
 }
 
 ModelArguments sources(std::string s, bool per_idle_source = false, bool time = false) {
-  return ModelArguments{std::nullopt, std::move(s), per_idle_source, time};
+  ModelArguments model{{{"sources", std::move(s)}}, {}};
+  if (per_idle_source) model.switches.emplace("per_idle_source");
+  if (time) model.switches.emplace("time_congestion");
+  return model;
 }
 
 TEST(commands_models, RefusalsNameTheValue) {
@@ -128,21 +131,21 @@ TEST(commands_models, RefusalsNameTheValue) {
       {Question::lines,
        {"0.01"},
        {"5"},
-       ModelArguments{"0.5", "10", false, false},
+       ModelArguments{{{"recall", "0.5"}, {"sources", "10"}}, {}},
        "--recall and --sources are two models: give one of them",
        "recall",
        "0.5"},
       {Question::lines,
        {"0.01"},
        {"5"},
-       ModelArguments{std::nullopt, std::nullopt, true, false},
+       ModelArguments{{}, {"per_idle_source"}},
        "--per-idle-source goes with --sources only",
        "per_idle_source",
        ""},
       {Question::load,
        {"5"},
        {"0.01"},
-       ModelArguments{"0.5", std::nullopt, false, true},
+       ModelArguments{{{"recall", "0.5"}}, {"time_congestion"}},
        "--time-congestion goes with --sources only",
        "time_congestion",
        ""},

@@ -1,0 +1,124 @@
+// Finite sources (Engset, erlang/finite_sources.h): S sources, one whole number, whose load is
+// the total traffic they offer (below S) or the traffic of one idle source, and whose blocking is
+// the call congestion or the time congestion; the column sources.
+#include "commands/model_calculation.h"
+#include "erlang/finite_sources.h"
+
+namespace commands {
+
+namespace {
+
+enum : std::size_t { kSources, kPerIdleSource, kTimeCongestion };
+
+constexpr ModelOption kOptions[] = {
+    {.name = "sources",
+     .flag = "--sources",
+     .form = OptionForm::value,
+     .rule = Kind::lines,
+     .ranges = false,
+     .value_name = "S",
+     .help = "finite sources (Engset): S sources, a whole number from 1 to\n"
+             "1000000. The load is the total traffic the S sources offer,\n"
+             "below S; the blocking is the call congestion, the share of\n"
+             "attempts that find every line busy, 0 from S lines on.\n"
+             "Column sources.\n"},
+    {.name = "per_idle_source",
+     .flag = "--per-idle-source",
+     .form = OptionForm::on_off,
+     .rule = Kind::share,
+     .ranges = false,
+     .value_name = {},
+     .help = "with --sources: the load is the traffic of one idle source\n"
+             "(any value from 0 up; load then answers it)\n"},
+    {.name = "time_congestion",
+     .flag = "--time-congestion",
+     .form = OptionForm::on_off,
+     .rule = Kind::share,
+     .ranges = false,
+     .value_name = {},
+     .help = "with --sources: the blocking is the share of time every line\n"
+             "is busy, above 0 up to S lines and 0 beyond\n"},
+};
+
+constexpr ModelColumn kColumns[] = {{"sources", kSources}};
+
+constexpr std::string_view kExamples =
+    "  erlang-lines lines --sources 250 1% 75     88 lines for 250 sources offering 75 E\n"
+    "  erlang-lines loss --sources 10 5 2         a call congestion of 0.0163500 for 10\n"
+    "                                             sources offering 2 E to 5 lines\n";
+
+// The page words the refusal of a load at or above S in the model's terms, unless the load is
+// one idle source's.
+constexpr ModelRule kRules[] = {{"load", "per_idle_source"}};
+
+constexpr ReasonText kReasons[] = {
+    {ModelReason::kAnyLoad, "these lines never block for these sources: no load is the largest"},
+};
+
+// Passes of a row for one pass of plain Erlang B's row, measured on tables at losses of 0.01 to
+// 0.03: with the total traffic, a call congestion per count tried.
+constexpr std::uint64_t kLinesFactor = 40;
+constexpr std::uint64_t kLossFactor = 16;
+constexpr std::uint64_t kLoadFactor = 4;
+constexpr std::uint64_t kIdleSourceFactor = 2;
+
+FiniteSources sources_of(const ModelValues& model) {
+  return FiniteSources{model.values[kSources].count, model.on[kPerIdleSource],
+                       model.on[kTimeCongestion]};
+}
+
+ModelRow lines(const ModelValues& model, REAL loss, REAL load) {
+  return row_of(finite_sources_lines(sources_of(model), loss, load), Question::lines, kReasons);
+}
+
+ModelRow loss(const ModelValues& model, std::int32_t lines, REAL load) {
+  return row_of(finite_sources_loss(sources_of(model), lines, load), Question::loss, kReasons);
+}
+
+ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss) {
+  return row_of(finite_sources_load(sources_of(model), lines, loss), Question::load, kReasons);
+}
+
+// The largest value of a sequence: each list's last, a range's values growing with k.
+std::optional<Value> largest_value(const ValueSequence& values) {
+  std::optional<Value> largest;
+  for (const ValueList& list : values.lists) {
+    Value last = list.at(Kind::load, list.size() - 1);
+    if (!largest || REALCMP(last.real, largest->real) > 0) largest = std::move(last);
+  }
+  return largest;
+}
+
+// The sources offer their total traffic only while some of them are idle; the load question
+// keeps its loads below S itself.
+std::optional<Refusal> check(const ModelPlan& model, Question q, const ValueSequence& second) {
+  if (model.options[kPerIdleSource].on || q == Question::load) return std::nullopt;
+  const Value sources = model.options[kSources].values.at(Kind::lines, 0);
+  const std::optional<Value> largest = largest_value(second);
+  if (!largest || REALCMP(largest->real, sources.real) < 0) return std::nullopt;
+  return Refusal{"load '" + largest->text + "' must be below the " + sources.text +
+                     " sources, the traffic they offer in all (--per-idle-source takes the "
+                     "traffic of one idle source)",
+                 "load", largest->text};
+}
+
+std::uint64_t passes(const ModelPlan& model, Question q, std::uint64_t plain) {
+  return plain * (model.options[kPerIdleSource].on ? kIdleSourceFactor
+                  : q == Question::lines           ? kLinesFactor
+                  : q == Question::loss            ? kLossFactor
+                                                   : kLoadFactor);
+}
+
+constexpr ModelCalculation kCalculation{
+    .lines = lines, .loss = loss, .load = load, .check = check, .passes = passes};
+
+}  // namespace
+
+extern constinit const ModelDescriptor kSourcesModel{.name = "sources",
+                                                     .options = kOptions,
+                                                     .columns = kColumns,
+                                                     .examples = kExamples,
+                                                     .rules = kRules,
+                                                     .calculation = &kCalculation};
+
+}  // namespace commands
