@@ -3,11 +3,15 @@
 // program's exit codes.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "commands/calculation.h"
+#include "commands/model.h"
+#include "commands/model_calculation.h"
+#include "numbers/numtext.h"
 #include "tests/run_program.h"
 
 namespace {
@@ -255,6 +259,69 @@ TEST(commands_models, NoRetriesGivesPlainRows) {
   }
   EXPECT_EQ(text_of(Question::lines, {"0.01"}, {"1:300:1"}, recall("0.5"), 1),
             text_of(Question::lines, {"0.01"}, {"1:300:1"}, recall("0.5"), 8));
+}
+
+// The command line, the API and the page find each model and option by its name in the table:
+// each name is one model's or one option's only, none is a calculation's own, and each column
+// of a model shows one of its values or a computed one.
+TEST(commands_models, TheTableNamesEachThingOnce) {
+  const auto table = commands::model_table();
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(table.front(), &commands::plain_model());
+  EXPECT_TRUE(table.front()->options.empty());
+  std::set<std::string_view> models;
+  std::set<std::string_view> names{"loss", "load", "lines", "format", "calc", "model", "lang"};
+  std::set<std::string_view> flags{"--loss",    "--lines", "--input", "--format",
+                                   "--surname", "--jobs",  "--print", "--help"};
+  for (const commands::ModelDescriptor* model : table) {
+    EXPECT_TRUE(models.insert(model->name).second) << model->name;
+    ASSERT_NE(model->calculation, nullptr) << model->name;
+    const commands::ModelCalculation& calculation = *model->calculation;
+    EXPECT_TRUE(calculation.lines && calculation.loss && calculation.load && calculation.passes)
+        << model->name;
+    std::set<std::string_view> switches;
+    for (const commands::ModelOption& option : model->options) {
+      EXPECT_TRUE(names.insert(option.name).second) << option.name;
+      EXPECT_TRUE(flags.insert(option.flag).second) << option.flag;
+      EXPECT_TRUE(option.flag.starts_with("--")) << option.flag;
+      EXPECT_TRUE(option.help.ends_with('\n')) << option.flag;
+      const bool value = option.form == commands::OptionForm::value;
+      EXPECT_EQ(option.value_name.empty(), !value) << option.flag;
+      if (!value) switches.insert(option.name);
+    }
+    std::set<std::string_view> columns{"loss", "load", "lines", "blocking", "reason"};
+    for (const commands::ModelColumn& column : model->columns) {
+      EXPECT_TRUE(columns.insert(column.name).second) << column.name;
+      if (column.option == commands::kComputed) continue;
+      ASSERT_LT(column.option, model->options.size()) << column.name;
+      EXPECT_EQ(model->options[column.option].form, commands::OptionForm::value) << column.name;
+    }
+    for (const commands::ModelRule& rule : model->rules) {
+      EXPECT_TRUE(rule.parameter == "loss" || rule.parameter == "load" || rule.parameter == "lines")
+          << rule.parameter;
+      EXPECT_TRUE(rule.unless.empty() || switches.contains(rule.unless)) << rule.unless;
+    }
+  }
+}
+
+// Plain Erlang B's loss question answers a row as the recurrence that the `loss` rows of one load
+// share, across a window's end and a failed pass too.
+TEST(commands_models, PlainLossQuestionIsTheSharedRecurrence) {
+  const commands::ModelCalculation& plain = *commands::plain_model().calculation;
+  const auto planned = plan(Question::loss, {"1:60:7", "3"}, {"0:60:2.5", "1E37"}, {});
+  const commands::Table table = commands::compute_rows(std::get<Plan>(planned), 2);
+  ASSERT_EQ(table.rows.size(), 10u * 26u);
+  for (const auto& cells : table.rows) {
+    const std::int32_t lines = std::stoi(*cells[table.column("lines")]);
+    const REAL load = TEXTTOREAL(*cells[table.column("load")]).value;
+    const commands::ModelRow row = plain.loss({}, lines, load);
+    const commands::Cell& reason = cells[table.column("reason")];
+    EXPECT_EQ(std::string(row.reason), reason.value_or("")) << lines;
+    if (!reason) {
+      EXPECT_EQ(std::string(significant_text(row.blocking, 6).view()),
+                *cells[table.column("blocking")]);
+    }
+  }
 }
 
 runner::Result run(std::vector<std::string> args) {
