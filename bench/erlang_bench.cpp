@@ -43,7 +43,7 @@ std::int16_t double_lines(double P, double A) {
   using namespace realfields;
   const Fields loss = fields_of(P);
   const Fields load = fields_of(A);
-  Fields EV{kHiddenBit, 129, false};
+  Fields EV = int_fields(1);
   for (std::int16_t V = 1;; ++V) {
     const Fields product = trap_overflow(mul_fields(EV, load), kErlangMulAt);
     const Fields sum = trap_overflow(add_fields(int_fields(V), product), kErlangAddAt);

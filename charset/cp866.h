@@ -2,7 +2,7 @@
 // the program's own texts, turned into CP866 at compile time from UTF-8 source literals
 // (u8"..."_cp866), and the terminal, where the platform layer transcodes at a UTF-8 console.
 // Header-only and below every other folder, so that the platform layer and the texts above it
-// share one table.
+// share one table, and the one UTF-8 decoder (utf8.h).
 #pragma once
 
 #include <array>
@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace cp866 {
+#include "charset/utf8.h"
+
+namespace charset {
 
 // Unicode code points of the bytes 128..255; bytes 0..127 are ASCII.
 inline constexpr std::array<char16_t, 128> kHigh = {
@@ -32,12 +34,12 @@ inline constexpr std::array<char16_t, 128> kHigh = {
     0x2116, 0x00A4, 0x25A0, 0x00A0};
 
 // The code point of a CP866 byte.
-constexpr char32_t to_unicode(std::uint8_t b) {
+constexpr char32_t cp866_code_point(std::uint8_t b) {
   return b < 0x80 ? b : kHigh[b - 0x80];
 }
 
 // The CP866 byte of a code point, or -1 when it has none.
-constexpr int from_unicode(char32_t c) {
+constexpr int cp866_byte(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
   for (std::size_t i = 0; i < kHigh.size(); ++i) {
     if (kHigh[i] == c) return static_cast<int>(0x80 + i);
@@ -68,34 +70,22 @@ consteval Text866<N> encode(const char8_t (&s)[N]) {
   Text866<N> out{};
   std::size_t i = 0;
   while (i + 1 < N) {  // the last element is the literal's NUL
-    char32_t c = s[i];
-    std::size_t extra = 0;
-    if (c >= 0xF0) {
-      c &= 0x07, extra = 3;
-    } else if (c >= 0xE0) {
-      c &= 0x0F, extra = 2;
-    } else if (c >= 0xC0) {
-      c &= 0x1F, extra = 1;
-    } else if (c >= 0x80) {
-      throw "stray UTF-8 continuation byte";
-    }
-    ++i;
-    for (; extra > 0; --extra, ++i) {
-      if (i + 1 >= N || (s[i] & 0xC0) != 0x80) throw "truncated UTF-8 sequence";
-      c = c << 6 | (s[i] & 0x3F);
-    }
-    const int b = from_unicode(c);
+    const Utf8Step step = utf8_step(s + i, N - 1 - i);
+    if (step.kind == Utf8Kind::unfinished) throw "truncated UTF-8 sequence";
+    if (step.kind == Utf8Kind::malformed) throw "malformed UTF-8 sequence";
+    const int b = cp866_byte(step.code_point);
     if (b < 0) throw "character without a CP866 form";
     out.bytes[out.length++] = static_cast<char>(b);
+    i += step.length;
   }
   return out;
 }
 
-}  // namespace cp866
+}  // namespace charset
 
 // u8"ВВЕДИТЕ"_cp866: the CP866 bytes of a UTF-8 literal; a character without a CP866 form does
 // not compile.
-template <cp866::U8Literal smaller>
+template <charset::U8Literal smaller>
 consteval auto operator""_cp866() {
-  return cp866::encode(smaller.chars);
+  return charset::encode(smaller.chars);
 }

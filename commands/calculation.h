@@ -17,12 +17,14 @@
 #include <variant>
 #include <vector>
 
+#include "erlang/search.h"
+
 namespace commands {
 
 enum class Question { lines, loss, load };
 
-// The most line counts and threads a calculation takes.
-inline constexpr std::int32_t kMostLines = 1'000'000;
+// The most line counts a calculation takes, the search's own, and the most threads.
+using erlang::kMostLines;
 inline constexpr unsigned kMostThreads = 1024;
 
 // The options of a loss model as given, by their names (model.h): the text of each value, and

@@ -2,19 +2,31 @@
 // traffic engineer runs.
 #include "commands/command_line.h"
 #include "commands/model.h"
+#include "numbers/numtext.h"
 
 namespace commands {
 
 namespace {
 
-constexpr std::string_view kValues =
-    "Values:\n"
-    "  Numbers take a decimal point, never a comma: 0.01, 10, .5, 2.5E3.\n"
-    "  A loss is above 0 and below 1; it may be a percentage: 1% is 0.01.\n"
-    "  A load is 0 or more, in Erlangs. LINES is a whole number from 1 to 1000000.\n"
-    "  Any value may be a range FROM:TO:STEP of plain decimals (a loss's may end\n"
-    "  in %): 1:2:0.1 gives 1, 1.1, ..., 2, each exactly as if typed.\n"
-    "  A value may start with '-'; '--' ends the options.\n";
+// The most lines as the texts write it: "1000000", and in groups, "1,000,000".
+std::string most_lines() {
+  return std::string(INTTOTEXT(kMostLines).view());
+}
+std::string most_lines_grouped() {
+  return std::string(grouped_digits(kMostLines, ',').view());
+}
+
+std::string values_text() {
+  return "Values:\n"
+         "  Numbers take a decimal point, never a comma: 0.01, 10, .5, 2.5E3.\n"
+         "  A loss is above 0 and below 1; it may be a percentage: 1% is 0.01.\n"
+         "  A load is 0 or more, in Erlangs. LINES is a whole number from 1 to " +
+         most_lines() +
+         ".\n"
+         "  Any value may be a range FROM:TO:STEP of plain decimals (a loss's may end\n"
+         "  in %): 1:2:0.1 gives 1, 1.1, ..., 2, each exactly as if typed.\n"
+         "  A value may start with '-'; '--' ends the options.\n";
+}
 
 constexpr std::string_view kOptions =
     "  --input FILE     one row per line, two values separated by blanks, '#' starts\n"
@@ -24,33 +36,64 @@ constexpr std::string_view kOptions =
     "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
     "  -h, --help       show this text\n";
 
-constexpr std::string_view kColumns =
-    "Every format has the columns loss, load, lines, blocking and reason, with a\n"
-    "model's columns before reason. A row without an answer (more than 1,000,000\n"
-    "lines, an overflow of the arithmetic) says why in reason.\n";
+std::string columns_text() {
+  return "Every format has the columns loss, load, lines, blocking and reason, with a\n"
+         "model's columns before reason. A row without an answer (more than " +
+         most_lines_grouped() +
+         "\n"
+         "lines, an overflow of the arithmetic) says why in reason.\n";
+}
 
-constexpr std::string_view kModelsHead =
-    "Models (plain Erlang B unless one is given; each adds its columns before reason):\n";
 // Where the models' help texts start, after their options' names.
 constexpr std::size_t kModelHelpColumn = 21;
+
+// Each option of the models under its name, from the models' table.
+std::string models_text() {
+  std::string text =
+      "Models (plain Erlang B unless one is given; each adds its columns before reason):\n";
+  for (const ModelDescriptor* model : model_table()) {
+    for (const ModelOption& option : model->options) {
+      std::string line = "  " + std::string(option.flag);
+      if (option.form == OptionForm::value) line.append(" ").append(option.value_name);
+      line.append(2, ' ');
+      std::string_view help = option.help;
+      while (!help.empty()) {
+        if (line.size() < kModelHelpColumn) line.append(kModelHelpColumn - line.size(), ' ');
+        const std::size_t end = std::min(help.find('\n'), help.size() - 1) + 1;
+        text.append(line).append(help.substr(0, end));
+        help.remove_prefix(end);
+        line.clear();
+      }
+    }
+  }
+  return text;
+}
+
+std::string model_examples() {
+  std::string text;
+  for (const ModelDescriptor* model : model_table()) text.append(model->examples);
+  return text;
+}
 
 constexpr std::string_view kExitCodes =
     "Exit status: 0 every row answered; 1 some row has no answer (it is still\n"
     "written, with its reason); 2 a usage error or a refused value, named on standard\n"
     "error; 3 the output could not be written.\n";
 
-constexpr std::string_view kLinesHelp =
-    "Usage: erlang-lines lines [OPTIONS] LOSS LOAD...\n"
-    "       erlang-lines lines [OPTIONS] --loss LOSS [--loss LOSS]... LOAD...\n"
-    "       erlang-lines lines [OPTIONS] --input FILE\n"
-    "\n"
-    "For each loss and load, the smallest number of lines whose loss E(V) by Erlang's\n"
-    "loss formula is below the loss: the dialogue's count, beyond 32767 lines too, up to\n"
-    "1000000. Rows come loss by loss, each with every load, in the order given.\n"
-    "\n"
-    "Options:\n"
-    "  --loss LOSS      a loss; given as often as needed, and then every value after\n"
-    "                   the options is a load\n";
+std::string lines_help() {
+  return "Usage: erlang-lines lines [OPTIONS] LOSS LOAD...\n"
+         "       erlang-lines lines [OPTIONS] --loss LOSS [--loss LOSS]... LOAD...\n"
+         "       erlang-lines lines [OPTIONS] --input FILE\n"
+         "\n"
+         "For each loss and load, the smallest number of lines whose loss E(V) by Erlang's\n"
+         "loss formula is below the loss: the dialogue's count, beyond 32767 lines too, up to\n" +
+         most_lines() +
+         ". Rows come loss by loss, each with every load, in the order given.\n"
+         "\n"
+         "Options:\n"
+         "  --loss LOSS      a loss; given as often as needed, and then every value after\n"
+         "                   the options is a load\n";
+}
 
 constexpr std::string_view kTableOptions =
     "  --format table   the dialogue's printed table (rows without an answer are left\n"
@@ -103,50 +146,23 @@ constexpr std::string_view kLoadExamples =
     "  erlang-lines load 15 1%                    15 lines take 8.1080 Erlangs at 1%\n"
     "  erlang-lines load --format json --lines 10:100:10 0.001 0.01\n";
 
-// Each option of the models under its name, from the models' table.
-std::string models_help() {
-  std::string text(kModelsHead);
-  for (const ModelDescriptor* model : model_table()) {
-    for (const ModelOption& option : model->options) {
-      std::string line = "  " + std::string(option.flag);
-      if (option.form == OptionForm::value) line.append(" ").append(option.value_name);
-      line.append(2, ' ');
-      std::string_view help = option.help;
-      while (!help.empty()) {
-        if (line.size() < kModelHelpColumn) line.append(kModelHelpColumn - line.size(), ' ');
-        const std::size_t end = std::min(help.find('\n'), help.size() - 1) + 1;
-        text.append(line).append(help.substr(0, end));
-        help.remove_prefix(end);
-        line.clear();
-      }
-    }
-  }
-  return text;
-}
-
-std::string model_examples() {
-  std::string text;
-  for (const ModelDescriptor* model : model_table()) text.append(model->examples);
-  return text;
-}
-
 }  // namespace
 
 std::string subcommand_help(Question question) {
+  // What follows the options in every subcommand's help, before its examples.
+  const std::string shared =
+      "\n" + models_text() + "\n" + values_text() + "\n" + columns_text() + "\n";
   std::string text;
   switch (question) {
     case Question::lines:
-      text.append(kLinesHelp).append(kOptions).append(kTableOptions).append("\n");
-      text.append(models_help()).append("\n").append(kValues).append("\n");
-      text.append(kColumns).append("\n").append(kLinesExamples);
+      text.append(lines_help()).append(kOptions).append(kTableOptions);
+      text.append(shared).append(kLinesExamples);
       break;
     case Question::loss:
-      text.append(kLossHelp).append(kOptions).append("\n").append(models_help()).append("\n");
-      text.append(kValues).append("\n").append(kColumns).append("\n").append(kLossExamples);
+      text.append(kLossHelp).append(kOptions).append(shared).append(kLossExamples);
       break;
     case Question::load:
-      text.append(kLoadHelp).append(kOptions).append("\n").append(models_help()).append("\n");
-      text.append(kValues).append("\n").append(kColumns).append("\n").append(kLoadExamples);
+      text.append(kLoadHelp).append(kOptions).append(shared).append(kLoadExamples);
       break;
   }
   return text.append(model_examples()).append("\n").append(kExitCodes);

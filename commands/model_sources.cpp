@@ -1,8 +1,11 @@
 // Finite sources (Engset, erlang/finite_sources.h): S sources, one whole number, whose load is
 // the total traffic they offer (below S) or the traffic of one idle source, and whose blocking is
 // the call congestion or the time congestion; the column sources.
+#include <string>
+
 #include "commands/model_calculation.h"
 #include "erlang/finite_sources.h"
+#include "numbers/numtext.h"
 
 namespace commands {
 
@@ -10,18 +13,22 @@ namespace {
 
 enum : std::size_t { kSources, kPerIdleSource, kTimeCongestion };
 
-constexpr ModelOption kOptions[] = {
+// The most sources written from their limit.
+const std::string kSourcesHelp = "finite sources (Engset): S sources, a whole number from 1 to\n" +
+                                 std::string(INTTOTEXT(kMostSources).view()) +
+                                 ". The load is the total traffic the S sources offer,\n"
+                                 "below S; the blocking is the call congestion, the share of\n"
+                                 "attempts that find every line busy, 0 from S lines on.\n"
+                                 "Column sources.\n";
+
+const ModelOption kOptions[] = {
     {.name = "sources",
      .flag = "--sources",
      .form = OptionForm::value,
      .rule = Kind::lines,
      .ranges = false,
      .value_name = "S",
-     .help = "finite sources (Engset): S sources, a whole number from 1 to\n"
-             "1000000. The load is the total traffic the S sources offer,\n"
-             "below S; the blocking is the call congestion, the share of\n"
-             "attempts that find every line busy, 0 from S lines on.\n"
-             "Column sources.\n"},
+     .help = kSourcesHelp},
     {.name = "per_idle_source",
      .flag = "--per-idle-source",
      .form = OptionForm::on_off,

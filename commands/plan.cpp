@@ -13,14 +13,11 @@ namespace {
 
 // The most rows one plan takes.
 constexpr std::uint64_t kMostRows = 1'000'000'000'000;
-// Bisection steps of the load search, with one more run for the loss at the answer.
-constexpr std::uint64_t kLoadSearchRuns = 24;
-
 // The integer part of a REAL from 0 up, at most kMostLines.
 std::uint64_t whole_part(const REAL& x) {
-  if (x.iszero() || x.negative() || x.exponent() < 129) return 0;
-  if (x.exponent() >= 129 + 20) return kMostLines;
-  return std::min<std::uint64_t>(x.significand() >> (168 - x.exponent()), kMostLines);
+  if (x.negative()) return 0;
+  const std::optional<RealWhole> whole = real_integer_part(x);
+  return whole ? std::min<std::uint64_t>(whole->value, kMostLines) : kMostLines;
 }
 
 std::uint64_t square_root(std::uint64_t n) {
@@ -97,7 +94,7 @@ std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& 
     case Question::load:
       break;
   }
-  return kLoadSearchRuns * static_cast<std::uint64_t>(first.count);
+  return erlang::kLoadSearchRuns * static_cast<std::uint64_t>(first.count);
 }
 
 std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
@@ -118,7 +115,8 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   }
   if (capped_product(capped_product(group.first.size, group.second.size), group.model.repeats()) >
       kMostRows) {
-    return Refusal{"more than 1000000000000 rows", first_name(args.question), ""};
+    return Refusal{"more than " + std::to_string(kMostRows) + " rows", first_name(args.question),
+                   ""};
   }
   auto data = std::make_unique<PlanData>();
   data->question = args.question;

@@ -12,6 +12,7 @@
 
 #include "commands/calculation.h"
 #include "commands/model.h"
+#include "numbers/numtext.h"
 #include "numbers/real.h"
 
 namespace commands {
@@ -151,7 +152,8 @@ std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question
 std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t plain);
 
 // The reasons that the models share, word for word.
-inline constexpr std::string_view kReasonTooManyLines = "more than 1,000,000 lines";
+inline const std::string kReasonTooManyLines =
+    "more than " + std::string(grouped_digits(kMostLines, ',').view()) + " lines";
 inline constexpr std::string_view kReasonOverflow = "overflow of the 48-bit arithmetic";
 
 // The positions of the columns that a row's calculation fills; the model's own columns follow

@@ -2,8 +2,8 @@
 // also as a percentage, whose decimal point is moved in the text; any value also as a range
 // FROM:TO:STEP of plain decimals, computed exactly in decimal and then read like typed text.
 #include <algorithm>
-#include <iterator>
 
+#include "charset/utf8.h"
 #include "commands/plan.h"
 #include "numbers/numtext.h"
 
@@ -16,14 +16,14 @@ constexpr std::size_t kLongestNumber = 64;
 // The most values one range gives.
 constexpr std::uint64_t kMostRangeValues = 1'000'000'000'000;
 // Plain decimals keep at most this many digits, so that FROM + k * STEP stays exact in 128 bits.
-constexpr int kMostDigits = 38;
+constexpr int kMostRangeDigits = 38;
 
 constexpr Wide power_of_ten(int n) {
   Wide p = 1;
   for (int i = 0; i < n; ++i) p *= 10;
   return p;
 }
-constexpr Wide kDigitsLimit = power_of_ten(kMostDigits);
+constexpr Wide kDigitsLimit = power_of_ten(kMostRangeDigits);
 
 // The name of a value of the calculation's own in its messages.
 std::string_view parameter_name(Kind kind) {
@@ -40,29 +40,21 @@ std::string_view parameter_name(Kind kind) {
   return "lines";
 }
 
-// The value as a message shows it: printable, valid UTF-8 kept, anything else as "?", and no
-// longer than a number can be.
+// The value as a message shows it: printable, valid UTF-8 kept, each control character and each
+// byte that is not UTF-8 as "?", and no longer than a number can be.
 std::string shown(std::string_view text) {
   std::string out;
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size() && characters < kLongestNumber; ++characters) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t j = 1; valid && j < length; ++j) {
-      valid = (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80;
-    }
-    if (!valid || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
-      out += '?';
+    const charset::Utf8Step step = charset::utf8_step(text.substr(i));
+    if (step.kind != charset::Utf8Kind::character || step.code_point < 0x20 ||
+        step.code_point == 0x7F) {
+      out += charset::kReplacement;
       i += 1;
       continue;
     }
-    out.append(text.substr(i, length));
-    i += length;
+    out.append(text.substr(i, step.length));
+    i += step.length;
   }
   if (characters == kLongestNumber && out.size() < text.size()) out += "...";
   return out;
@@ -120,14 +112,17 @@ std::optional<Wide> rescaled(Wide digits, int by) {
   return digits;
 }
 
-// The count of a REAL that is a whole number from 0 up to 2^39, else -1.
+// The count of a REAL that is a whole number from 0 up to below 2^63, else -1.
 std::int64_t whole_number(const REAL& x) {
-  if (x.iszero()) return 0;
-  if (x.negative() || x.exponent() < 129 || x.exponent() > 168) return -1;
-  const int shift = 168 - static_cast<int>(x.exponent());
-  const std::uint64_t m = x.significand();
-  if ((m & ((std::uint64_t{1} << shift) - 1)) != 0) return -1;
-  return static_cast<std::int64_t>(m >> shift);
+  const std::optional<RealWhole> whole = real_integer_part(x);
+  if (x.negative() || !whole || !whole->exact) return -1;
+  return static_cast<std::int64_t>(whole->value);
+}
+
+// The refusal of a range with more digits than FROM + k * STEP keeps exact.
+std::string too_many_digits(const std::string& range_name) {
+  return range_name + " has more digits than a range takes (" +
+         std::string(INTTOTEXT(kMostRangeDigits).view()) + ")";
 }
 
 std::variant<Value, Refusal> read_single(Kind kind, std::string_view text, std::string_view name) {
@@ -174,9 +169,7 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
     parts[2] = range_decimal(kind, text.substr(colon2 + 1), too_long);
   }
   const bool plain = parts[0] && parts[1] && parts[2];
-  if (!plain && too_long) {
-    return refuse(name, text, range_name + " has more digits than a range takes (38)");
-  }
+  if (!plain && too_long) return refuse(name, text, too_many_digits(range_name));
   if (!plain) {
     return refuse(name, text,
                   range_name +
@@ -187,7 +180,7 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
   std::optional<Wide> scaled[3];
   for (int i = 0; i < 3; ++i) scaled[i] = rescaled(parts[i]->digits, scale - parts[i]->scale);
   if (!scaled[0] || !scaled[1] || !scaled[2]) {
-    return refuse(name, text, range_name + " has more digits than a range takes (38)");
+    return refuse(name, text, too_many_digits(range_name));
   }
   const Wide from = *scaled[0];
   const Wide to = *scaled[1];
@@ -200,7 +193,8 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
   }
   const Wide size = (to - from) / step + 1;
   if (size > kMostRangeValues) {
-    return refuse(name, text, range_name + " has more than 1000000000000 values");
+    return refuse(name, text,
+                  range_name + " has more than " + std::to_string(kMostRangeValues) + " values");
   }
   ValueList list{Range{from, step, scale, static_cast<std::uint64_t>(size)}};
   // The values grow with k, and so do their readings: the first and the last bound them all.
@@ -227,19 +221,9 @@ Kind second_kind(Question q) {
 }
 
 std::string decimal_text(Wide digits, int scale) {
-  char reversed[40];
-  std::size_t length = 0;
-  // The wide division only for the digits above 64 bits: rows of ranges are made by the million.
-  for (; digits > ~std::uint64_t{0}; digits /= 10) {
-    reversed[length++] = static_cast<char>('0' + static_cast<int>(digits % 10));
-  }
-  auto narrow = static_cast<std::uint64_t>(digits);
-  do {
-    reversed[length++] = static_cast<char>('0' + static_cast<int>(narrow % 10));
-    narrow /= 10;
-  } while (narrow != 0);
-  std::string text(std::make_reverse_iterator(reversed + length),
-                   std::make_reverse_iterator(reversed));
+  NumberText written;
+  append_digits(written, digits);
+  std::string text(written.view());
   if (scale <= 0) return text;
   if (text.size() <= static_cast<std::size_t>(scale)) {
     text.insert(0, static_cast<std::size_t>(scale) + 1 - text.size(), '0');
@@ -251,11 +235,10 @@ std::string decimal_text(Wide digits, int scale) {
 }
 
 std::optional<std::string> domain_problem(Kind kind, const REAL& value) {
-  static const REAL kOne = INTTOREAL(1);
   switch (kind) {
     case Kind::loss:
       if (REALCMP(value, REAL{}) <= 0) return " must be above 0";
-      if (REALCMP(value, kOne) >= 0) {
+      if (REALCMP(value, REAL::kOne) >= 0) {
         return " must be below 1 (a percentage takes its sign, as in 1%)";
       }
       return std::nullopt;
@@ -263,7 +246,7 @@ std::optional<std::string> domain_problem(Kind kind, const REAL& value) {
       if (REALCMP(value, REAL{}) < 0) return " must not be negative";
       return std::nullopt;
     case Kind::share:
-      if (REALCMP(value, REAL{}) < 0 || REALCMP(value, kOne) >= 0) {
+      if (REALCMP(value, REAL{}) < 0 || REALCMP(value, REAL::kOne) >= 0) {
         return " must be from 0 up to below 1 (a percentage takes its sign, as in 50%)";
       }
       return std::nullopt;
@@ -271,7 +254,9 @@ std::optional<std::string> domain_problem(Kind kind, const REAL& value) {
       break;
   }
   const std::int64_t count = whole_number(value);
-  if (count < 1 || count > kMostLines) return " must be a whole number from 1 to 1000000";
+  if (count < 1 || count > kMostLines) {
+    return " must be a whole number from 1 to " + std::string(INTTOTEXT(kMostLines).view());
+  }
   return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 #include "numbers/real.h"
 
 // Sources go up to this, as lines do.
-inline constexpr std::int32_t kMostSources = 1'000'000;
+inline constexpr std::int32_t kMostSources = erlang::kMostLines;
 
 struct FiniteSources {
   std::int32_t sources = 1;      // S, 1 to kMostSources

@@ -13,10 +13,11 @@
 
 namespace loss_models {
 
-inline constexpr REAL kOne = REAL::from_bytes(0x81, 0, 0, 0, 0, 0);
-inline constexpr REAL kHalf = REAL::from_bytes(0x80, 0, 0, 0, 0, 0);
-inline constexpr REAL kTwo = REAL::from_bytes(0x82, 0, 0, 0, 0, 0);
-inline constexpr REAL kLargest = REAL::from_bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F);
+// The models' short names for the constants of numbers/.
+inline constexpr REAL kOne = REAL::kOne;
+inline constexpr REAL kHalf = REAL::kHalf;
+inline constexpr REAL kTwo = REAL::kTwo;
+inline constexpr REAL kLargest = REAL::kLargest;
 
 // The result of a plain operation that cannot overflow: a product by a factor of at most 1, a
 // difference of two values of one sign, a quotient by a divisor of at least 1, a sum whose
@@ -36,33 +37,6 @@ inline REAL minus(REAL x, REAL y) {
 
 inline REAL halved(REAL x) {
   return bounded(REALMUL(x, kHalf));
-}
-
-inline REAL magnitude(REAL x) {
-  x.bytes[5] &= 0x7F;
-  return x;
-}
-
-// The neighbours of a value of 0 or more: the next REAL up, and the next down (zero stays zero).
-// Storage orders the magnitudes as the exponent over the fraction, so both are a step of one
-// in that key.
-inline REAL from_magnitude_key(std::uint64_t key) {
-  if (key < (std::uint64_t{1} << 39)) return REAL{};
-  REAL x;
-  x.bytes[0] = static_cast<std::uint8_t>(key >> 39);
-  for (int i = 1; i <= 5; ++i) x.bytes[i] = static_cast<std::uint8_t>(key >> (8 * (i - 1)));
-  x.bytes[5] &= 0x7F;
-  return x;
-}
-inline std::uint64_t magnitude_key(REAL x) {
-  return x.iszero() ? 0 : std::uint64_t{x.exponent()} << 39 | x.fraction();
-}
-inline REAL next_up(REAL x) {
-  if (x == kLargest) return x;
-  return from_magnitude_key(x.iszero() ? std::uint64_t{1} << 39 : magnitude_key(x) + 1);
-}
-inline REAL next_down(REAL x) {
-  return x.iszero() ? x : from_magnitude_key(magnitude_key(x) - 1);
 }
 
 // lo + (hi - lo) / 2 for lo <= hi of one sign: never past hi, so it cannot overflow.

@@ -30,7 +30,7 @@ struct Pass {
 };
 
 // E(0) = 1: the loss before any line.
-inline constexpr Fields kLossOfNoLines{realfields::kHiddenBit, 129, false};
+inline constexpr Fields kLossOfNoLines = realfields::int_fields(1);
 
 // E(V) from E(V-1) for the load. The product, formed once, is both the addend of the sum and
 // the dividend of the quotient; a zero divisor is tested before the quotient is formed.

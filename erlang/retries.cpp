@@ -135,13 +135,13 @@ ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load) {
 ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
   if (!is_recall(model) || !is_lines(lines) || !is_loss(loss)) return out_of_range();
   if (model.recall.iszero()) {
-    // Plain Erlang B's own load search: at most 24 runs of up to lines passes.
+    // Plain Erlang B's own load search.
     const erlang::LoadAnswer plain = erlang::find_load(loss, lines);
     return ModelAnswer{.lines = lines,
                        .load = plain.load,
                        .blocking = plain.blocking,
                        .offered = plain.load,
-                       .passes = std::int64_t{24} * lines};
+                       .passes = erlang::kLoadSearchRuns * lines};
   }
   std::int64_t passes = 0;
   const auto excess = [&](REAL a) { return minus(erlang_b(a, lines, passes), loss); };

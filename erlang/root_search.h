@@ -49,9 +49,9 @@ Probe search_root(Probe lo, Probe hi, Residual&& residual) {
       // The midpoint lies strictly between the ends, so their neighbours do too.
       const REAL line = crossing(lo.x, hi.x, weight_lo, weight_hi);
       if (!below(lo.x, line))
-        x = next_up(lo.x);
+        x = real_next_up(lo.x);
       else if (!below(line, hi.x))
-        x = next_down(hi.x);
+        x = real_next_down(hi.x);
       else
         x = line;
     }
@@ -76,7 +76,7 @@ Probe search_root(Probe lo, Probe hi, Residual&& residual) {
       ++misses;
     }
   }
-  return below(magnitude(lo.residual), magnitude(hi.residual)) ? lo : hi;
+  return below(real_magnitude(lo.residual), real_magnitude(hi.residual)) ? lo : hi;
 }
 
 // The smallest count from low to most at which holds(count) is true, for a condition that is

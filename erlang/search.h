@@ -3,9 +3,11 @@
 // load a number of lines takes. None of them traps: a failed pass is part of the answer.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
+#include "erlang/five_digit_load.h"
 #include "erlang/recurrence.h"
 #include "numbers/real.h"
 
@@ -54,5 +56,10 @@ struct LoadAnswer {
   REAL blocking{};   // E(lines) at that load
 };
 LoadAnswer find_load(REAL loss, std::int32_t lines);
+
+// The runs of find_load at most, each of up to lines passes: one per halving of the five-digit
+// grid, and one more for the loss at the answer (24).
+inline constexpr std::int64_t kLoadSearchRuns =
+    std::bit_width(static_cast<std::uint64_t>(kGridTop - 1)) + 1;
 
 }  // namespace erlang

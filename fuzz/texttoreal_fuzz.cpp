@@ -19,14 +19,6 @@ namespace {
   std::abort();
 }
 
-// Whether every storage byte of x is 0.
-bool all_zero(const REAL& x) {
-  for (const std::uint8_t b : x.bytes) {
-    if (b != 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TextToRealResult first = TEXTTOREAL(view);
   if (!first.ok) return 0;
   if (first.used > size) fault("used runs past the token");
-  if (first.value.iszero() && !all_zero(first.value)) fault("a zero with bytes other than 0");
+  // REAL{} is six zero bytes, and == compares byte for byte.
+  if (first.value.iszero() && !(first.value == REAL{})) fault("a zero with bytes other than 0");
 
   const TextToRealResult second = TEXTTOREAL(view);
   if (!second.ok || second.used != first.used || !(second.value == first.value)) {

@@ -19,6 +19,21 @@ struct NumberText {
   constexpr std::string_view view() const { return {chars.data(), length}; }
 };
 
+// More significant digits than these carry no information in a 40-bit significand: REALTOTEXT
+// and significant_text show at most this many.
+inline constexpr int kMostDigits = 11;
+
+// An unsigned integer of 128 bits, for decimals with more digits than 64 bits hold.
+__extension__ typedef unsigned __int128 WideUnsigned;
+
+// Appends the decimal digits of n, without leading zeros but at least min_digits (1 to 39) of
+// them, zeros in front: "0" for 0. Every integer the program writes goes through here.
+void append_digits(NumberText& text, WideUnsigned n, int min_digits = 1);
+
+// The digits of n in groups of three from the right, with separator between the groups, as
+// texts for people write a limit: "1,000,000".
+NumberText grouped_digits(std::uint64_t n, char separator);
+
 // The twelve digits d0..d11 and the decimal exponent k: |x| is about d0.d1...d11 x 10^k.
 struct DigitString {
   std::array<std::uint8_t, 12> digits{};

@@ -28,7 +28,87 @@ struct REAL {
   constexpr std::uint64_t significand() const { return fraction() | std::uint64_t{1} << 39; }
 
   friend constexpr bool operator==(const REAL&, const REAL&) = default;  // byte for byte
+
+  // The values that more than one layer starts from, so that no layer writes bytes of its own.
+  static const REAL kHalf;
+  static const REAL kOne;
+  static const REAL kTwo;
+  static const REAL kTen;
+  static const REAL kLargest;
 };
+
+inline constexpr REAL REAL::kHalf = REAL::from_bytes(0x80, 0x00, 0x00, 0x00, 0x00, 0x00);
+inline constexpr REAL REAL::kOne = REAL::from_bytes(0x81, 0x00, 0x00, 0x00, 0x00, 0x00);
+inline constexpr REAL REAL::kTwo = REAL::from_bytes(0x82, 0x00, 0x00, 0x00, 0x00, 0x00);
+inline constexpr REAL REAL::kTen = REAL::from_bytes(0x84, 0x00, 0x00, 0x00, 0x00, 0x20);
+inline constexpr REAL REAL::kLargest = REAL::from_bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F);
+
+// |x|: x with its sign cleared.
+constexpr REAL real_magnitude(REAL x) {
+  x.bytes[5] &= 0x7F;
+  return x;
+}
+
+// For x not zero, the power of two e with 2^e <= |x| < 2^(e+1).
+constexpr int real_exponent(REAL x) {
+  return static_cast<int>(x.exponent()) - 129;
+}
+
+// The integer part of |x| and whether nothing is cut off; empty when |x| is 2^63 or more.
+struct RealWhole {
+  std::uint64_t value;
+  bool exact;
+};
+constexpr std::optional<RealWhole> real_integer_part(REAL x) {
+  if (x.iszero()) return RealWhole{0, true};
+  const int e = real_exponent(x);
+  if (e < 0) return RealWhole{0, false};
+  if (e > 62) return std::nullopt;
+  // |x| is the 40-bit significand times 2^(e - 39).
+  if (e >= 39) return RealWhole{x.significand() << (e - 39), true};
+  const int shift = 39 - e;
+  return RealWhole{x.significand() >> shift,
+                   (x.significand() & ((std::uint64_t{1} << shift) - 1)) == 0};
+}
+
+namespace realfields {
+
+// Storage orders the magnitudes as the exponent over the fraction: the neighbours of a value are
+// a step of one in this key. Zero is 0, and no key from 1 to 2^39 - 1 is a value.
+inline constexpr std::uint64_t kSmallestKey = std::uint64_t{1} << 39;
+inline constexpr std::uint64_t kLargestKey = (std::uint64_t{256} << 39) - 1;
+
+constexpr std::uint64_t magnitude_key(REAL x) {
+  return x.iszero() ? 0 : std::uint64_t{x.exponent()} << 39 | x.fraction();
+}
+
+// The value of a key and a sign; a key below the smallest is zero.
+constexpr REAL of_key(std::uint64_t key, bool negative) {
+  if (key < kSmallestKey) return REAL{};
+  const auto byte = [key](int shift) { return static_cast<std::uint8_t>(key >> shift); };
+  return REAL::from_bytes(byte(39), byte(0), byte(8), byte(16), byte(24),
+                          static_cast<std::uint8_t>((byte(32) & 0x7F) | (negative ? 0x80 : 0)));
+}
+
+}  // namespace realfields
+
+// The neighbours of x: the smallest REAL above it and the largest below it. The largest REAL
+// has none above and its negative none below; each is then given back as it is.
+constexpr REAL real_next_up(REAL x) {
+  using namespace realfields;
+  const std::uint64_t key = magnitude_key(x);
+  if (x.negative()) return of_key(key - 1, true);
+  if (key == kLargestKey) return x;
+  return of_key(key == 0 ? kSmallestKey : key + 1, false);
+}
+constexpr REAL real_next_down(REAL x) {
+  using namespace realfields;
+  const std::uint64_t key = magnitude_key(x);
+  if (key == 0) return of_key(kSmallestKey, true);
+  if (!x.negative()) return of_key(key - 1, false);
+  if (key == kLargestKey) return x;
+  return of_key(key + 1, true);
+}
 
 // A place in the program's code, named by the report of a run-time error: segment and offset.
 struct CodeLoc {

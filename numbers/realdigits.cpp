@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr REAL kTen = REAL::from_bytes(0x84, 0x00, 0x00, 0x00, 0x00, 0x20);
-
 // a / b rounded towards minus infinity, for b > 0.
 int floor_div(int a, int b) {
   const int q = a / b;
@@ -17,7 +15,7 @@ int floor_div(int a, int b) {
 // The decimal exponent estimated from the binary one, t * 77/256 with 77/256 just below log10(2):
 // it is the exponent of |x| or one above it, so one further step by ten at most is needed.
 int estimated_k(REAL x) {
-  const int t = static_cast<int>(x.exponent()) - 128;
+  const int t = real_exponent(x) + 1;
   const int k = floor_div(77 * t + 5, 256);
   return k == -39 ? -38 : k;  // 10^39 is outside the scaling's range
 }
@@ -26,7 +24,7 @@ int estimated_k(REAL x) {
 // number with 4 integer and 44 fraction bits, one digit taken from the top per step.
 std::array<std::uint8_t, 12> digits_of(REAL y) {
   constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 44) - 1;
-  std::uint64_t f = (y.significand() << 8) >> (132 - y.exponent());
+  std::uint64_t f = (y.significand() << 8) >> (3 - real_exponent(y));
   std::array<std::uint8_t, 12> digits{};
   for (std::uint8_t& digit : digits) {
     digit = static_cast<std::uint8_t>(f >> 44);
@@ -41,13 +39,12 @@ std::array<std::uint8_t, 12> digits_of(REAL y) {
 // The digits are cut, not rounded.
 DigitString REALDIGITS(REAL x) {
   if (x.iszero()) return {};
-  REAL magnitude = x;
-  magnitude.bytes[5] &= 0x7F;
+  const REAL magnitude = real_magnitude(x);
   int k = estimated_k(magnitude);
   // Within -38..38 and bringing |x| near 1, neither step below can fail.
   REAL y = SCALE10(magnitude, -k).value_or(REAL{});
-  if (y.exponent() < 129) {
-    y = REALMUL(y, kTen).value_or(REAL{});
+  if (real_exponent(y) < 0) {
+    y = REALMUL(y, REAL::kTen).value_or(REAL{});
     --k;
   }
   return {digits_of(y), k};

@@ -6,9 +6,6 @@
 
 namespace {
 
-// More digits than these carry no information in a 40-bit significand.
-constexpr int kMostDigits = 11;
-
 void put(NumberText& text, char c) {
   text.chars[text.length++] = c;
 }
@@ -71,9 +68,7 @@ void write_scientific(NumberText& text, const DigitString& s, int m, bool negati
   }
   put(text, 'E');
   put(text, s.k < 0 ? '-' : '+');
-  const int magnitude = s.k < 0 ? -s.k : s.k;
-  put(text, static_cast<char>('0' + magnitude / 10));
-  put(text, static_cast<char>('0' + magnitude % 10));
+  append_digits(text, static_cast<unsigned>(s.k < 0 ? -s.k : s.k), 2);
 }
 
 }  // namespace

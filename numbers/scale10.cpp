@@ -3,13 +3,11 @@
 
 namespace {
 
-constexpr REAL kTen = REAL::from_bytes(0x84, 0x00, 0x00, 0x00, 0x00, 0x20);
-
 // 10^m for m in 0..38: a stored power times ten, rounded after each product. The largest,
 // 10^36 times 100, stays far below the largest REAL.
 std::optional<REAL> power_of_ten(int m) {
   std::optional<REAL> p = kPowers10[m / 4];
-  for (int i = 0; i < m % 4 && p; ++i) p = REALMUL(*p, kTen);
+  for (int i = 0; i < m % 4 && p; ++i) p = REALMUL(*p, REAL::kTen);
   return p;
 }
 

@@ -8,7 +8,6 @@ namespace {
 
 // Below 10^-4 a fixed notation would start with a run of zeros.
 constexpr int kSmallestFixedExponent = -4;
-constexpr int kMostDigits = 11;
 
 void put(NumberText& text, char c) {
   text.chars[text.length++] = c;
@@ -29,8 +28,7 @@ NumberText significant_digits_text(std::span<const std::uint8_t> digits, int k) 
     for (int i = 1; i < n; ++i) put(text, digit_char(digits[static_cast<std::size_t>(i)]));
     put(text, 'E');
     put(text, '-');
-    put(text, static_cast<char>('0' + -k / 10));
-    put(text, static_cast<char>('0' + -k % 10));
+    append_digits(text, static_cast<unsigned>(-k), 2);
     return text;
   }
   if (k < 0) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr REAL kTen = REAL::from_bytes(0x84, 0x00, 0x00, 0x00, 0x00, 0x20);
-
 // The token and the position of the next character; nothing past the token is ever looked at.
 struct Scanner {
   std::string_view token;
@@ -40,7 +38,7 @@ int hex_digit(int c) {
 // counts them. False when the accumulated value overflows.
 bool read_mantissa(Scanner& s, REAL& acc, std::size_t& count) {
   for (int digit; (digit = decimal_digit(s.peek())) >= 0; ++s.pos, ++count) {
-    const std::optional<REAL> tenfold = REALMUL(acc, kTen);
+    const std::optional<REAL> tenfold = REALMUL(acc, REAL::kTen);
     if (!tenfold) return false;
     const std::optional<REAL> sum = REALADD(*tenfold, INTTOREAL(digit));
     if (!sum) return false;

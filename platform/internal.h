@@ -75,7 +75,6 @@ void forget_console_line();
 struct Utf8Decoder {
   std::uint8_t partial[4] = {};
   std::uint8_t have = 0;
-  std::uint8_t need = 0;
 };
 // Decodes count bytes into out (room for count + 1 bytes); returns the bytes stored. Malformed
 // sequences and characters without a CP866 form become "?".

@@ -59,7 +59,9 @@ void run_until_stopped(Server& server) {
   while (drained.load() < 0) platform::end_at_second_stop(20);
   drainer.join();
   if (drained == 0) {
-    say("erlang-lines serve: requests still under way after 5 seconds were dropped\n", true);
+    say("erlang-lines serve: requests still under way after " +
+            std::to_string(kDrainBound.count()) + " seconds were dropped\n",
+        true);
     std::_Exit(0);
   }
 }

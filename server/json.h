@@ -8,8 +8,8 @@
 
 namespace server {
 
-// bytes as a JSON string, quotes included; a byte that does not begin a valid UTF-8 sequence
-// stands as U+FFFD, so the text is valid JSON whatever it holds.
+// bytes as a JSON string, quotes included; a byte that is not UTF-8 stands as "?", as in the
+// messages that show a value, so the text is valid JSON whatever it holds.
 std::string json_string(std::string_view bytes);
 
 // An object of string members, in the order given.

@@ -61,7 +61,8 @@ Response page_file(std::string_view path) {
 
 Outcome dispatch(const Request& request, const Site& site) {
   if (request.target.size() > kMaxTargetBytes) {
-    return error_response(414, "the request target is longer than 8192 bytes");
+    return error_response(
+        414, "the request target is longer than " + std::to_string(kMaxTargetBytes) + " bytes");
   }
   if (site.check_host && request.host && !host_allowed(*request.host, site)) {
     return error_response(403, "this server answers only requests for its own address");

@@ -271,24 +271,31 @@ TEST_F(server_api, the_query_as_the_http_library_decodes_it) {
 
 TEST_F(server_api, a_refused_value_comes_back_as_typed_in_valid_json) {
   // Quotes, backslashes, markup, control bytes and bytes that are not UTF-8: the value is a JSON
-  // string that holds them as text, the invalid bytes as U+FFFD.
-  const std::vector<std::pair<std::string, std::string>> values = {
-      {"%22%5C", "\\\"\\\\"},
-      {"%3Cimg+src%3Dx%3E", "<img src=x>"},
-      {"%FF%C3%28a", "\xEF\xBF\xBD\xEF\xBF\xBD(a"},
-      {"%01%0A%7F", "\\u0001\\u000a\\u007f"},
-      {"%E2%82%AC", "\xE2\x82\xAC"},
-      {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is not UTF-8
-      {"1%%", "1%%"},  // a "%" without two hex digits stays as it is
+  // string that holds them as text, each byte that is not UTF-8 as "?", as the error's text
+  // shows it too; there a control byte is a "?" as well.
+  const struct {
+    std::string sent;
+    std::string value;
+    std::string in_error;
+  } cases[] = {
+      {"%22%5C", "\\\"\\\\", "\\\"\\\\"},
+      {"%3Cimg+src%3Dx%3E", "<img src=x>", "<img src=x>"},
+      {"%FF%C3%28a", "?\?(a", "?\?(a"},
+      {"%01%0A%7F", "\\u0001\\u000a\\u007f", "???"},
+      {"%E2%82%AC", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+      {"%ED%A0%80", "???", "???"},            // a surrogate is not UTF-8
+      {"%E0%80%AF%F4%90", "?????", "?????"},  // nor an overlong form, nor a sequence cut short
+      {"1%%", "1%%", "1%%"},                  // a "%" without two hex digits stays as it is
   };
-  for (const auto& [sent, shown] : values) {
-    const http::Reply reply = get("/api/lines?loss=0.01&load=" + sent);
-    EXPECT_EQ(reply.status, 400) << sent;
+  for (const auto& c : cases) {
+    const http::Reply reply = get("/api/lines?loss=0.01&load=" + c.sent);
+    EXPECT_EQ(reply.status, 400) << c.sent;
     EXPECT_EQ(reply.header("content-type"), kJson);
-    const std::string tail = "\"parameter\": \"load\", \"value\": \"" + shown + "\"}\n";
-    ASSERT_GE(reply.body.size(), tail.size()) << sent;
+    const std::string tail = "\"parameter\": \"load\", \"value\": \"" + c.value + "\"}\n";
+    ASSERT_GE(reply.body.size(), tail.size()) << c.sent;
     EXPECT_EQ(reply.body.substr(reply.body.size() - tail.size()), tail) << reply.body;
-    EXPECT_EQ(reply.body.rfind("{\"error\": \"", 0), 0u) << reply.body;
+    EXPECT_EQ(reply.body.rfind("{\"error\": \"load '" + c.in_error + "' is not a number", 0), 0u)
+        << reply.body;
   }
 }
 
