@@ -291,6 +291,26 @@ test('the model choice: its fields, columns and address', async () => {
       (inputs) => inputs.map((input) => input.name));
     assert.deepEqual(fields, model.fields, model.name);
   }
+  // Each model of the table has its texts, in both languages.
+  const lacking = await page.evaluate(async (table) => {
+    const { TEXTS } = await import('/texts.js');
+    const missing = [];
+    for (const [lang, t] of Object.entries(TEXTS)) {
+      const need = (path) => {
+        if (path.reduce((group, key) => group?.[key], t) === undefined) missing.push(`${lang}.${path.join('.')}`);
+      };
+      for (const model of table) {
+        need(['models', model.name]);
+        for (const name of model.fields) for (const group of ['fields', 'hints', 'refused']) need([group, name]);
+        for (const name of model.switches) need(['switches', name]);
+        for (const name of model.columns) need(['columns', name]);
+        for (const name of model.curves) need(['series', name]);
+        for (const rule of model.rules) need(['modelRules', model.name, rule.parameter]);
+      }
+    }
+    return missing;
+  }, models);
+  assert.deepEqual(lacking, []);
   await page.check('#model-choice-retries');
   assert.equal(await page.isVisible('#model-recall'), true);
   await page.fill('#model-recall', '50%');
