@@ -34,11 +34,14 @@ struct ModelOption {
 
 // A model's own column, before reason: the value of one of its options as given, or one that
 // its calculation computes (kComputed, the computed ones in their order), written to six
-// significant digits.
+// significant digits. A column that goes with an option shows only when that option is given
+// (a value) or on (a switch); the others always.
 inline constexpr std::size_t kComputed = ~std::size_t{0};
+inline constexpr std::size_t kAlways = ~std::size_t{0};
 struct ModelColumn {
   std::string_view name;
   std::size_t option = kComputed;
+  std::size_t with = kAlways;  // the option that it goes with
 };
 
 // A rule of the model's own on the calculation's values (the total traffic of the sources stays

@@ -196,14 +196,24 @@ void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
                        const Value& second, const Places& at, std::vector<Cell>& cells) {
   const ModelDescriptor& descriptor = *model.model;
   const ModelValues values = values_at(model, repeat);
-  for (std::size_t c = 0; c < descriptor.columns.size(); ++c) {
-    const std::size_t option = descriptor.columns[c].option;
-    if (option != kComputed && values.on[option]) cells[at.model + c] = values.values[option].text;
-  }
   const ModelCalculation& calculation = *descriptor.calculation;
   const ModelRow row = q == Question::lines  ? calculation.lines(values, first.real, second.real)
                        : q == Question::loss ? calculation.loss(values, first.count, second.real)
                                              : calculation.load(values, first.count, second.real);
+  // The model's columns that show: its values as given, and what it computed when it answered.
+  std::size_t place = at.model;
+  std::size_t computed = 0;
+  for (const ModelColumn& column : descriptor.columns) {
+    const bool is_computed = column.option == kComputed;
+    const std::size_t index = is_computed ? computed++ : column.option;
+    if (!column_shown(column, values.on)) continue;
+    Cell& cell = cells[place++];
+    if (!is_computed && values.on[index]) {
+      cell = values.values[index].text;
+    } else if (is_computed && row.reason.empty() && index < row.computed.size()) {
+      cell = std::string(significant_text(row.computed[index], kBlockingDigits).view());
+    }
+  }
   if (!row.reason.empty()) {
     cells[at.reason] = std::string(row.reason);
     return;
@@ -211,12 +221,6 @@ void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
   if (q == Question::lines) cells[at.lines] = std::string(INTTOTEXT(row.lines).view());
   if (q == Question::load) cells[at.load] = row.load;
   cells[at.blocking] = std::string(significant_text(row.blocking, kBlockingDigits).view());
-  std::size_t computed = 0;
-  for (std::size_t c = 0; c < descriptor.columns.size(); ++c) {
-    if (descriptor.columns[c].option != kComputed || computed >= row.computed.size()) continue;
-    cells[at.model + c] =
-        std::string(significant_text(row.computed[computed++], kBlockingDigits).view());
-  }
 }
 
 }  // namespace commands

@@ -127,6 +127,7 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   data->model = group.model.model;
   for (const ModelOptionPlan& option : group.model.options) {
     data->option_widths.push_back(option.values.widest());
+    data->options_on.push_back(option.on);
   }
   data->starts.push_back(0);
   data->groups.push_back(std::move(group));
@@ -164,10 +165,14 @@ void Plan::append(const Plan& other) {
   data_->passes += other.data_->passes;
   data_->first_width = std::max(data_->first_width, other.data_->first_width);
   data_->second_width = std::max(data_->second_width, other.data_->second_width);
+  // The rows of one model: its options' widths the largest, its columns those of either.
   std::vector<std::size_t>& widths = data_->option_widths;
+  std::vector<bool>& on = data_->options_on;
   widths.resize(std::max(widths.size(), other.data_->option_widths.size()));
+  on.resize(widths.size());
   for (std::size_t i = 0; i < other.data_->option_widths.size(); ++i) {
     widths[i] = std::max(widths[i], other.data_->option_widths[i]);
+    on[i] = on[i] || other.data_->options_on[i];
   }
 }
 

@@ -107,6 +107,7 @@ struct PlanData {
   std::size_t second_width = 0;
   const ModelDescriptor* model = &plain_model();  // every group's, which the columns follow
   std::vector<std::size_t> option_widths;         // the longest text of each model option
+  std::vector<bool> options_on;                   // each model option given or on
 };
 
 // The kinds of a question's first and second values.
@@ -156,8 +157,13 @@ inline const std::string kReasonTooManyLines =
     "more than " + std::string(grouped_digits(kMostLines, ',').view()) + " lines";
 inline constexpr std::string_view kReasonOverflow = "overflow of the 48-bit arithmetic";
 
-// The positions of the columns that a row's calculation fills; the model's own columns follow
-// blocking, from model on, in their order.
+// Whether a model's column shows, each of the model's options given or on as on says.
+inline bool column_shown(const ModelColumn& column, const std::vector<bool>& on) {
+  return column.with == kAlways || (column.with < on.size() && on[column.with]);
+}
+
+// The positions of the columns that a row's calculation fills; the model's own columns that show
+// follow blocking, from model on, in their order.
 struct Places {
   std::size_t loss = 0, load = 0, lines = 0, blocking = 0, model = 0, reason = 0;
 };

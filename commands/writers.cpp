@@ -113,6 +113,7 @@ std::vector<Column> Plan::columns() const {
   };
   // A model's own: an option's values as given, or a value computed like the blocking.
   for (const ModelColumn& own : p.model->columns) {
+    if (!column_shown(own, p.options_on)) continue;
     const bool computed = own.option == kComputed;
     columns.push_back(column(std::string(own.name), CellKind::text,
                              computed ? kBlockingWidth : p.option_widths[own.option]));

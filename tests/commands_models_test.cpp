@@ -3,6 +3,7 @@
 // program's exit codes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "commands/calculation.h"
 #include "commands/model.h"
 #include "commands/model_calculation.h"
+#include "commands/plan.h"
 #include "numbers/numtext.h"
 #include "tests/run_program.h"
 
@@ -320,6 +322,81 @@ TEST(commands_models, PlainLossQuestionIsTheSharedRecurrence) {
     if (!reason) {
       EXPECT_EQ(std::string(significant_text(row.blocking, 6).view()),
                 *cells[table.column("blocking")]);
+    }
+  }
+}
+
+// A model's own columns, on a model of the test's own beside the table: its values as given and
+// what it computes, a column that goes with an option only while the option is on, and no
+// computed cell in a row without an answer.
+commands::ModelRow fixture_row(const commands::ModelValues& model, REAL, REAL load) {
+  commands::ModelRow row;
+  if (load.iszero()) row.reason = "no answer";
+  row.lines = model.on[1] ? 20 : 10;
+  row.computed = {INTTOREAL(1), INTTOREAL(2)};
+  return row;
+}
+
+TEST(commands_models, ColumnsShowAsTheirOptionsAreGiven) {
+  static constexpr commands::ModelOption options[] = {
+      {.name = "share",
+       .flag = "--share",
+       .form = commands::OptionForm::value,
+       .rule = commands::Kind::share,
+       .ranges = false,
+       .value_name = "F",
+       .help = "a share\n"},
+      {.name = "more",
+       .flag = "--more",
+       .form = commands::OptionForm::on_off,
+       .rule = commands::Kind::share,
+       .ranges = false,
+       .value_name = {},
+       .help = "more\n"},
+  };
+  static constexpr commands::ModelColumn columns[] = {
+      {"share", 0}, {"first", commands::kComputed}, {"second", commands::kComputed, 1}};
+  static constexpr commands::ModelCalculation calculation{.lines = fixture_row};
+  static constexpr commands::ModelDescriptor fixture{.name = "fixture",
+                                                     .options = options,
+                                                     .columns = columns,
+                                                     .examples = {},
+                                                     .rules = {},
+                                                     .calculation = &calculation};
+  const auto share =
+      std::get<commands::ValueList>(commands::read_values(commands::Kind::share, "25%", "share"));
+  for (const bool more : {false, true}) {
+    commands::ModelPlan model{&fixture, {{{}, true}, {{}, more}}};
+    model.options[0].values.add(share);
+    auto data = std::make_unique<commands::PlanData>();
+    data->model = &fixture;
+    data->option_widths = {4, 0};
+    data->options_on = {true, more};
+    std::vector<std::string> names;
+    for (const commands::Column& column : Plan(std::move(data)).columns()) {
+      names.push_back(column.name);
+    }
+    std::vector<std::string> expected_names{"loss",  "load",  "lines", "blocking",
+                                            "share", "first", "reason"};
+    if (more) expected_names.insert(expected_names.end() - 1, "second");
+    EXPECT_EQ(names, expected_names);
+    const commands::Places at{0, 1, 2, 3, 4, names.size() - 1};
+    for (const char* load : {"5", "0"}) {
+      std::vector<commands::Cell> cells(names.size());
+      const commands::Value given{load, TEXTTOREAL(load).value, 0};
+      commands::compute_model_row(model, Question::lines, 0, given, given, at, cells);
+      const bool answered = std::string(load) != "0";
+      std::vector<commands::Cell> expected(names.size());
+      expected[4] = "0.25";
+      if (answered) {
+        expected[2] = more ? "20" : "10";
+        expected[3] = "0";
+        expected[5] = "1.00000";
+        if (more) expected[6] = "2.00000";
+      } else {
+        expected.back() = "no answer";
+      }
+      EXPECT_EQ(cells, expected) << more << " " << load;
     }
   }
 }
