@@ -26,7 +26,7 @@ struct ModelOption {
   std::string_view name;  // the API's parameter, the page's field or switch, the ModelArguments key
   std::string_view flag;  // on the command line
   OptionForm form = OptionForm::value;
-  Kind rule = Kind::share;      // a value's rule
+  Kind rule = Kind::share;      // a value's rule (a switch has none)
   bool ranges = false;          // a value may be a range FROM:TO:STEP, the rows repeating for each
   std::string_view value_name;  // a value's name in the help: "R"
   std::string_view help;        // its lines in the help, each ending in a newline, not indented

@@ -8,8 +8,7 @@ namespace {
 
 ModelRow lines(const ModelValues&, REAL loss, REAL load) {
   const erlang::LinesAnswer answer = erlang::find_lines(loss, load);
-  ModelRow row{plain_reason(answer.outcome), answer.lines, {}, answer.blocking, {}};
-  return row;
+  return ModelRow{plain_reason(answer.outcome), answer.lines, {}, answer.blocking, {}};
 }
 
 ModelRow loss(const ModelValues&, std::int32_t lines, REAL load) {
