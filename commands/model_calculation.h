@@ -48,6 +48,15 @@ struct ModelCalculation {
   bool loss_by_recurrence = false;
 };
 
+// Passes of a model's row for one pass of plain Erlang B's row, by question: what a descriptor's
+// work estimate multiplies the plain estimate by.
+struct QuestionFactors {
+  std::uint64_t lines = 1, loss = 1, load = 1;
+  std::uint64_t of(Question q) const {
+    return q == Question::lines ? lines : q == Question::loss ? loss : load;
+  }
+};
+
 // The model's values at a row's repeat (ModelPlan::repeats).
 ModelValues values_at(const ModelPlan& model, std::uint64_t repeat);
 

@@ -35,9 +35,7 @@ constexpr std::string_view kExamples =
 
 // Passes of a row for one pass of plain Erlang B's row, measured on tables at losses of 0.01 to
 // 0.03: a total offered load solved per count tried.
-constexpr std::uint64_t kLinesFactor = 24;
-constexpr std::uint64_t kLossFactor = 12;
-constexpr std::uint64_t kLoadFactor = 4;
+constexpr QuestionFactors kFactors{.lines = 24, .loss = 12, .load = 4};
 
 Retries retries_of(const ModelValues& model) {
   return Retries{model.values[kRecall].real};
@@ -63,9 +61,7 @@ ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss) {
 }
 
 std::uint64_t passes(const ModelPlan&, Question q, std::uint64_t plain) {
-  return plain * (q == Question::lines  ? kLinesFactor
-                  : q == Question::loss ? kLossFactor
-                                        : kLoadFactor);
+  return plain * kFactors.of(q);
 }
 
 constexpr ModelCalculation kCalculation{

@@ -64,9 +64,7 @@ constexpr ReasonText kReasons[] = {
 
 // Passes of a row for one pass of plain Erlang B's row, measured on tables at losses of 0.01 to
 // 0.03: with the total traffic, a call congestion per count tried.
-constexpr std::uint64_t kLinesFactor = 40;
-constexpr std::uint64_t kLossFactor = 16;
-constexpr std::uint64_t kLoadFactor = 4;
+constexpr QuestionFactors kFactors{.lines = 40, .loss = 16, .load = 4};
 constexpr std::uint64_t kIdleSourceFactor = 2;
 
 FiniteSources sources_of(const ModelValues& model) {
@@ -110,10 +108,7 @@ std::optional<Refusal> check(const ModelPlan& model, Question q, const ValueSequ
 }
 
 std::uint64_t passes(const ModelPlan& model, Question q, std::uint64_t plain) {
-  return plain * (model.options[kPerIdleSource].on ? kIdleSourceFactor
-                  : q == Question::lines           ? kLinesFactor
-                  : q == Question::loss            ? kLossFactor
-                                                   : kLoadFactor);
+  return plain * (model.options[kPerIdleSource].on ? kIdleSourceFactor : kFactors.of(q));
 }
 
 constexpr ModelCalculation kCalculation{
