@@ -33,29 +33,39 @@ struct ModelRow {
   std::vector<REAL> computed;  // the model's computed columns (model.h), in their order
 };
 
+// The three questions charge their passes to the budget when given one (erlang/budget.h).
 struct ModelCalculation {
-  ModelRow (*lines)(const ModelValues& model, REAL loss, REAL load) = nullptr;
-  ModelRow (*loss)(const ModelValues& model, std::int32_t lines, REAL load) = nullptr;
-  ModelRow (*load)(const ModelValues& model, std::int32_t lines, REAL loss) = nullptr;
+  ModelRow (*lines)(const ModelValues& model, REAL loss, REAL load, Budget* budget) = nullptr;
+  ModelRow (*loss)(const ModelValues& model, std::int32_t lines, REAL load,
+                   Budget* budget) = nullptr;
+  ModelRow (*load)(const ModelValues& model, std::int32_t lines, REAL loss,
+                   Budget* budget) = nullptr;
   // The model's own rules on the values, after each value's rule: a refusal, or none. None at
   // all when null.
   std::optional<Refusal> (*check)(const ModelPlan& model, Question q,
                                   const ValueSequence& second) = nullptr;
-  // A row's passes for the plain estimate of the same row.
-  std::uint64_t (*passes)(const ModelPlan& model, Question q, std::uint64_t plain) = nullptr;
+  // An estimate of the work of one row, in the passes of a budget: the passes at their cost,
+  // and a step for each run of them (estimated_row_passes and estimated_row_runs are plain
+  // Erlang B's).
+  std::uint64_t (*passes)(const ModelPlan& model, Question q, const Value& first,
+                          const Value& second) = nullptr;
   // The `loss` rows that share a load are one recurrence from the smallest count up, carried
   // across the rows (compute.cpp), not a question each: plain Erlang B's.
   bool loss_by_recurrence = false;
 };
 
-// Passes of a model's row for one pass of plain Erlang B's row, by question: what a descriptor's
-// work estimate multiplies the plain estimate by.
+// Runs of passes of a model's row for one run of plain Erlang B's row, by question: what a
+// descriptor's work estimate multiplies the plain estimate by.
 struct QuestionFactors {
   std::uint64_t lines = 1, loss = 1, load = 1;
   std::uint64_t of(Question q) const {
     return q == Question::lines ? lines : q == Question::loss ? loss : load;
   }
 };
+
+// Plain Erlang B's estimate of a row's work in the passes of a budget: its passes and a step for
+// each run of them.
+std::uint64_t plain_row_work(Question q, const Value& first, const Value& second);
 
 // The model's values at a row's repeat (ModelPlan::repeats).
 ModelValues values_at(const ModelPlan& model, std::uint64_t repeat);

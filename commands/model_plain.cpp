@@ -6,23 +6,23 @@ namespace commands {
 
 namespace {
 
-ModelRow lines(const ModelValues&, REAL loss, REAL load) {
-  const erlang::LinesAnswer answer = erlang::find_lines(loss, load);
+ModelRow lines(const ModelValues&, REAL loss, REAL load, Budget* budget) {
+  const erlang::LinesAnswer answer = erlang::find_lines(loss, load, erlang::kMostLines, budget);
   return ModelRow{plain_reason(answer.outcome), answer.lines, {}, answer.blocking, {}};
 }
 
-ModelRow loss(const ModelValues&, std::int32_t lines, REAL load) {
-  const erlang::LossAnswer answer = erlang::loss_of_lines(load, lines);
+ModelRow loss(const ModelValues&, std::int32_t lines, REAL load, Budget* budget) {
+  const erlang::LossAnswer answer = erlang::loss_of_lines(load, lines, budget);
   return ModelRow{plain_reason(answer.outcome), lines, {}, answer.blocking, {}};
 }
 
-ModelRow load(const ModelValues&, std::int32_t lines, REAL loss) {
-  erlang::LoadAnswer answer = erlang::find_load(loss, lines);
+ModelRow load(const ModelValues&, std::int32_t lines, REAL loss, Budget* budget) {
+  erlang::LoadAnswer answer = erlang::find_load(loss, lines, budget);
   return ModelRow{plain_reason(answer.outcome), lines, std::move(answer.text), answer.blocking, {}};
 }
 
-std::uint64_t passes(const ModelPlan&, Question, std::uint64_t plain) {
-  return plain;
+std::uint64_t passes(const ModelPlan&, Question q, const Value& first, const Value& second) {
+  return plain_row_work(q, first, second);
 }
 
 constexpr ModelCalculation kCalculation{.lines = lines,

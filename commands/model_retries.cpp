@@ -33,8 +33,8 @@ constexpr std::string_view kExamples =
     "  erlang-lines loss --recall 0.2 1000 1500   a blocking of 0.386 (0.385741) with 20%\n"
     "                                             recall\n";
 
-// Passes of a row for one pass of plain Erlang B's row, measured on tables at losses of 0.01 to
-// 0.03: a total offered load solved per count tried.
+// Runs of passes of a row for one run of plain Erlang B's row, measured on tables at losses of
+// 0.0001 to 0.9: a total offered load solved per count tried.
 constexpr QuestionFactors kFactors{.lines = 24, .loss = 12, .load = 4};
 
 Retries retries_of(const ModelValues& model) {
@@ -48,20 +48,20 @@ ModelRow with_offered(const ModelAnswer& answer, Question q) {
   return row;
 }
 
-ModelRow lines(const ModelValues& model, REAL loss, REAL load) {
-  return with_offered(retries_lines(retries_of(model), loss, load), Question::lines);
+ModelRow lines(const ModelValues& model, REAL loss, REAL load, Budget* budget) {
+  return with_offered(retries_lines(retries_of(model), loss, load, budget), Question::lines);
 }
 
-ModelRow loss(const ModelValues& model, std::int32_t lines, REAL load) {
-  return with_offered(retries_loss(retries_of(model), lines, load), Question::loss);
+ModelRow loss(const ModelValues& model, std::int32_t lines, REAL load, Budget* budget) {
+  return with_offered(retries_loss(retries_of(model), lines, load, budget), Question::loss);
 }
 
-ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss) {
-  return with_offered(retries_load(retries_of(model), lines, loss), Question::load);
+ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss, Budget* budget) {
+  return with_offered(retries_load(retries_of(model), lines, loss, budget), Question::load);
 }
 
-std::uint64_t passes(const ModelPlan&, Question q, std::uint64_t plain) {
-  return plain * kFactors.of(q);
+std::uint64_t passes(const ModelPlan&, Question q, const Value& first, const Value& second) {
+  return plain_row_work(q, first, second) * kFactors.of(q);
 }
 
 constexpr ModelCalculation kCalculation{

@@ -1,6 +1,7 @@
 // Finite sources (Engset, erlang/finite_sources.h): S sources, one whole number, whose load is
 // the total traffic they offer (below S) or the traffic of one idle source, and whose blocking is
 // the call congestion or the time congestion; the column sources.
+#include <algorithm>
 #include <string>
 
 #include "commands/model_calculation.h"
@@ -62,26 +63,32 @@ constexpr ReasonText kReasons[] = {
     {ModelReason::kAnyLoad, "these lines never block for these sources: no load is the largest"},
 };
 
-// Passes of a row for one pass of plain Erlang B's row, measured on tables at losses of 0.01 to
-// 0.03: with the total traffic, a call congestion per count tried.
+// Runs of passes of a row for one run of plain Erlang B's row, measured on tables at losses of
+// 0.0001 to 0.9 and S from 2 to 10^6: with the total traffic a call congestion per count tried,
+// the time congestion's load search trying more; with the traffic of one idle source, one
+// recurrence per count tried.
 constexpr QuestionFactors kFactors{.lines = 40, .loss = 16, .load = 4};
-constexpr std::uint64_t kIdleSourceFactor = 2;
+constexpr QuestionFactors kTimeCongestionFactors{.lines = 40, .loss = 16, .load = 10};
+constexpr QuestionFactors kIdleSourceFactors{.lines = 1, .loss = 1, .load = 1};
 
 FiniteSources sources_of(const ModelValues& model) {
   return FiniteSources{model.values[kSources].count, model.on[kPerIdleSource],
                        model.on[kTimeCongestion]};
 }
 
-ModelRow lines(const ModelValues& model, REAL loss, REAL load) {
-  return row_of(finite_sources_lines(sources_of(model), loss, load), Question::lines, kReasons);
+ModelRow lines(const ModelValues& model, REAL loss, REAL load, Budget* budget) {
+  return row_of(finite_sources_lines(sources_of(model), loss, load, budget), Question::lines,
+                kReasons);
 }
 
-ModelRow loss(const ModelValues& model, std::int32_t lines, REAL load) {
-  return row_of(finite_sources_loss(sources_of(model), lines, load), Question::loss, kReasons);
+ModelRow loss(const ModelValues& model, std::int32_t lines, REAL load, Budget* budget) {
+  return row_of(finite_sources_loss(sources_of(model), lines, load, budget), Question::loss,
+                kReasons);
 }
 
-ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss) {
-  return row_of(finite_sources_load(sources_of(model), lines, loss), Question::load, kReasons);
+ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss, Budget* budget) {
+  return row_of(finite_sources_load(sources_of(model), lines, loss, budget), Question::load,
+                kReasons);
 }
 
 // The largest value of a sequence: each list's last, a range's values growing with k.
@@ -107,8 +114,34 @@ std::optional<Refusal> check(const ModelPlan& model, Question q, const ValueSequ
                  "load", largest->text};
 }
 
-std::uint64_t passes(const ModelPlan& model, Question q, std::uint64_t plain) {
-  return plain * (model.options[kPerIdleSource].on ? kIdleSourceFactor : kFactors.of(q));
+// S beta / (1 + beta): the traffic that S sources offer in all when one idle source offers beta.
+// A beta so large that the product overflows offers S.
+REAL offered_by_sources(REAL sources, REAL beta) {
+  const std::optional<REAL> busy = REALMUL(sources, beta);
+  const std::optional<REAL> share = REALADD(INTTOREAL(1), beta);
+  if (!busy || !share) return sources;
+  return REALDIV(*busy, *share).value_or(sources);
+}
+
+// No recurrence of the sources goes past the S + 1 lines from which they never block. The lines
+// they need are those of the total traffic they offer, which for the traffic beta of one idle
+// source is S beta / (1 + beta), near S for a large beta.
+std::uint64_t passes(const ModelPlan& model, Question q, const Value& first, const Value& second) {
+  const Value sources = model.options[kSources].values.at(Kind::lines, 0);
+  const bool per_idle_source = model.options[kPerIdleSource].on;
+  const std::int32_t most = sources.count + 1;
+  Value lines = first;
+  lines.count = std::min(first.count, most);
+  Value offered = second;
+  if (per_idle_source) offered.real = offered_by_sources(sources.real, second.real);
+  const std::uint64_t plain =
+      q == Question::lines ? std::min<std::uint64_t>(estimated_row_passes(q, first, offered), most)
+                           : estimated_row_passes(q, lines, second);
+  const QuestionFactors& factors = per_idle_source                     ? kIdleSourceFactors
+                                   : model.options[kTimeCongestion].on ? kTimeCongestionFactors
+                                                                       : kFactors;
+  const std::uint64_t steps = estimated_row_runs(q) * Budget::kStepCost;
+  return (plain * kEngsetPassCost + steps) * factors.of(q);
 }
 
 constexpr ModelCalculation kCalculation{

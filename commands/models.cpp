@@ -171,8 +171,13 @@ std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question
   return plan;
 }
 
-std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t plain) {
-  return model.model->calculation->passes(model, q, plain);
+std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& first,
+                               const Value& second) {
+  return model.model->calculation->passes(model, q, first, second);
+}
+
+std::uint64_t plain_row_work(Question q, const Value& first, const Value& second) {
+  return estimated_row_passes(q, first, second) + estimated_row_runs(q) * Budget::kStepCost;
 }
 
 ModelRow row_of(const ModelAnswer& answer, Question q, std::span<const ReasonText> own) {
@@ -193,13 +198,15 @@ ModelRow row_of(const ModelAnswer& answer, Question q, std::span<const ReasonTex
 }
 
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
-                       const Value& second, const Places& at, std::vector<Cell>& cells) {
+                       const Value& second, const Places& at, std::vector<Cell>& cells,
+                       Budget* budget) {
   const ModelDescriptor& descriptor = *model.model;
   const ModelValues values = values_at(model, repeat);
   const ModelCalculation& calculation = *descriptor.calculation;
-  const ModelRow row = q == Question::lines  ? calculation.lines(values, first.real, second.real)
-                       : q == Question::loss ? calculation.loss(values, first.count, second.real)
-                                             : calculation.load(values, first.count, second.real);
+  const ModelRow row =
+      q == Question::lines  ? calculation.lines(values, first.real, second.real, budget)
+      : q == Question::loss ? calculation.loss(values, first.count, second.real, budget)
+                            : calculation.load(values, first.count, second.real, budget);
   // The model's columns that show: its values as given, and what it computed when it answered.
   std::size_t place = at.model;
   std::size_t computed = 0;

@@ -12,6 +12,11 @@
 // Sources go up to this, as lines do.
 inline constexpr std::int32_t kMostSources = erlang::kMostLines;
 
+// A pass of the finite-sources recurrence costs about twice the dearest pass of plain Erlang B
+// (two products and a quotient on values taken apart, against the fast pass): a budget counts
+// it so.
+inline constexpr std::uint64_t kEngsetPassCost = 2;
+
 struct FiniteSources {
   std::int32_t sources = 1;      // S, 1 to kMostSources
   bool per_idle_source = false;  // the load is beta of one idle source, not the total traffic
@@ -21,6 +26,9 @@ struct FiniteSources {
 // The three questions (models.h). With the total traffic the load stays below S; the load
 // question keeps its loads below S itself, and with beta of one idle source, lines that never
 // block answer kAnyLoad.
-ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load);
-ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load);
-ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss);
+ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load,
+                                 erlang::Budget* budget = nullptr);
+ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load,
+                                erlang::Budget* budget = nullptr);
+ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss,
+                                erlang::Budget* budget = nullptr);

@@ -43,3 +43,5 @@ struct ModelAnswer {
 // kMostModelLines) meet at the load; the load question the largest load of five significant
 // digits whose lines answer is at most the lines: with u one unit of its fifth digit, both read
 // from their five-digit texts, lines(loss, load) <= lines and lines(loss, load + u) > lines.
+// Each question charges its passes to the budget when given one (budget.h): an answer under a
+// budget that has ended means nothing.

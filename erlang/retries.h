@@ -14,6 +14,8 @@ struct Retries {
 };
 
 // The three questions (models.h), with the total offered load a in each answer.
-ModelAnswer retries_lines(Retries model, REAL loss, REAL load);
-ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load);
-ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss);
+ModelAnswer retries_lines(Retries model, REAL loss, REAL load, erlang::Budget* budget = nullptr);
+ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load,
+                         erlang::Budget* budget = nullptr);
+ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss,
+                         erlang::Budget* budget = nullptr);

@@ -193,6 +193,36 @@ TEST(commands_models, WorkIsEstimatedPerModelRow) {
   }
 }
 
+// The estimate is of the passes that the rows charge to a budget, within a small factor: the
+// finite sources' passes at their cost, the lines of one idle source's traffic those of the
+// traffic all the sources offer (near S for a large beta), none beyond S lines.
+TEST(commands_models, TheEstimateFollowsTheWork) {
+  const struct {
+    Question q;
+    std::vector<std::string> first, second;
+    ModelArguments model;
+  } cases[] = {
+      {Question::lines, {"0.01"}, {"1000"}, sources("1000000", true)},
+      {Question::lines, {"0.01"}, {"0.5:5:0.5"}, sources("300", true)},
+      {Question::lines, {"0.01"}, {"10:290:10"}, sources("300")},
+      {Question::lines, {"0.01"}, {"75"}, sources("300", false, true)},
+      {Question::loss, {"88"}, {"75"}, sources("300")},
+      {Question::loss, {"100"}, {"0.4"}, sources("300", true)},
+      {Question::load, {"88"}, {"0.01"}, sources("300", false, true)},
+      {Question::load, {"88"}, {"0.01"}, sources("300", true)},
+      {Question::lines, {"0.01"}, {"1:100:1"}, recall("0.5")},
+      {Question::loss, {"1:100:1"}, {"50"}, recall("0.5")},
+      {Question::load, {"1:100:1"}, {"0.01"}, recall("0.5")},
+  };
+  for (const auto& c : cases) {
+    const Plan planned = std::get<Plan>(plan(c.q, c.first, c.second, c.model));
+    commands::Budget budget(std::uint64_t{1} << 60);
+    commands::compute_rows(planned, 1, &budget);
+    EXPECT_LE(budget.spent(), 2 * planned.estimated_passes()) << c.first[0] << " " << c.second[0];
+    EXPECT_GE(8 * budget.spent(), planned.estimated_passes()) << c.first[0] << " " << c.second[0];
+  }
+}
+
 TEST(commands_models, RowsAndColumns) {
   // Rows come share by share, each with every loss and load.
   EXPECT_EQ(text_of(Question::lines, {"0.03"}, {"5.5", "10"}, recall("0:50%:0.25")),
@@ -316,7 +346,7 @@ TEST(commands_models, PlainLossQuestionIsTheSharedRecurrence) {
   for (const auto& cells : table.rows) {
     const std::int32_t lines = std::stoi(*cells[table.column("lines")]);
     const REAL load = TEXTTOREAL(*cells[table.column("load")]).value;
-    const commands::ModelRow row = plain.loss({}, lines, load);
+    const commands::ModelRow row = plain.loss({}, lines, load, nullptr);
     const commands::Cell& reason = cells[table.column("reason")];
     EXPECT_EQ(std::string(row.reason), reason.value_or("")) << lines;
     if (!reason) {
@@ -329,7 +359,8 @@ TEST(commands_models, PlainLossQuestionIsTheSharedRecurrence) {
 // A model's own columns, on a model of the test's own beside the table: its values as given and
 // what it computes, a column that goes with an option only while the option is on, and no
 // computed cell in a row without an answer.
-commands::ModelRow fixture_row(const commands::ModelValues& model, REAL, REAL load) {
+commands::ModelRow fixture_row(const commands::ModelValues& model, REAL, REAL load,
+                               commands::Budget*) {
   commands::ModelRow row;
   if (load.iszero()) row.reason = "no answer";
   row.lines = model.on[1] ? 20 : 10;
@@ -384,7 +415,7 @@ TEST(commands_models, ColumnsShowAsTheirOptionsAreGiven) {
     for (const char* load : {"5", "0"}) {
       std::vector<commands::Cell> cells(names.size());
       const commands::Value given{load, TEXTTOREAL(load).value, 0};
-      commands::compute_model_row(model, Question::lines, 0, given, given, at, cells);
+      commands::compute_model_row(model, Question::lines, 0, given, given, at, cells, nullptr);
       const bool answered = std::string(load) != "0";
       std::vector<commands::Cell> expected(names.size());
       expected[4] = "0.25";
