@@ -25,10 +25,6 @@ constexpr std::size_t kRowsAhead = 65536;
 constexpr std::size_t kBlockRows = 4096;
 // Loads of one group whose recurrences are carried from window to window.
 constexpr std::uint64_t kMostCarriedLoads = std::uint64_t{1} << 20;
-// Work estimated below this many passes, about a millisecond here (some 60,000 passes a
-// millisecond, steps included), is computed on the calling thread: starting a thread per CPU
-// costs more than sharing so little saves.
-constexpr std::uint64_t kSharedPasses = 60'000;
 constexpr int kBlockingDigits = 6;
 
 const char* kind_name(Kind kind) {
