@@ -11,6 +11,7 @@ namespace server {
 namespace {
 
 using commands::Arguments;
+using commands::Format;
 using commands::Question;
 
 // A query parameter and the argument list that its values join.
@@ -85,10 +86,11 @@ Outcome api(Question question, std::span<const QueryPair> query) {
   Format format = Format::json;
   for (const QueryPair& pair : query) {
     if (pair.name == "format") {
-      if (pair.value != "json" && pair.value != "csv") {
+      const std::optional<Format> named = commands::format_named(pair.value);
+      if (named != Format::json && named != Format::csv) {
         return error_response(400, "format must be json or csv", "format", pair.value);
       }
-      format = pair.value == "csv" ? Format::csv : Format::json;
+      format = *named;
       continue;
     }
     bool taken = false;
