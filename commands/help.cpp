@@ -148,8 +148,10 @@ constexpr std::string_view kLoadExamples =
 
 std::string subcommand_help(Question question) {
   // What follows the options in every subcommand's help, before its examples.
-  const std::string shared =
-      "\n" + models_text() + "\n" + values_text() + "\n" + columns_text() + "\n";
+  // Appended, not "\n" + ...: GCC 12 at -O3 takes that insert for an overlapping copy (-Wrestrict).
+  std::string shared = "\n";
+  shared.append(models_text()).append("\n").append(values_text()).append("\n");
+  shared.append(columns_text()).append("\n");
   std::string text;
   switch (question) {
     case Question::lines:

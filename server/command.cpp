@@ -19,7 +19,8 @@ constexpr std::string_view kUsage =
     "Usage: erlang-lines serve [--bind ADDR] [--port N] [-j N]\n"
     "\n"
     "Serves the calculator's page and its API at http://ADDR:N/ until Ctrl-C or SIGTERM;\n"
-    "the address is written as one line on standard output once the server listens.\n"
+    "the address is written as one line on standard output once the server listens, the\n"
+    "loopback one of its family when ADDR is 0.0.0.0 or :: (every interface).\n"
     "\n"
     "  --bind ADDR  the IPv4 or IPv6 address to listen on (default 127.0.0.1); any\n"
     "               address outside 127.0.0.0/8 and ::1 makes the page reachable from\n"
@@ -66,6 +67,27 @@ void run_until_stopped(Server& server) {
   }
 }
 
+// The address line, and the warning for an address outside loopback. No browser opens the
+// address of every interface (0.0.0.0, ::), so the line then gives the loopback address of its
+// family, which listens too.
+void announce(const Server& running, const Site& asked) {
+  const std::string& bound = running.address();
+  const bool every_v4 = bound == "0.0.0.0", every_v6 = bound == "::";
+  std::string warning;
+  if (every_v4 || every_v6) {
+    warning = every_v4 ? " listens on every IPv4 interface" : " listens on every IPv6 interface";
+  } else if (!asked.check_host) {
+    warning = " is not a loopback address";
+  }
+  if (!warning.empty()) {
+    say("erlang-lines serve: warning: " + asked.address + warning +
+            ": the page is reachable from the network\n",
+        true);
+  }
+  const std::string open_at = every_v4 ? "127.0.0.1" : every_v6 ? "::1" : bound;
+  say(page_address(open_at, running.port()) + "\n", false);
+}
+
 }  // namespace
 
 int serve_command(std::span<char* const> args) {
@@ -105,12 +127,7 @@ int serve_command(std::span<char* const> args) {
     return 1;
   }
   auto& running = std::get<std::unique_ptr<Server>>(started);
-  if (!options.site.check_host) {
-    say("erlang-lines serve: warning: " + options.site.address +
-            " is not a loopback address: the page is reachable from the network\n",
-        true);
-  }
-  say(page_address(running->address(), running->port()) + "\n", false);
+  announce(*running, options.site);
   run_until_stopped(*running);
   running.reset();
   return 0;

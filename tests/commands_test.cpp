@@ -112,9 +112,16 @@ TEST(commands_values, values_are_read_as_at_the_prompts) {
   EXPECT_EQ(values_of(Kind::loss, "1E$FFFFFFFF")[0].real, typed("0.1"));
   EXPECT_EQ(values_of(Kind::lines, "1.5E1")[0].text, "15");  // a count is shown as an integer
   EXPECT_EQ(values_of(Kind::lines, "1E6")[0].count, 1'000'000);
+  // A token of 64 characters, as long as a prompt reads whole, is a number here too.
+  const std::string longest = std::string(62, '0') + "10";
+  const std::vector<commands::Value> read = values_of(Kind::load, longest);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].real, typed("10"));
+  EXPECT_EQ(read[0].text, longest);
 }
 
 TEST(commands_values, refusals_name_the_value_and_the_rule) {
+  const std::string sixtyfive = std::string(63, '0') + "10";
   const struct {
     Kind kind;
     const char* text;
@@ -124,6 +131,11 @@ TEST(commands_values, refusals_name_the_value_and_the_rule) {
       {Kind::load, "", "load '' is not a number (decimals take a point, as in 0.01)"},
       {Kind::load, "1..5", "load '1..5' is not a number (decimals take a point, as in 0.01)"},
       {Kind::load, "1.8E38", "load '1.8E38' is not a number (decimals take a point, as in 0.01)"},
+      // Exponents past 32 bits, not read as 1 or 1E4.
+      {Kind::load, "1E4294967296",
+       "load '1E4294967296' is not a number (decimals take a point, as in 0.01)"},
+      {Kind::load, "1E4294967300",
+       "load '1E4294967300' is not a number (decimals take a point, as in 0.01)"},
       {Kind::loss, "0", "loss '0' must be above 0"},
       {Kind::loss, "-0.01", "loss '-0.01' must be above 0"},
       {Kind::loss, "1E-40", "loss '1E-40' must be above 0"},  // reads as zero
@@ -174,6 +186,9 @@ TEST(commands_values, refusals_name_the_value_and_the_rule) {
        "takes (38)"},
       {Kind::load, "1234567890123456789012345678901234567890123456789012345678901234567",
        "load '1234567890123456789012345678901234567890123456789012345678901234...' is longer "
+       "than a number can be (64 characters)"},
+      {Kind::load, sixtyfive.c_str(),
+       "load '0000000000000000000000000000000000000000000000000000000000000001...' is longer "
        "than a number can be (64 characters)"},
       {Kind::load, "1\x01\xFF", "load '1?\?' is not a number (decimals take a point, as in 0.01)"},
       {Kind::load, "\xD0\xBE\xD0\xB4\xD0\xB8\xD0\xBD",

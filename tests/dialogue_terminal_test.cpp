@@ -4,6 +4,7 @@
 // terminal is as a user has it: it echoes what is typed, Enter as CR LF, Ctrl-C as ^C and Ctrl-D
 // not at all, and it shows the program's CR LF as CR CR LF.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <optional>
@@ -98,6 +99,25 @@ void type_sessions(const std::vector<TypedSession>& sessions) {
 
 const std::string kPetrovTable =
     surname_line(str(u8"Петров"_cp866)) + kHeading + table_row("0.010", "10.000", 18);
+
+// A hang-up ends the run, unless the parent left SIGHUP ignored, as nohup does: then the run goes
+// on and prints its table. The shell that becomes the program leaves the signal as it found it,
+// or ignored.
+TEST(dialogue_terminal_test, a_hang_up_left_ignored_by_the_parent_changes_nothing) {
+  for (const bool ignored : {false, true}) {
+    const std::string printer = runner::temp_file_path();
+    {
+      const std::string script = std::string(ignored ? "trap '' HUP; " : "") + "exec \"$0\"";
+      runner::Terminal t("/bin/sh", printer, {}, {"-c", script, ERLANG_LINES});
+      calculate(t, u8"Петров");
+      ::kill(t.pid(), SIGHUP);
+      if (ignored) t.type("n\r");
+      EXPECT_EQ(t.wait(), ignored ? 0 : -SIGHUP) << ignored;
+    }
+    EXPECT_EQ(runner::read_file(printer), ignored ? kPetrovTable : "") << ignored;
+    unlink(printer.c_str());
+  }
+}
 
 // Exactly one Ctrl-D at each kind of prompt ends that reply: a number prompt ends the
 // calculations, a question is answered no, the surname is empty. A line typed next is the next

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "erlang/erlang.h"
+#include "erlang/root_search.h"
 #include "models_test.h"
 #include "numbers/numtext.h"
 
@@ -61,6 +62,25 @@ TEST(loss_models, PublishedExamples) {
   // 10 sources offering 2 E to 5 lines meet a call congestion of 0.0163500.
   const ModelAnswer few = finite_sources_loss({10, false, false}, 5, read("2"));
   EXPECT_EQ(significant(few.blocking, 6), " 1.63500E-02");
+}
+
+// A loss that the blocking at some count meets exactly is not below it: one line more. Each
+// blocking at 1 line here is exactly 0.5 in REAL.
+TEST(loss_models, ALossMetExactlyTakesOneLineMore) {
+  const struct {
+    AnyModel model;
+    const char* load;
+  } rows[] = {
+      {retries("0.5"), "0.75"},          // a = 1: 1 * (1 - 0.5 * 1 / 2) = 0.75
+      {retries("0"), "1"},               // plain Erlang B: E(1) = 1 / 2
+      {sources(2, true, false), "1"},    // the other source's beta / (1 + beta)
+      {sources(1, false, true), "0.5"},  // one source, busy half the time
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.model.finite << " " << row.load);
+    ASSERT_EQ(loss_of(row.model, 1, read(row.load)).blocking, read("0.5"));
+    EXPECT_EQ(lines_of(row.model, read("0.5"), read(row.load)).lines, 2);
+  }
 }
 
 enum class Question { kLines, kLoss, kLoad };
@@ -204,6 +224,29 @@ TEST(loss_models, RowsWithoutAnAnswer) {
   EXPECT_EQ(finite_sources_load({123456, false, false}, 200000, read("0.01")).load, read("123450"));
   // A loss this small leaves no five-digit load from 1.0000E-34 up to one line.
   EXPECT_EQ(retries_load({read("0.5")}, 1, read("1E-36")).reason, ModelReason::kNoLoad);
+}
+
+// The root search on a residual that is linear and exact in REAL, r(x) = 4 (x - 1) - t between 1
+// and 2, where neighbouring REALs are u = 2^-39 apart. With t = (4k + 1) u the root lies a quarter
+// of u above 1 + k u, where r is -u, and r is 3u at the next REAL; with t = (4k + 3) u it lies
+// three quarters above, and the residuals change places. Either way the end with the smaller
+// residual is the answer.
+TEST(root_search, ReturnsTheEndWithTheSmallerResidual) {
+  using namespace loss_models;
+  const REAL u = REAL::from_bytes(0x81 - 39, 0, 0, 0, 0, 0);
+  const auto times_u = [&](std::int32_t n) { return *REALMUL(INTTOREAL(n), u); };
+  constexpr std::int32_t k = 100'000'000;
+  const REAL below_root = *REALADD(kOne, times_u(k));
+  const REAL above_root = *REALADD(below_root, u);
+  for (const bool nearer_below : {true, false}) {
+    const REAL t = times_u(4 * k + (nearer_below ? 1 : 3));
+    const auto residual = [&](REAL x) { return minus(*REALMUL(minus(x, kOne), INTTOREAL(4)), t); };
+    ASSERT_EQ(residual(below_root), times_u(nearer_below ? -1 : -3));
+    ASSERT_EQ(residual(above_root), times_u(nearer_below ? 3 : 1));
+    const Probe root = search_root({kOne, residual(kOne)}, {kTwo, residual(kTwo)}, residual);
+    EXPECT_EQ(root.x, nearer_below ? below_root : above_root) << nearer_below;
+    EXPECT_EQ(root.residual, residual(root.x)) << nearer_below;
+  }
 }
 
 // Values outside the models' ranges get a reason of their own, never a fault: the recurrences

@@ -99,6 +99,7 @@ TEST(text_to_real, ReadsTokensBitForBit) {
       {nines38.c_str(), "FF B6 50 99 76 16"},
       {"1.7E38", "FF 67 3C 9E C9 7F"},
       {"3E-39", "01 FF 27 1E AB 02"},
+      {"0.00000000000000000000000001E63", "FB BB 1A C2 BD 70"},  // 1E37: E63 and in range
       {"0.00000000001E-63", "00 00 00 00 00 00"},
       {"1E-63", "00 00 00 00 00 00"},
       {"1E$FFFFFFC1", "00 00 00 00 00 00"},
@@ -140,6 +141,8 @@ TEST(text_to_real, FailsOnTokensThatAreNoNumber) {
                           overflow.c_str(),
                           overflowpoint.c_str(),
                           "1E2147483648",
+                          "1E4294967296",  // 2^32: not 1E0 in 32 bits
+                          "1E4294967300",  // nor 1E4
                           "1E$100000000",
                           "1E64",
                           "1E-64",

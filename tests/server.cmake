@@ -24,6 +24,14 @@ if(ERLANG_LINES_NODE)
            COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/page_test.mjs
                    $<TARGET_FILE:erlang-lines> ${CMAKE_BINARY_DIR}/page-screenshot.png)
   set_tests_properties(page_browser_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  find_program(ERLANG_LINES_CHROMIUM chromium)
+  if(NOT ERLANG_LINES_CHROMIUM)
+    message(STATUS "chromium not found (apt-get install chromium): the page's browser test skips")
+  endif()
+  if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/page/node_modules/playwright-core)
+    message(STATUS "playwright-core not installed (npm ci --prefix ${CMAKE_CURRENT_LIST_DIR}/page"
+                   " --no-audit --no-fund): the page's browser test skips")
+  endif()
   add_test(NAME page_texts_test
            COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/texts_test.mjs
                    ${PROJECT_SOURCE_DIR}/server/page/texts.js)

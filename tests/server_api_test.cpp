@@ -99,6 +99,10 @@ TEST_F(server_api, the_three_calculations) {
            rows(
                {R"({"loss":"0.01","load":"0.010101","lines":1,"blocking":"0.00999999","reason":null})",
                 R"({"loss":"0.01","load":"8.1080","lines":15,"blocking":"0.00999963","reason":null})"})},
+          // A token of 64 characters, as long as a prompt reads whole, is a number.
+          {"/api/loss?lines=10&load=" + std::string(62, '0') + "10", 200, kJson,
+           rows({R"({"loss":null,"load":")" + std::string(62, '0') +
+                 R"(10","lines":10,"blocking":"0.214582","reason":null})"})},
           // A row without an answer is there, with its reason.
           {"/api/lines?loss=1e-6&load=1000000", 200, kJson,
            rows(
@@ -206,6 +210,9 @@ TEST_F(server_api, requests_too_large_are_refused_before_any_work) {
       get);
   // Just within both limits.
   EXPECT_EQ(get("/api/lines?loss=1%25&load=1:10000:1000").status, 200);
+  // Exactly the rows one request may take, and one more.
+  EXPECT_EQ(get("/api/loss?lines=1&load=1:10000:1").status, 200);
+  EXPECT_EQ(get("/api/loss?lines=1&load=1:10001:1").status, 413);
 }
 
 TEST_F(server_api, requests_outside_the_calculations) {

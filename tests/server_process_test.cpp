@@ -147,6 +147,43 @@ TEST(server_process, usage_errors_exit_2) {
   EXPECT_EQ(help.wait(), 0);
 }
 
+// Every interface of a family: reachable from the network, and said so; the line gives the
+// loopback address of the family, which a browser opens and which answers.
+TEST(server_process, every_interface_writes_the_loopback_address) {
+  struct Case {
+    std::string bind;
+    bool ipv6;
+    std::string host;  // as the line and the Host header write it
+    std::string family;
+  };
+  for (const Case& c :
+       {Case{"0.0.0.0", false, "127.0.0.1", "IPv4"}, Case{"::", true, "[::1]", "IPv6"}}) {
+    if (c.ipv6) {
+      const int probe = socket(AF_INET6, SOCK_STREAM, 0);
+      if (probe < 0) GTEST_SKIP() << "no IPv6 on this machine";
+      close(probe);
+    }
+    auto server = serve({"--bind", c.bind, "--port", "0"});
+    const std::string line = server.address_line();
+    if (c.ipv6 && line.empty()) GTEST_SKIP() << ":: cannot be bound here: " << server.error_text();
+    const std::string at = c.host + ":" + std::to_string(server.port());
+    EXPECT_EQ(line, "http://" + at + "/");
+    const int fd = http::connect_to(server.port(), c.ipv6);
+    ASSERT_GE(fd, 0) << c.bind;
+    const std::string request = "GET / HTTP/1.1\r\nHost: " + at + "\r\nConnection: close\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string bytes;
+    EXPECT_TRUE(http::read_until_closed(fd, bytes, 10s));
+    close(fd);
+    EXPECT_EQ(bytes.rfind("HTTP/1.1 200", 0), 0u) << c.bind;
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait(), 0);
+    EXPECT_EQ(server.error_text(), "erlang-lines serve: warning: " + c.bind + " listens on every " +
+                                       c.family +
+                                       " interface: the page is reachable from the network\n");
+  }
+}
+
 TEST(server_process, other_addresses) {
   // Any 127.0.0.0/8 address is loopback: no warning, and its own name is a valid Host.
   {
@@ -169,16 +206,6 @@ TEST(server_process, other_addresses) {
     server.signal(SIGTERM);
     EXPECT_EQ(server.wait(), 0);
     EXPECT_EQ(server.error_text(), "");
-  }
-  // Every address of the machine: reachable from the network, and said so.
-  {
-    auto server = serve({"--bind", "0.0.0.0", "--port", "0"});
-    ASSERT_EQ(server.address_line().rfind("http://0.0.0.0:", 0), 0u);
-    server.signal(SIGTERM);
-    EXPECT_EQ(server.wait(), 0);
-    EXPECT_EQ(server.error_text(),
-              "erlang-lines serve: warning: 0.0.0.0 is not a loopback address: the page is "
-              "reachable from the network\n");
   }
   const int probe = socket(AF_INET6, SOCK_STREAM, 0);
   if (probe < 0) GTEST_SKIP() << "no IPv6 on this machine";

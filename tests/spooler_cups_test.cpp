@@ -96,8 +96,9 @@ std::string Scheduler::log_tail() const {
 std::string Scheduler::start() {
   const std::string cupsd = find_program("cupsd"), lpstat = find_program("lpstat"),
                     lpadmin = find_program("lpadmin");
-  if (cupsd.empty() || lpstat.empty() || lpadmin.empty() || find_program("lp").empty()) {
-    return "no cupsd, lpstat, lpadmin or lp installed";
+  if (cupsd.empty()) return "cupsd not installed (apt-get install cups)";
+  if (lpstat.empty() || lpadmin.empty() || find_program("lp").empty()) {
+    return "lp, lpstat or lpadmin not installed (apt-get install cups-client)";
   }
   if (dir_.path.empty()) return "no temporary directory";
   configure();

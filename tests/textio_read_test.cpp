@@ -110,7 +110,9 @@ TEST_F(reading, OnlyTheFirst64CharactersOfATokenCount) {
 }
 
 TEST_F(reading, ATokenThatIsNotANumberSetsCode106) {
-  for (const char* reply : {"0,5\r\n", "abc\r\n", "12x\r\n", "-\r\n"}) {
+  // Among them exponents past 32 bits, which are not read as 1 or 1E4.
+  for (const char* reply :
+       {"0,5\r\n", "abc\r\n", "12x\r\n", "-\r\n", "1E4294967296\r\n", "1E4294967300\r\n"}) {
     set_inoutres(0);
     typed(reply);
     bool endofinput = true;
