@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Load on the page server over loopback with wrk, bounded in time: one calculation asked again
-# and again, then a range of 100 loads, each with 64 connections for 10 seconds; then how long a
-# request takes beside 200 idle connections. Prints requests per second, the 99th percentile of
-# latency and the errors (socket errors and answers other than 2xx), which must be 0.
+# and again, then a range of 100 loads, each with 64 connections for 10 seconds; then a page file
+# and the calculation again with 2,000 kept-alive connections; then how long a request takes
+# beside 200 idle connections. Prints requests per second, the 99th percentile of latency and
+# the errors (socket errors and answers other than 2xx), which must be 0.
 #
 # Usage: bench/serve_load.sh [build dir] [seconds]     (defaults: build 10)
 set -euo pipefail
@@ -13,6 +14,10 @@ program="$builddir/erlang-lines"
 command -v wrk >/dev/null || { echo "wrk not found (apt-get install wrk)"; exit 1; }
 [ -x "$program" ] || { echo "$program not built"; exit 1; }
 
+# wrk holds a socket for each of its connections.
+if [ "$(ulimit -Sn)" != unlimited ] && [ "$(ulimit -Sn)" -lt 2100 ]; then
+  ulimit -Sn 2100 || echo "the open-file limit stays at $(ulimit -Sn): wrk will fail"
+fi
 out=$(mktemp)
 "$program" serve --port 0 >"$out" &
 server=$!
@@ -24,9 +29,10 @@ echo "server at $base on $(nproc) CPUs"
 
 status=0
 run() {
-  local name=$1 target=$2 log
+  local name=$1 target=$2 connections=${3:-64} log
   log=$(mktemp)
-  timeout $((seconds + 20)) wrk -t 4 -c 64 -d "${seconds}s" --latency "$base$target" >"$log"
+  timeout $((seconds + 20)) wrk -t 4 -c "$connections" -d "${seconds}s" --latency \
+    "$base$target" >"$log"
   local rps p99 socket non2xx
   rps=$(awk '/^Requests\/sec:/ {print $2}' "$log")
   p99=$(awk '$1 == "99%" {print $2}' "$log")
@@ -39,6 +45,8 @@ run() {
 }
 run "one load (loss 0.01, 100 E)" "api/lines?loss=0.01&load=100"
 run "100 loads (1:100:1)" "api/lines?loss=0.01&load=1:100:1"
+run "page file, 2000 connections" "style.css" 2000
+run "one load, 2000 connections" "api/lines?loss=0.01&load=100" 2000
 
 idle="$builddir/tests/server_process_test"
 if [ -x "$idle" ]; then

@@ -129,6 +129,13 @@ int write_rows(const Options& o, const Plan& plan, Format format, unsigned threa
 
 }  // namespace
 
+int write_answer(std::string_view text) {
+  Output out(false);
+  if (out.write(text)) return kAllAnswered;
+  say_error("cannot write the output: " + out.reason());
+  return kOutputFailed;
+}
+
 bool is_subcommand(std::string_view name) {
   return name == "lines" || name == "loss" || name == "load";
 }
@@ -139,12 +146,7 @@ int run_subcommand(std::span<char* const> args) {
     say_error(usage->message + try_help(o));
     return kUsageError;
   }
-  if (o.help) {
-    Output out(false);
-    if (out.write(subcommand_help(o.question))) return kAllAnswered;
-    say_error("cannot write the output: " + out.reason());
-    return kOutputFailed;
-  }
+  if (o.help) return write_answer(subcommand_help(o.question));
   const std::variant<Format, Usage> format = format_of(o);
   if (const auto* usage = std::get_if<Usage>(&format)) {
     say_error(usage->message);

@@ -23,6 +23,11 @@ bool is_subcommand(std::string_view name);
 // the standard output that has gone ends the process by the broken-pipe signal.
 int run_subcommand(std::span<char* const> args);
 
+// Writes an answer to the command line (a --help text, the version) to the standard output as
+// the subcommands write their rows: returns kAllAnswered, or kOutputFailed once the failure is
+// said on the standard error; a reader that has gone ends the process by the broken-pipe signal.
+int write_answer(std::string_view text);
+
 // The --help text of a subcommand.
 std::string subcommand_help(Question question);
 

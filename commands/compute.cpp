@@ -167,8 +167,9 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
   if (local_to <= j || first_i * across + j >= local_to) return;
   const std::uint64_t last_i = (local_to - 1 - j) / across;
   std::vector<std::pair<std::int32_t, std::uint64_t>> counts;  // count, row
+  // A paired group's second value j has one row, j itself, with the first value j.
   for (std::uint64_t i = first_i; i <= last_i; ++i) {
-    counts.emplace_back(group.first.at(Kind::lines, i, Reading::count).count,
+    counts.emplace_back(group.first.at(Kind::lines, group.paired ? j : i, Reading::count).count,
                         start + i * across + j);
   }
   std::sort(counts.begin(), counts.end());
@@ -217,7 +218,8 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
         std::min(to, plan_.starts[g] + plan_.groups[g].rows()) - plan_.starts[g];
     // Only a group that goes on past the window has recurrences to carry into the next one.
     const bool goes_on = plan_.starts[g] + plan_.groups[g].rows() > to;
-    if (goes_on && across <= kMostCarriedLoads && !cursors_.contains(g)) {
+    if (goes_on && !plan_.groups[g].paired && across <= kMostCarriedLoads &&
+        !cursors_.contains(g)) {
       cursors_[g].assign(across, erlang::Cursor{});
     }
     const std::uint64_t span = std::min(across, local_to - local_from);

@@ -46,58 +46,112 @@ Arguments arguments_of(const Options& o) {
   return args;
 }
 
-// The lines of an input file, each one row: two values separated by blanks, # to the line's end
-// a comment, empty lines skipped.
+// The fields of a line: what blanks separate, up to a # that starts a comment.
+std::vector<std::string_view> fields_of(std::string_view line) {
+  line = line.substr(0, line.find('#'));
+  std::vector<std::string_view> fields;
+  for (std::size_t i = 0; i < line.size();) {
+    while (i < line.size() && static_cast<unsigned char>(line[i]) <= ' ') ++i;
+    std::size_t j = i;
+    while (j < line.size() && static_cast<unsigned char>(line[j]) > ' ') ++j;
+    if (j > i) fields.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return fields;
+}
+
+// The rows of an input file as its lines come, each line one row.
+class FileRows {
+ public:
+  FileRows(const Options& o, std::string name) : o_(o), name_(std::move(name)) {}
+
+  // Takes a piece of the file; false once a line has been refused. A line that goes on into the
+  // next piece is kept up to its comment.
+  bool take(std::string_view piece) {
+    for (;;) {
+      const std::size_t end = piece.find('\n');
+      const std::string_view part = piece.substr(0, end);
+      if (end != std::string_view::npos && pending_.empty() && !in_comment_) {
+        if (!line(part)) return false;
+      } else {
+        if (!in_comment_) {
+          const std::size_t hash = part.find('#');
+          pending_.append(part.substr(0, hash));
+          in_comment_ = hash != std::string_view::npos;
+        }
+        if (end != std::string_view::npos) {
+          if (!line(pending_)) return false;
+          pending_.clear();
+          in_comment_ = false;
+        }
+      }
+      if (end == std::string_view::npos) return true;
+      piece.remove_prefix(end + 1);
+    }
+  }
+
+  // The plan once the file has ended, or why there is none.
+  std::variant<Plan, Usage> finish() {
+    if (!refused_ && !pending_.empty()) line(pending_);
+    if (refused_) return std::move(*refused_);
+    if (!plan_) return Usage{name_ + ": no rows"};
+    return std::move(*plan_);
+  }
+
+ private:
+  // One line: two values separated by blanks, # to the line's end a comment, an empty line
+  // skipped.
+  bool line(std::string_view text) {
+    ++line_number_;
+    const std::vector<std::string_view> fields = fields_of(text);
+    if (fields.empty()) return true;
+    const std::string where = name_ + ":" + std::to_string(line_number_) + ": ";
+    if (fields.size() != 2) {
+      return refuse(where + "a line takes two values, " +
+                    (o_.question == Question::lines  ? "LOSS and LOAD"
+                     : o_.question == Question::loss ? "LINES and LOAD"
+                                                     : "LINES and LOSS"));
+    }
+    for (const std::string_view field : fields) {
+      if (field.find(':') != std::string_view::npos) {
+        return refuse(where + "a range is taken on the command line only, not in a file");
+      }
+    }
+    if (++rows_ > kMostInputRows) return refuse(name_ + ": more than 1000000 rows");
+    std::variant<Plan, Refusal> row = plan_calculation(
+        {o_.question, {std::string(fields[0])}, {std::string(fields[1])}, o_.model});
+    if (auto* refusal = std::get_if<Refusal>(&row)) return refuse(where + refusal->message);
+    if (plan_) {
+      plan_->append(std::get<Plan>(row));
+    } else {
+      plan_.emplace(std::move(std::get<Plan>(row)));
+    }
+    return true;
+  }
+
+  bool refuse(std::string message) {
+    refused_ = Usage{std::move(message)};
+    return false;
+  }
+
+  const Options& o_;
+  const std::string name_;
+  std::string pending_;      // a line not yet ended, without its comment
+  bool in_comment_ = false;  // the line not yet ended has reached its comment
+  std::size_t line_number_ = 0;
+  std::size_t rows_ = 0;
+  std::optional<Plan> plan_;
+  std::optional<Usage> refused_;
+};
+
 std::variant<Plan, Usage> plan_from_file(const Options& o) {
   const std::string& file = *o.input;
   const std::string name = file == "-" ? "standard input" : file;
-  std::string bytes;
-  if (const std::string reason = platform::read_file(file, kMostInputBytes, bytes);
-      !reason.empty()) {
-    return Usage{"cannot read " + name + ": " + reason};
-  }
-  std::optional<Plan> plan;
-  std::size_t line_number = 0;
-  std::size_t rows = 0;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
-    std::string_view line(bytes.data() + at, end - at);
-    at = end + 1;
-    ++line_number;
-    line = line.substr(0, line.find('#'));
-    std::vector<std::string> fields;
-    for (std::size_t i = 0; i < line.size();) {
-      while (i < line.size() && static_cast<unsigned char>(line[i]) <= ' ') ++i;
-      std::size_t j = i;
-      while (j < line.size() && static_cast<unsigned char>(line[j]) > ' ') ++j;
-      if (j > i) fields.emplace_back(line.substr(i, j - i));
-      i = j;
-    }
-    if (fields.empty()) continue;
-    const std::string where = name + ":" + std::to_string(line_number) + ": ";
-    if (fields.size() != 2) {
-      return Usage{where + "a line takes two values, " +
-                   (o.question == Question::lines  ? "LOSS and LOAD"
-                    : o.question == Question::loss ? "LINES and LOAD"
-                                                   : "LINES and LOSS")};
-    }
-    for (const std::string& field : fields) {
-      if (field.find(':') != std::string::npos) {
-        return Usage{where + "a range is taken on the command line only, not in a file"};
-      }
-    }
-    if (++rows > kMostInputRows) return Usage{name + ": more than 1000000 rows"};
-    std::variant<Plan, Refusal> row =
-        plan_calculation({o.question, {fields[0]}, {fields[1]}, o.model});
-    if (auto* refusal = std::get_if<Refusal>(&row)) return Usage{where + refusal->message};
-    if (plan) {
-      plan->append(std::get<Plan>(row));
-    } else {
-      plan.emplace(std::move(std::get<Plan>(row)));
-    }
-  }
-  if (!plan) return Usage{name + ": no rows"};
-  return std::move(*plan);
+  FileRows rows(o, name);
+  const std::string reason = platform::read_file(
+      file, kMostInputBytes, [&](std::string_view piece) { return rows.take(piece); });
+  if (!reason.empty()) return Usage{"cannot read " + name + ": " + reason};
+  return rows.finish();
 }
 
 }  // namespace
@@ -219,7 +273,8 @@ std::variant<unsigned, Usage> threads_of(const Options& o) {
   if (!ok || n < 1 || n > kMostThreads) {
     return Usage{"-j '" + o.jobs->substr(0, 200) + "' must be a whole number from 1 to 1024"};
   }
-  return n;
+  // Threads beyond the CPUs the process may use only take turns, and wake each other in vain.
+  return std::min(n, platform::usable_cpus());
 }
 
 }  // namespace commands

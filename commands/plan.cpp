@@ -12,6 +12,9 @@ namespace {
 
 // The most rows one plan takes.
 constexpr std::uint64_t kMostRows = 1'000'000'000'000;
+// More than the longest text of a single value.
+constexpr std::size_t kLongestText = 256;
+
 // The integer part of a REAL from 0 up, at most kMostLines.
 std::uint64_t whole_part(const REAL& x) {
   if (x.negative()) return 0;
@@ -77,6 +80,36 @@ std::uint64_t group_passes(Question q, const Group& group) {
     }
   }
   return passes;
+}
+
+// Whether a sequence is one single value.
+bool one_value(const ValueSequence& values) {
+  return values.lists.size() == 1 && std::holds_alternative<Value>(values.lists[0].values);
+}
+
+// Whether a group of one row of single values can follow the rows of last as a pair of its own:
+// the model is the same, and last is such a row too or already a paired group with room left.
+bool pairs_with(const Group& last, const Group& row) {
+  if (row.paired || !one_value(row.first) || !one_value(row.second) || !(last.model == row.model)) {
+    return false;
+  }
+  if (!last.paired) return one_value(last.first) && one_value(last.second);
+  // The texts of the single values are indexed in 32 bits.
+  const auto& texts = std::get<Singles>(last.first.lists.back().values).texts;
+  const auto& other_texts = std::get<Singles>(last.second.lists.back().values).texts;
+  return std::max(texts.size(), other_texts.size()) < (std::uint64_t{1} << 32) - kLongestText;
+}
+
+// Puts the row's values after the pairs of last, making last a paired group first if need be.
+void add_pair(Group& last, const Group& row) {
+  if (!last.paired) {
+    Group paired{{}, {}, last.model, true};
+    paired.first.add_single(std::get<Value>(last.first.lists[0].values).text);
+    paired.second.add_single(std::get<Value>(last.second.lists[0].values).text);
+    last = std::move(paired);
+  }
+  last.first.add_single(std::get<Value>(row.first.lists[0].values).text);
+  last.second.add_single(std::get<Value>(row.second.lists[0].values).text);
 }
 
 }  // namespace
@@ -155,8 +188,13 @@ std::uint64_t Plan::estimated_passes() const {
 
 void Plan::append(const Plan& other) {
   for (std::size_t g = 0; g < other.data_->groups.size(); ++g) {
+    const Group& group = other.data_->groups[g];
+    if (!data_->groups.empty() && pairs_with(data_->groups.back(), group)) {
+      add_pair(data_->groups.back(), group);
+      continue;
+    }
     data_->starts.push_back(data_->rows + other.data_->starts[g]);
-    data_->groups.push_back(other.data_->groups[g]);
+    data_->groups.push_back(group);
   }
   data_->rows += other.data_->rows;
   data_->passes += other.data_->passes;
@@ -171,6 +209,10 @@ RowPlace place_of(const PlanData& plan, std::uint64_t row) {
   const auto g = static_cast<std::size_t>(after - plan.starts.begin()) - 1;
   const std::uint64_t local = row - plan.starts[g];
   const Group& group = plan.groups[g];
+  if (group.paired) {
+    const std::uint64_t pair = local / group.model.repeats();
+    return {g, pair, pair, local % group.model.repeats()};
+  }
   const std::uint64_t across = group.second.size;
   const std::uint64_t per_recall = group.first.size * across;
   const std::uint64_t within = local % per_recall;

@@ -40,6 +40,8 @@ struct Value {
   std::string text;        // as shown in the rows
   REAL real{};             // as read by TEXTTOREAL from the text
   std::int32_t count = 0;  // a number of lines
+
+  bool operator==(const Value&) const = default;
 };
 
 // What of a value a caller needs: all of it, only its text, or only its count.
@@ -51,16 +53,33 @@ struct Range {
   Wide step = 0;
   int scale = 0;
   std::uint64_t size = 0;
+
+  bool operator==(const Range&) const = default;
 };
 
-// The values of one argument: one value, or a range expanded only when a row needs it.
+// Single values one after the other, as many as the lines of an input file, each kept as its
+// text alone (a few bytes a value); a row reads its REAL again from the text, as a range's
+// values are read. In no order: only the paired group of a file's rows holds them, after each
+// row was planned and checked on its own.
+struct Singles {
+  std::string texts;
+  std::vector<std::uint32_t> ends;  // where each value's text ends in texts
+  std::size_t widest = 0;
+
+  bool operator==(const Singles&) const = default;
+};
+
+// The values of one argument: one value, or a range expanded only when a row needs it, or the
+// single values of many rows.
 struct ValueList {
-  std::variant<Value, Range> values;
+  std::variant<Value, Range, Singles> values;
 
   std::uint64_t size() const;
   Value at(Kind kind, std::uint64_t k, Reading reading = Reading::all) const;
   // The longest text of the values.
   std::size_t widest() const;
+
+  bool operator==(const ValueList&) const = default;
 };
 
 // A sequence of value lists, indexed across all their values.
@@ -70,8 +89,12 @@ struct ValueSequence {
   std::uint64_t size = 0;
 
   void add(ValueList list);
+  // Puts a value after the others, into the single values that end the sequence.
+  void add_single(std::string_view text);
   Value at(Kind kind, std::uint64_t i, Reading reading = Reading::all) const;
   std::size_t widest() const;
+
+  bool operator==(const ValueSequence&) const = default;
 };
 
 // The loss model of a group's rows: plain Erlang B, retries of blocked calls (each share R with
@@ -87,15 +110,22 @@ struct ModelPlan {
 
   // How many times the first and second values' rows repeat: once per share R.
   std::uint64_t repeats() const { return kind == ModelKind::retries ? recall.size : 1; }
+
+  bool operator==(const ModelPlan&) const = default;
 };
 
 // Every first value with every second value, first-major; under retries, all of them once for
-// each share R, in the order given.
+// each share R, in the order given. A paired group (the lines of an input file) takes the k-th
+// first value with the k-th second value instead, each pair once for each share R before the
+// next pair.
 struct Group {
   ValueSequence first;
   ValueSequence second;
   ModelPlan model;
-  std::uint64_t rows() const { return first.size * second.size * model.repeats(); }
+  bool paired = false;
+  std::uint64_t rows() const {
+    return (paired ? first.size : first.size * second.size) * model.repeats();
+  }
 };
 
 struct PlanData {

@@ -277,12 +277,32 @@ std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text) {
 
 std::uint64_t ValueList::size() const {
   if (const auto* range = std::get_if<Range>(&values)) return range->size;
+  if (const auto* singles = std::get_if<Singles>(&values)) return singles->ends.size();
   return 1;
 }
+
+namespace {
+
+// The k-th of the single values, read again from its text as it was read when it was planned:
+// a count's text is its digits, every other text as given.
+Value single_at(const Singles& singles, Kind kind, std::uint64_t k, Reading reading) {
+  const std::uint32_t from = k == 0 ? 0 : singles.ends[k - 1];
+  Value value;
+  value.text = singles.texts.substr(from, singles.ends[k] - from);
+  if (reading == Reading::text && !is_count(kind)) return value;
+  value.real = TEXTTOREAL(value.text).value;
+  if (is_count(kind)) value.count = static_cast<std::int32_t>(whole_number(value.real));
+  return value;
+}
+
+}  // namespace
 
 // A count is a whole number of at most seven digits: its REAL is exact either way.
 Value ValueList::at(Kind kind, std::uint64_t k, Reading reading) const {
   if (const auto* value = std::get_if<Value>(&values)) return *value;
+  if (const auto* singles = std::get_if<Singles>(&values)) {
+    return single_at(*singles, kind, k, reading);
+  }
   const Range& range = std::get<Range>(values);
   const Wide digits = range.from + Wide{k} * range.step;
   Value value;
@@ -298,6 +318,7 @@ Value ValueList::at(Kind kind, std::uint64_t k, Reading reading) const {
 
 std::size_t ValueList::widest() const {
   if (const auto* value = std::get_if<Value>(&values)) return value->text.size();
+  if (const auto* singles = std::get_if<Singles>(&values)) return singles->widest;
   const Range& range = std::get<Range>(values);
   // The integer digits of the last value, and all the decimals the scale allows.
   const Wide last = range.from + Wide{range.size - 1} * range.step;
@@ -309,6 +330,15 @@ void ValueSequence::add(ValueList list) {
   starts.push_back(size);
   size += list.size();
   lists.push_back(std::move(list));
+}
+
+void ValueSequence::add_single(std::string_view text) {
+  if (lists.empty() || !std::holds_alternative<Singles>(lists.back().values)) add({Singles{}});
+  Singles& singles = std::get<Singles>(lists.back().values);
+  singles.texts.append(text);
+  singles.ends.push_back(static_cast<std::uint32_t>(singles.texts.size()));
+  singles.widest = std::max(singles.widest, text.size());
+  ++size;
 }
 
 Value ValueSequence::at(Kind kind, std::uint64_t i, Reading reading) const {

@@ -45,15 +45,10 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kVersion = "erlang-lines " ERLANG_LINES_VERSION "\n";
 
-// Writes text to the standard output, or to the standard error when toerror is set.
-void say(std::string_view text, bool toerror) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto count = static_cast<std::uint16_t>(text.size());
-  if (toerror) {
-    platform::direct_error(bytes, count);
-  } else {
-    platform::direct_output(bytes, count);
-  }
+// Writes a message to the standard error.
+void say_error(std::string_view text) {
+  platform::direct_error(reinterpret_cast<const std::uint8_t*>(text.data()),
+                         static_cast<std::uint16_t>(text.size()));
 }
 
 }  // namespace
@@ -63,19 +58,15 @@ int command_line(std::span<char* const> args) {
   if (commands::is_subcommand(first)) return commands::run_subcommand(args);
   if (first == "serve") return server::serve_command(args.subspan(1));
   if (args.size() == 1 && (first == "--help" || first == "-h")) {
-    say(kUsage, false);
-    return 0;
+    return commands::write_answer(kUsage);
   }
-  if (args.size() == 1 && first == "--version") {
-    say(kVersion, false);
-    return 0;
-  }
+  if (args.size() == 1 && first == "--version") return commands::write_answer(kVersion);
   // A known option with more after it: the extra argument is the one refused.
   const std::string_view wrong =
       (first == "--help" || first == "-h" || first == "--version") ? args[1] : first;
   std::string message = "erlang-lines: unknown argument '";
   message.append(wrong.substr(0, 200));
   message.append("' (try --help)\n");
-  say(message, true);
+  say_error(message);
   return 2;
 }

@@ -4,6 +4,6 @@
 
 #include <span>
 
-// Answers the arguments (argv[1] on); returns the exit code: 0 after --help or --version, 2 for
-// any other argument.
+// Answers the arguments (argv[1] on); returns the exit code: 0 after --help or --version (3 when
+// their text could not be written), 2 for any other argument.
 int command_line(std::span<char* const> args);

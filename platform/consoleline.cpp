@@ -4,9 +4,6 @@
 // before its next output or its exit, as the echo of Enter would have. The break key's echo (^C)
 // stands on the line when the run ends, so that line is ended too. Pipes and files get nothing.
 #include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/internal.h"
 
@@ -22,11 +19,8 @@ ConsoleLine console_line;
 
 // The line end, straight to the console output; nothing is left to tell of its failure.
 void write_line_end() {
-  static constexpr char kLineEnd[] = {'\r', '\n'};
-  ssize_t put;
-  do {
-    put = ::write(1, kLineEnd, sizeof kLineEnd);
-  } while (put < 0 && errno == EINTR);
+  static constexpr std::uint8_t kLineEnd[] = {'\r', '\n'};
+  internal::write_all(1, kLineEnd, sizeof kLineEnd);
   console_line = ConsoleLine{};
 }
 

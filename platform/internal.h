@@ -2,6 +2,8 @@
 // the break key's hooks around console requests, and the terminal transcoding.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -61,6 +63,36 @@ bool break_taken();
 // Makes a write to a closed pipe, or past the file-size limit, a failing request instead of a
 // killed process. Done once; returns 0 or the system's error.
 int ignore_write_signals();
+
+// How write_all goes about its bytes; each caller's differences are these.
+struct WriteWay {
+  bool whole = true;       // goes on after a short count; false: one request, short or not
+  bool break_key = false;  // each write waits where the break key can end it
+  // The bytes begin a line, and a held stop (hold_stops) lands at the first line end within
+  // them, or before them: no line is left half written.
+  bool stop_at_line_end = false;
+};
+struct WriteOutcome {
+  std::size_t done = 0;  // the bytes that went out
+  int error = 0;         // 0, or the system's error of the write that failed
+};
+// Writes count bytes to fd, making a write again after EINTR. Returns early without an error when
+// a write took nothing, or when a held stop has reached a line end.
+WriteOutcome write_all(int fd, const std::uint8_t* bytes, std::size_t count, WriteWay way = {});
+// The write system call that write_all makes; a test puts in its own (test_seam.h) to inject
+// EINTR, short counts and failures, and nullptr puts the system's back.
+using SystemWrite = ssize_t (*)(int fd, const void* bytes, std::size_t count);
+void set_system_write(SystemWrite write);
+
+// The stops, SIGTERM and SIGHUP, that end the process from outside. take_over_stops has each
+// cancel a print job under way, then end the process as it would have (a stop that the parent
+// has ignored stays ignored); done once, returns 0 or the system's error. Between hold_stops and
+// release_stops a stop waits, and release_stops ends the process by the one that came; a second
+// stop while one waits ends the process at once.
+int take_over_stops();
+void hold_stops();
+bool stop_waiting();
+void release_stops();
 
 // The console's line at a terminal: what a console read delivered (count 0 is the end-of-input
 // key), the last byte written to the console output, and the line end that the end-of-input key

@@ -1,15 +1,18 @@
 // The system calls of the calculations on the command line: their output, written whole with
-// its failure told apart from a reader that has gone; an input file read whole; the CPUs the
-// process may use; arguments in the console's code page.
+// its failure told apart from a reader that has gone, and a stop landing at a line end; an input
+// file read as it comes; the CPUs the process may use; arguments in the console's code page.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/internal.h"
 
@@ -18,19 +21,6 @@ namespace platform {
 using namespace internal;
 
 namespace {
-
-// Writes all bytes to fd, going on after short counts and interruptions; 0 or the error.
-int write_whole(int fd, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t put = ::write(fd, bytes, count);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
-    bytes += put;
-    count -= static_cast<std::size_t>(put);
-  }
-  return 0;
-}
 
 OutputStatus status_of(int error) {
   if (error == 0) return {};
@@ -42,20 +32,25 @@ OutputStatus status_of(int error) {
 
 OutputStatus write_output(std::string_view bytes, bool cp866) {
   ignore_write_signals();
+  take_over_stops();
   std::uint16_t code = 0;
   const HandleState* state = state_of(1, code);
   if (state == nullptr) return status_of(EBADF);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (!cp866 || !state->transcode) return status_of(write_whole(1, data, bytes.size()));
-  constexpr std::size_t kPiece = 512;
-  std::array<std::uint8_t, 3 * kPiece> encoded;
-  for (std::size_t from = 0; from < bytes.size(); from += kPiece) {
-    const std::size_t to = std::min(bytes.size(), from + kPiece);
+  std::size_t count = bytes.size();
+  std::vector<std::uint8_t> encoded;
+  if (cp866 && state->transcode) {
+    encoded.resize(3 * count);
     std::size_t length = 0;
-    for (std::size_t i = from; i < to; ++i) length += encode_utf8(data[i], encoded.data() + length);
-    if (const int error = write_whole(1, encoded.data(), length)) return status_of(error);
+    for (std::size_t i = 0; i < count; ++i) length += encode_utf8(data[i], encoded.data() + length);
+    data = encoded.data();
+    count = length;
   }
-  return {};
+  // The callers write whole lines: a stop that comes meanwhile ends the process at a line end.
+  hold_stops();
+  const WriteOutcome out = write_all(1, data, count, {.stop_at_line_end = true});
+  release_stops();
+  return status_of(out.error != 0 || out.done == count ? out.error : ENOSPC);
 }
 
 void end_by_broken_pipe() {
@@ -68,33 +63,44 @@ void end_by_broken_pipe() {
   std::_Exit(128 + SIGPIPE);  // only if the signal could not end the process
 }
 
-std::string read_file(const std::string& name, std::size_t limit, std::string& bytes) {
-  bytes.clear();
-  const bool standard_input = name == "-";
-  int fd = 0;
-  if (!standard_input) {
-    do {
-      fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::strerror(errno);
+namespace {
+
+std::string too_large(std::size_t limit) {
+  return "larger than " + std::to_string(limit) + " bytes";
+}
+
+// The reading of an open descriptor, piece by piece.
+std::string read_pieces(int fd, std::size_t limit,
+                        const std::function<bool(std::string_view)>& take) {
+  struct stat about {};
+  if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (about.st_size - std::max<off_t>(at, 0) > static_cast<off_t>(limit)) return too_large(limit);
   }
   std::array<char, 65536> buffer;
-  std::string reason;
-  for (;;) {
+  for (std::size_t total = 0;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = std::strerror(errno);
-      break;
-    }
-    if (got == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > limit) {
-      reason = "larger than " + std::to_string(limit) + " bytes";
-      break;
-    }
-    bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    if (got < 0) return std::strerror(errno);
+    if (got == 0) return {};
+    total += static_cast<std::size_t>(got);
+    if (total > limit) return too_large(limit);
+    if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return {};
   }
-  if (!standard_input) ::close(fd);
+}
+
+}  // namespace
+
+std::string read_file(const std::string& name, std::size_t limit,
+                      const std::function<bool(std::string_view)>& take) {
+  if (name == "-") return read_pieces(0, limit, take);
+  int fd = 0;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::strerror(errno);
+  std::string reason = read_pieces(fd, limit, take);
+  ::close(fd);
   return reason;
 }
 

@@ -27,10 +27,11 @@
 //   device (printer.cpp).
 // - Signals: a write to a closed pipe or past the file-size limit fails with a code (SIGPIPE and
 //   SIGXFSZ ignored); SIGCHLD is at its default, so that lp can be waited for; SIGTERM and SIGHUP
-//   cancel a print job under way before they end the process (signals.cpp). EINTR is no
-//   failure: the request is made again, unless the break key ended it; every request that may
-//   block (a read, a write, the open of the printer, the wait for lp) waits where the key can
-//   end it (breakkey.cpp).
+//   cancel a print job under way before they end the process, and wait for the end of the line
+//   that the command line's output is writing (signals.cpp). EINTR is no failure: the request is
+//   made again, unless the break key ended it; every request that may block (a read, a write,
+//   the open of the printer, the wait for lp) waits where the key can end it (breakkey.cpp).
+//   Every write goes through one loop (writes.cpp).
 //
 // System errors become stream codes by this one table (map_error):
 //
@@ -169,16 +170,11 @@ namespace {
 
 EndProcessHook endhook = nullptr;
 
-// All the bytes to descriptor fd as they are, outside every stream and every transcoding.
+// All the bytes to descriptor fd as they are, outside every stream and every transcoding;
+// nothing is left to report a failure of the report to.
 void write_without_report(int fd, const std::uint8_t* bytes, std::uint16_t count) {
   ignore_write_signals();
-  std::uint16_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nothing is left to report a failure of the report to
-    done += static_cast<std::uint16_t>(n);
-  }
+  write_all(fd, bytes, count);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -94,15 +95,19 @@ struct OutputStatus {
   std::string reason;  // the system's words for a failure
 };
 // Writes all the bytes to the standard output. CP866 text becomes UTF-8 at a UTF-8 terminal;
-// other bytes go out unchanged.
+// other bytes go out unchanged. The bytes are whole lines: SIGTERM or SIGHUP that comes meanwhile
+// ends the process at the end of a line, never within one.
 OutputStatus write_output(std::string_view bytes, bool cp866);
 
 // Ends the process as a filter ends when its reader has gone: by the broken-pipe signal.
 [[noreturn]] void end_by_broken_pipe();
 
-// Reads a whole file ("-": the standard input) of at most limit bytes. Returns an empty text,
-// or the reason it could not ("No such file or directory", "larger than 67108864 bytes").
-std::string read_file(const std::string& name, std::size_t limit, std::string& bytes);
+// Reads a file ("-": the standard input) of at most limit bytes as it comes, handing each piece
+// to take in order until take returns false. A regular file larger than limit is refused by its
+// size before any of it is read. Returns an empty text, or the reason the file could not be read
+// ("No such file or directory", "larger than 67108864 bytes").
+std::string read_file(const std::string& name, std::size_t limit,
+                      const std::function<bool(std::string_view)>& take);
 
 // The CPUs this process may run on, from its affinity mask; at least 1.
 unsigned usable_cpus();
@@ -114,5 +119,11 @@ std::string cp866_of_argument(std::string_view text);
 // Forgets what is known of every handle and of the locale, so that the next use of a handle
 // decides its kind and its encoding anew (the standard handles may have been replaced).
 void reset_console();
+
+// --- For the page server (descriptors.cpp) ---
+
+// Raises the soft limit of open files to wanted, or as far as the hard limit allows, so that a
+// socket for each connection fits; returns the soft limit then in force (0 when unknown).
+unsigned raise_open_files(unsigned wanted);
 
 }  // namespace platform

@@ -41,29 +41,9 @@ ssize_t sys_read(Handle handle, std::uint8_t* buffer, std::size_t count) {
   }
 }
 
-// One write system call, made again after EINTR unless the break key ended it.
-ssize_t sys_write(Handle handle, const std::uint8_t* buffer, std::size_t count) {
-  for (;;) {
-    await_ready(handle, POLLOUT);
-    const ssize_t put = ::write(handle, buffer, count);
-    if (put >= 0 || errno != EINTR) return put;
-    after_interrupt();
-  }
-}
-
-// Writes all count bytes to a device, going on after short counts; done tells how many went
-// out. Returns 0 or the system error.
-int write_until_full(Handle handle, const std::uint8_t* buffer, std::size_t count,
-                     std::size_t& done) {
-  done = 0;
-  while (done < count) {
-    const ssize_t put = sys_write(handle, buffer + done, count - done);
-    if (put < 0) return errno;
-    if (put == 0) return 0;  // the device took nothing: a short count, not an error
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
-}
+// Every write request waits where the break key can end it.
+constexpr WriteWay kDeviceWrite{.break_key = true};
+constexpr WriteWay kFileWrite{.whole = false, .break_key = true};
 
 // Hands out pending console bytes, as many as the request has room for.
 std::uint16_t deliver(std::uint8_t* buffer, std::uint16_t count, std::uint16_t& got) {
@@ -117,10 +97,9 @@ std::uint16_t write_utf8(Handle handle, const std::uint8_t* buffer, std::uint16_
     std::size_t length = 0;
     for (std::size_t i = from; i < to; ++i)
       length += encode_utf8(buffer[i], encoded.data() + length);
-    std::size_t done = 0;
-    const int error = write_until_full(handle, encoded.data(), length, done);
-    if (error != 0) return map_error(error, false, true);
-    if (done < length) return 0;  // written still counts only the whole pieces
+    const WriteOutcome out = write_all(handle, encoded.data(), length, kDeviceWrite);
+    if (out.error != 0) return map_error(out.error, false, true);
+    if (out.done < length) return 0;  // written still counts only the whole pieces
     written = static_cast<std::uint16_t>(to);
   }
   return 0;
@@ -135,17 +114,11 @@ std::uint16_t write_data(const HandleState& state, Handle handle, const std::uin
     return started != 0 ? started : write_utf8(handle, buffer, count, written);
   }
   if (state.transcode) return write_utf8(handle, buffer, count, written);
-  if (state.disk) {
-    // One request: a short count on a file is the disk running full.
-    const ssize_t put = sys_write(handle, buffer, count);
-    if (put < 0) return map_error(errno, true, true);
-    written = static_cast<std::uint16_t>(put);
-    return 0;
-  }
-  std::size_t done = 0;
-  const int error = write_until_full(handle, buffer, count, done);
-  written = static_cast<std::uint16_t>(done);
-  return error != 0 ? map_error(error, false, true) : 0;
+  // On a file one request: a short count there is the disk running full. A device that takes
+  // nothing more gives a short count, not an error.
+  const WriteOutcome out = write_all(handle, buffer, count, state.disk ? kFileWrite : kDeviceWrite);
+  written = static_cast<std::uint16_t>(out.done);
+  return out.error != 0 ? map_error(out.error, state.disk, true) : 0;
 }
 
 }  // namespace

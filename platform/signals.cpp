@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
@@ -27,9 +28,14 @@ int set_reaction(int sig, void (*handler)(int)) {
   return sigaction(sig, &action, nullptr) == 0 ? 0 : errno;
 }
 
-// SIGTERM or SIGHUP: the print job under way is cancelled, then the signal ends the process as
-// it would have without this handler. Only async-signal-safe calls.
-extern "C" void end_by_signal(int sig) {
+// 0: a stop ends the process at once; kHolding: a stop waits; above 0: the stop that waits.
+constexpr int kHolding = -1;
+std::atomic<int> stop_state{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the stop's state is set in its handler");
+
+// The print job under way is cancelled, then sig ends the process as it would have without the
+// handler. Only async-signal-safe calls.
+void end_by(int sig) {
   cancel_printer();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -40,6 +46,13 @@ extern "C" void end_by_signal(int sig) {
   sigaddset(&only, sig);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
+}
+
+// SIGTERM or SIGHUP: held while lines are written, else the end of the process.
+extern "C" void end_by_signal(int sig) {
+  int expected = kHolding;
+  if (stop_state.compare_exchange_strong(expected, sig)) return;
+  end_by(sig);
 }
 
 }  // namespace
@@ -55,16 +68,39 @@ int ignore_write_signals() {
   return error;
 }
 
+int take_over_stops() {
+  static const int error = [] {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+      // A signal that the parent has the process ignore (nohup) stays ignored.
+      struct sigaction inherited {};
+      if (sigaction(sig, nullptr, &inherited) != 0) return errno;
+      if (inherited.sa_handler == SIG_IGN) continue;
+      if (const int failed = set_reaction(sig, end_by_signal); failed != 0) return failed;
+    }
+    return 0;
+  }();
+  return error;
+}
+
+void hold_stops() {
+  int expected = 0;
+  stop_state.compare_exchange_strong(expected, kHolding);
+}
+
+bool stop_waiting() {
+  return stop_state.load() > 0;
+}
+
+void release_stops() {
+  const int waiting = stop_state.exchange(0);
+  if (waiting > 0) end_by(waiting);
+}
+
 }  // namespace internal
 
 int take_over_signals() {
   int error = internal::ignore_write_signals();
-  for (const int sig : {SIGTERM, SIGHUP}) {
-    // A signal that the parent has the process ignore (nohup) stays ignored.
-    struct sigaction inherited {};
-    if (error == 0 && sigaction(sig, nullptr, &inherited) != 0) error = errno;
-    if (error == 0 && inherited.sa_handler != SIG_IGN) error = set_reaction(sig, end_by_signal);
-  }
+  if (error == 0) error = internal::take_over_stops();
   if (error == 0) error = set_reaction(SIGCHLD, SIG_DFL);
   return error;
 }

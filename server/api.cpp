@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/handler.h"
+#include "server/json.h"
 #include "server/limits.h"
 
 namespace server {
@@ -77,6 +78,15 @@ std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t 
          ", more than the " + std::to_string(limit) + " one request may take";
 }
 
+// "=5": a value without a parameter's name. The body names the empty parameter, as every
+// refusal of a parameter does.
+Response nameless(std::string_view value) {
+  const std::string message = "a parameter without a name ('=" + std::string(value) + "')";
+  Response response = error_response(400, message);
+  response.body = json_object({{"error", message}, {"parameter", ""}, {"value", value}}) + "\n";
+  return response;
+}
+
 }  // namespace
 
 Outcome api(Question question, std::span<const QueryPair> query) {
@@ -85,6 +95,7 @@ Outcome api(Question question, std::span<const QueryPair> query) {
   arguments.question = question;
   Format format = Format::json;
   for (const QueryPair& pair : query) {
+    if (pair.name.empty()) return nameless(pair.value);
     if (pair.name == "format") {
       const std::optional<Format> named = commands::format_named(pair.value);
       if (named != Format::json && named != Format::csv) {

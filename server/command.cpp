@@ -104,7 +104,7 @@ int serve_command(std::span<char* const> args) {
     if (i + 1 == args.size()) return refuse(std::string(arg) + " needs a value");
     const std::string_view value = args[++i];
     if (arg == "--bind") {
-      options.site.address = value == "localhost" ? "127.0.0.1" : std::string(value);
+      options.site.address = value == "localhost" ? "127.0.0.1" : ipv4_if_mapped(value);
     } else if (arg == "--port") {
       const auto port = whole_number(value, 0, 65535);
       if (!port) return refuse("--port takes a port number from 0 to 65535");

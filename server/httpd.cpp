@@ -4,13 +4,18 @@
 #include <microhttpd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
+#include "server/connections.h"
 #include "server/handler.h"
+#include "server/head.h"
 #include "server/limits.h"
 #include "server/listening.h"
 #include "server/workers.h"
@@ -20,8 +25,9 @@ namespace {
 
 // One request, from its first line to the end of its response.
 struct Exchange {
-  explicit Exchange(const char* sent) : target(sent) {}
-  std::string target;       // as sent
+  explicit Exchange(const char* sent) : target(sent), target_at(sent) {}
+  std::string target;       // as sent, up to a NUL byte
+  const char* target_at;    // where the library holds it, for the check of the whole head
   bool begun = false;       // the handler has seen its head
   bool routed = false;      // answered, or handed to a worker
   bool after_stop = false;  // begun on a kept-alive connection after a stop began
@@ -32,7 +38,13 @@ struct Exchange {
 class HttpServer final : public Server {
  public:
   HttpServer(const Options& options, Listening listening)
-      : site_(options.site), socket_(listening.socket), workers_(std::in_place, options.workers) {
+      : site_(options.site),
+        socket_(listening.socket),
+        workers_(std::in_place, options.workers),
+        connections_(options.connections != 0 ? options.connections : connection_limit(),
+                     [this](int socket, const sockaddr* from, socklen_t size) {
+                       return MHD_add_connection(daemon_, socket, from, size) == MHD_YES;
+                     }) {
     site_.address = listening.address;
     site_.port = listening.port;
   }
@@ -46,22 +58,39 @@ class HttpServer final : public Server {
       std::lock_guard lock(submitting_);
       workers_gone_ = true;
     }
+    connections_.stop();
     // The workers finish their jobs and resume every suspended connection before the loop stops.
     workers_.reset();
     MHD_stop_daemon(daemon_);
   }
 
+  // poll(), not the library's automatic choice, which on Linux is its epoll loop: in this version
+  // that loop waits again with the whole timeout after a full batch of 128 ready connections, so
+  // that with a multiple of 128 ready at once no connection is served until the next timeout.
+  // The connections are accepted by Connections and handed over; the library's limit leaves room
+  // for those that Connections has closed and the library has yet to see go.
   bool begin() {
-    const unsigned flags =
-        MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    const unsigned flags = MHD_USE_POLL | MHD_USE_INTERNAL_POLLING_THREAD |
+                           MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET;
     daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &HttpServer::on_request, this, MHD_OPTION_LISTEN_SOCKET,
-        static_cast<MHD_socket>(socket_), MHD_OPTION_URI_LOG_CALLBACK, &HttpServer::on_target, this,
-        MHD_OPTION_NOTIFY_COMPLETED, &HttpServer::on_completed, this, MHD_OPTION_CONNECTION_TIMEOUT,
-        static_cast<unsigned>(kIdleTimeoutSeconds), MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned>(kMaxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        static_cast<std::size_t>(kConnectionMemoryBytes), MHD_OPTION_END);
-    return daemon_ != nullptr;  // from now on the library owns the listening socket
+        flags, 0, nullptr, nullptr, &HttpServer::on_request, this, MHD_OPTION_URI_LOG_CALLBACK,
+        &HttpServer::on_target, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpServer::on_completed, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &HttpServer::on_connection, this,
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(kIdleTimeoutSeconds),
+        MHD_OPTION_CONNECTION_LIMIT, connections_.limit() + kClosingRoom,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(kConnectionMemoryBytes),
+        MHD_OPTION_END);
+    if (daemon_ == nullptr) return false;
+    connections_.start(socket_);  // from now on Connections owns the listening socket
+    return true;
+  }
+
+  // As many connections as there are descriptors for, up to the server's limit.
+  static unsigned connection_limit() {
+    const unsigned files =
+        platform::raise_open_files(kMaxConnections + kSpareDescriptors + kClosingRoom);
+    const unsigned spare = kSpareDescriptors + kClosingRoom;
+    return files > spare ? std::min(kMaxConnections, files - spare) : 1;
   }
 
   const std::string& address() const override { return site_.address; }
@@ -69,9 +98,7 @@ class HttpServer final : public Server {
 
   bool drain() override {
     stopping_ = true;
-    // The library hands the listening socket back; closing it refuses new connections at once.
-    const MHD_socket listener = MHD_quiesce_daemon(daemon_);
-    if (listener != MHD_INVALID_SOCKET) close(listener);
+    connections_.stop_accepting();
     const auto deadline = std::chrono::steady_clock::now() + kDrainBound;
     while (under_way_.load() > 0) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -90,8 +117,9 @@ class HttpServer final : public Server {
     return exchange;
   }
 
-  static void on_completed(void* self, MHD_Connection*, void** context,
+  static void on_completed(void* self, MHD_Connection* connection, void** context,
                            MHD_RequestTerminationCode) {
+    static_cast<HttpServer*>(self)->connections_.answered(socket_of(connection));
     auto* exchange = static_cast<Exchange*>(*context);
     if (exchange == nullptr) return;
     static_cast<HttpServer*>(self)->under_way_.fetch_sub(1);
@@ -99,12 +127,26 @@ class HttpServer final : public Server {
     *context = nullptr;
   }
 
+  static void on_connection(void* self, MHD_Connection* connection, void**,
+                            MHD_ConnectionNotificationCode code) {
+    Connections& connections = static_cast<HttpServer*>(self)->connections_;
+    const int socket = socket_of(connection);
+    code == MHD_CONNECTION_NOTIFY_STARTED ? connections.started(socket)
+                                          : connections.closed(socket);
+  }
+
+  static int socket_of(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info != nullptr ? info->connect_fd : -1;
+  }
+
   // Called at the end of the head, then for each piece of a body, then once more at the end, and
   // again after a resume. A response queued before the end would close the connection, so only a
   // method that is refused anyway is answered at the head.
   static MHD_Result on_request(void* self, MHD_Connection* connection, const char*,
-                               const char* method, const char*, const char*, std::size_t* body_size,
-                               void** context) {
+                               const char* method, const char* version, const char*,
+                               std::size_t* body_size, void** context) {
     auto* server = static_cast<HttpServer*>(self);
     auto* exchange = static_cast<Exchange*>(*context);
     if (exchange == nullptr) return MHD_NO;
@@ -112,14 +154,15 @@ class HttpServer final : public Server {
     const bool readable = verb == "GET" || verb == "HEAD";
     if (!exchange->begun) {
       exchange->begun = true;
+      server->connections_.head_received(socket_of(connection));
       if (readable) return MHD_YES;
-      return server->answer_now(connection, exchange, method);
+      return server->answer_now(connection, exchange, method, version);
     }
     if (*body_size != 0) {
       *body_size = 0;  // a body is not read
       return MHD_YES;
     }
-    if (!exchange->routed) return server->answer_now(connection, exchange, method);
+    if (!exchange->routed) return server->answer_now(connection, exchange, method, version);
     std::optional<Response> ready;
     {
       std::lock_guard lock(exchange->mutex);
@@ -130,17 +173,11 @@ class HttpServer final : public Server {
 
   // Routes the request: an answer at once, or a calculation handed to a worker while the
   // connection waits, suspended.
-  MHD_Result answer_now(MHD_Connection* connection, Exchange* exchange, const char* method) {
+  MHD_Result answer_now(MHD_Connection* connection, Exchange* exchange, const char* method,
+                        const char* version) {
     exchange->routed = true;
     if (exchange->after_stop) return send(connection, stopping_response());
-    const char* host =
-        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
-    Request request{method,
-                    exchange->target,
-                    host != nullptr ? std::optional<std::string_view>(host) : std::nullopt,
-                    {}};
-    MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &HttpServer::on_query_pair,
-                                &request.query);
+    const Request request = read_request(connection, *exchange, method, version);
     Outcome outcome = route(request, site_);
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
@@ -156,6 +193,43 @@ class HttpServer final : public Server {
           MHD_resume_connection(connection);
         });
     return MHD_YES;
+  }
+
+  // The request from its head, which the library parsed in place (see head.h).
+  static Request read_request(MHD_Connection* connection, const Exchange& exchange,
+                              const char* method, const char* version) {
+    struct Read {
+      Headers headers;
+      std::vector<std::string_view> pieces;
+    } read;
+    read.pieces = {method, std::string_view(exchange.target_at, exchange.target.size()), version};
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* into, MHD_ValueKind, const char* name, std::size_t name_size, const char* value,
+           std::size_t value_size) {
+          auto& read = *static_cast<Read*>(into);
+          read.headers.take({name, name_size}, {value, value_size});
+          read.pieces.insert(read.pieces.end(), {{name, name_size}, {value, value_size}});
+          return MHD_YES;
+        },
+        &read);
+    const MHD_ConnectionInfo* size =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    // The target as seen ends where the space before the version was; one cut short by a NUL
+    // byte does not.
+    const auto at = [](const char* piece) { return reinterpret_cast<std::uintptr_t>(piece); };
+    const bool whole = at(version) == at(exchange.target_at) + exchange.target.size() + 1 &&
+                       (size == nullptr ||
+                        head_is_whole(std::string_view(method, size->header_size), read.pieces));
+    Request request{method, exchange.target, read.headers.host, {}};
+    request.version = version;
+    request.host_repeated = read.headers.host_repeated;
+    request.malformed = !whole || read.headers.blank_in_name;
+    request.fetch_site = read.headers.fetch_site;
+    request.origin = read.headers.origin;
+    MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &HttpServer::on_query_pair,
+                                &request.query);
+    return request;
   }
 
   // The query's pairs as the library decoded them, with their sizes, so that a %00 stays a byte.
@@ -196,6 +270,7 @@ class HttpServer final : public Server {
   Site site_;
   int socket_;
   std::optional<Workers> workers_;
+  Connections connections_;
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<unsigned> under_way_{0};
   std::atomic<bool> stopping_{false};  // drain() has begun

@@ -18,8 +18,15 @@ inline constexpr std::size_t kMaxTargetBytes = 8192;
 inline constexpr std::size_t kConnectionMemoryBytes = 32 * 1024;
 // A connection that sends nothing for this long is closed, slow or idle.
 inline constexpr unsigned kIdleTimeoutSeconds = 10;
-// Connections at once; more wait in the listen queue.
-inline constexpr unsigned kMaxConnections = 768;
+// Connections at once, each with a socket: the open-file limit is raised to hold them and the
+// descriptors kept beside them, or the connections follow the open-file limit.
+inline constexpr unsigned kMaxConnections = 4096;
+inline constexpr unsigned kSpareDescriptors = 64;
+// Connections closed to make room, or for a head past its deadline, that the HTTP library has
+// yet to see go.
+inline constexpr unsigned kClosingRoom = 64;
+// A request head must be whole this long after its first byte.
+inline constexpr std::chrono::seconds kHeadDeadline{10};
 // How long a stop waits for the requests under way.
 inline constexpr std::chrono::seconds kDrainBound{5};
 // Calculation workers at most (-j).

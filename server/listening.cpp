@@ -41,6 +41,17 @@ bool is_loopback(std::string_view address) {
   return inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+std::string ipv4_if_mapped(std::string_view address) {
+  const std::string text(address);
+  in6_addr v6{};
+  char name[INET_ADDRSTRLEN] = {};
+  if (inet_pton(AF_INET6, text.c_str(), &v6) != 1 || !IN6_IS_ADDR_V4MAPPED(&v6) ||
+      inet_ntop(AF_INET, &v6.s6_addr[12], name, sizeof name) == nullptr) {
+    return text;
+  }
+  return name;
+}
+
 std::variant<Listening, std::string> open_listening(std::string_view address, std::uint16_t port) {
   const std::string text(address);
   SocketAddress where{};

@@ -3,11 +3,13 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/handler.h"
 #include "server/json.h"
 #include "server/limits.h"
+#include "server/listening.h"
 #include "server/page_files.h"
 
 namespace server {
@@ -50,6 +52,33 @@ bool host_allowed(std::string_view host, const Site& site) {
   return false;
 }
 
+// The faults of the head itself, whatever it asks for.
+std::optional<Response> refuse_head(const Request& request) {
+  if (request.malformed) {
+    return error_response(400, "the request head holds a NUL byte or a malformed header line");
+  }
+  if (request.host_repeated) return error_response(400, "the request has more than one Host");
+  if (!request.host && request.version == "HTTP/1.1") {
+    return error_response(400, "an HTTP/1.1 request needs a Host");
+  }
+  return std::nullopt;
+}
+
+// A request that a page of another site had the browser send: a page may send one to any
+// address, this server's too, without ever seeing the answer. The browser says so in
+// Sec-Fetch-Site, or with an Origin other than this server's own: the scheme and the Host that
+// the request was sent to (the listening address without one).
+bool from_another_site(const Request& request, const Site& site) {
+  if (request.fetch_site && *request.fetch_site != "same-origin" && *request.fetch_site != "none") {
+    return true;
+  }
+  if (!request.origin) return false;
+  std::string own = page_address(site.address, site.port);
+  own.pop_back();  // its '/'
+  if (request.host) own = "http://" + std::string(*request.host);
+  return lowercase(*request.origin) != lowercase(own);
+}
+
 Response page_file(std::string_view path) {
   const PageFile* file = find_page_file(path);
   if (file == nullptr) return error_response(404, "not found");
@@ -65,6 +94,7 @@ Outcome dispatch(const Request& request, const Site& site) {
     return error_response(
         414, "the request target is longer than " + std::to_string(kMaxTargetBytes) + " bytes");
   }
+  if (std::optional<Response> refused = refuse_head(request)) return std::move(*refused);
   if (site.check_host && request.host && !host_allowed(*request.host, site)) {
     return error_response(403, "this server answers only requests for its own address");
   }
@@ -75,7 +105,11 @@ Outcome dispatch(const Request& request, const Site& site) {
   }
   const std::string_view path = request.target.substr(0, request.target.find('?'));
   for (const Route& route : kRoutes) {
-    if (route.path == path) return api(route.question, request.query);
+    if (route.path != path) continue;
+    if (from_another_site(request, site)) {
+      return error_response(403, "this server answers its API only for its own page");
+    }
+    return api(route.question, request.query);
   }
   return page_file(path);
 }

@@ -39,8 +39,15 @@ struct QueryPair {
 struct Request {
   std::string_view method;
   std::string_view target;               // as sent: path and query, not decoded
-  std::optional<std::string_view> host;  // absent in an HTTP/1.0 request without Host
+  std::optional<std::string_view> host;  // the first Host; absent when none was sent
   std::vector<QueryPair> query;          // in the order sent, a name given twice kept twice
+  std::string_view version = {};         // "HTTP/1.1" or "HTTP/1.0"
+  bool host_repeated = false;            // more than one Host
+  // A NUL byte anywhere in the head, a folded header line, or a blank before a header's colon.
+  bool malformed = false;
+  // Where a browser says the request comes from (Sec-Fetch-Site, Origin); tools send neither.
+  std::optional<std::string_view> fetch_site = std::nullopt;
+  std::optional<std::string_view> origin = std::nullopt;
 };
 
 struct Response {
@@ -61,6 +68,8 @@ bool is_loopback(std::string_view address);
 struct Options {
   Site site;
   unsigned workers = 1;  // calculations at once, 1 to 1024
+  // Connections at once; 0: the server's own limit, or what the open-file limit allows.
+  unsigned connections = 0;
 };
 
 // A listening server with its event loop and its calculation workers.

@@ -1,6 +1,7 @@
 // The command line of erlang-lines: --help and --version answer without starting the dialogue,
 // anything else is refused with exit code 2, and no arguments run the dialogue as always.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,31 @@ TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
   const runner::Result version = run_with({"--version"});
   EXPECT_EQ(version.exitcode, 0);
   EXPECT_EQ(version.output, "erlang-lines " ERLANG_LINES_VERSION "\n");
+}
+
+// The program's own answers go out as the subcommands' rows do.
+TEST(commandline_test, help_and_version_into_a_full_or_closed_output_are_code_3) {
+  runner::Options full, closed, broken;
+  full.output_path = "/dev/full";
+  closed.output_closed = true;
+  broken.output_broken = true;
+  const struct {
+    const runner::Options& output;
+    int exitcode;
+    std::string error;
+  } outputs[] = {
+      {full, 3, "erlang-lines: cannot write the output: No space left on device\n"},
+      {closed, 3, "erlang-lines: cannot write the output: Bad file descriptor\n"},
+      {broken, -SIGPIPE, ""},  // ended by the signal, as filters end, without a word
+  };
+  for (const char* flag : {"--help", "-h", "--version"}) {
+    for (const auto& o : outputs) {
+      const runner::Result r = run_with({flag}, "", o.output);
+      EXPECT_EQ(r.exitcode, o.exitcode) << flag << ": " << o.error;
+      EXPECT_EQ(r.error, o.error) << flag;
+      EXPECT_EQ(r.output, "") << flag;
+    }
+  }
 }
 
 TEST(commandline_test, any_other_argument_is_refused_with_code_2) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 
 namespace http {
 namespace {
@@ -74,6 +75,41 @@ bool read_until_closed(int socket, std::string& into, std::chrono::milliseconds 
   }
 }
 
+bool send_all(int socket, std::string_view bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t put = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (put <= 0) return false;
+    sent += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::optional<Reply> read_reply(int socket, std::chrono::milliseconds guard) {
+  const auto deadline = Clock::now() + guard;
+  std::string bytes;
+  std::size_t end = std::string::npos;
+  while ((end = bytes.find("\r\n\r\n")) == std::string::npos) {
+    if (read_some(socket, bytes, deadline) <= 0) return {};
+  }
+  auto reply = parse_reply(bytes);
+  if (!reply) return {};
+  const std::size_t length = std::strtoul(reply->header("content-length").c_str(), nullptr, 10);
+  while (bytes.size() < end + 4 + length) {
+    if (read_some(socket, bytes, deadline) <= 0) return {};
+  }
+  reply->body = bytes.substr(end + 4, length);
+  return reply;
+}
+
+bool ended_by_peer(int socket) {
+  pollfd watched{socket, POLLIN, 0};
+  if (poll(&watched, 1, 0) <= 0) return false;
+  char byte = 0;
+  const ssize_t got = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
 std::optional<Reply> parse_reply(std::string_view bytes) {
   const std::size_t end = bytes.find("\r\n\r\n");
   if (end == std::string_view::npos || bytes.substr(0, 9).substr(0, 5) != "HTTP/") return {};
@@ -100,12 +136,7 @@ std::optional<Reply> exchange(std::uint16_t port, std::string_view request,
                               std::chrono::milliseconds guard) {
   const int fd = connect_to(port);
   if (fd < 0) return {};
-  std::size_t sent = 0;
-  while (sent < request.size()) {
-    const ssize_t put = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-    if (put <= 0) break;
-    sent += static_cast<std::size_t>(put);
-  }
+  send_all(fd, request);
   std::string bytes;
   const bool closed = read_until_closed(fd, bytes, guard);
   close(fd);

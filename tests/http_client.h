@@ -44,6 +44,16 @@ std::string get(std::string_view target, std::uint16_t port, std::string_view me
 // Reads until the peer closes or the guard; true when it closed.
 bool read_until_closed(int socket, std::string& into, std::chrono::milliseconds guard);
 
+// Sends all the bytes; false when the connection broke first.
+bool send_all(int socket, std::string_view bytes);
+
+// Reads one reply, its head and the body its Content-Length gives, from a connection that stays
+// open; empty on the guard, at the end of the connection, or when the reply is not HTTP.
+std::optional<Reply> read_reply(int socket, std::chrono::milliseconds guard = 10s);
+
+// Whether the peer has ended the connection (closed or reset it), without waiting.
+bool ended_by_peer(int socket);
+
 // The built program running `serve` as a child, its standard output and error on pipes.
 class ServerProcess {
  public:

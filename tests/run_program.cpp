@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -63,11 +64,15 @@ int reap(int pid, Clock::time_point deadline) {
   return exit_code_of(status);
 }
 
+constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
+
 // Feeds input to fdin and collects fdout until the child closes its output or the guard; fdin is
-// closed after the last byte, or only at the end when keepopen is set.
+// closed after the last byte, or only at the end when keepopen is set. room tells how many bytes
+// of the output may be taken now (none: any number).
 std::string pump(int fdin, int fdout, std::string_view input, Clock::time_point deadline,
                  bool keepopen = false,
-                 const std::function<void(std::string_view)>& onoutput = nullptr) {
+                 const std::function<void(std::string_view)>& onoutput = nullptr,
+                 const std::function<std::size_t()>& room = nullptr) {
   std::string got;
   std::size_t sent = 0;
   int held = -1;  // the input's write end, kept open once everything is sent
@@ -83,8 +88,11 @@ std::string pump(int fdin, int fdout, std::string_view input, Clock::time_point 
   // The output may end first (a child whose output is a file): the input still goes in whole.
   int reading = fdout;
   while (reading >= 0 || fdin >= 0) {
-    pollfd fds[2] = {{reading, POLLIN, 0}, {fdin, POLLOUT, 0}};
-    const int n = poll(fds, 2, remaining(deadline));
+    // While no output may be taken, the room is looked at again every few milliseconds.
+    const std::size_t may = room ? room() : kAnyCount;
+    pollfd fds[2] = {{may > 0 ? reading : -1, POLLIN, 0}, {fdin, POLLOUT, 0}};
+    const int n = poll(fds, 2, may > 0 ? remaining(deadline) : std::min(remaining(deadline), 5));
+    if (n == 0 && may == 0 && remaining(deadline) > 0) continue;
     if (n == 0) {
       ADD_FAILURE() << "the program's output did not end within the hang guard";
       break;
@@ -92,7 +100,7 @@ std::string pump(int fdin, int fdout, std::string_view input, Clock::time_point 
     if (n < 0 && errno == EINTR) continue;
     if (reading >= 0 && fds[0].revents != 0) {
       char buffer[4096];
-      const ssize_t r = read(reading, buffer, sizeof buffer);
+      const ssize_t r = read(reading, buffer, std::min(sizeof buffer, may));
       if (r <= 0) {
         reading = -1;
         continue;
@@ -117,6 +125,10 @@ void prepare_child(const Options& options) {
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.data_limit) {
+    const rlimit limit{*options.data_limit, *options.data_limit};
+    setrlimit(RLIMIT_DATA, &limit);
   }
   for (const int fd : options.closed_handles) close(fd);
 }
@@ -188,10 +200,17 @@ Running::Running(const std::string& program, std::string_view input, const Optio
   }
   close(in[0]), close(out[1]), close(broken[1]);
   pump_ = std::thread([this, fdin = in[1], fdout = out[0], bytes = std::string(input), deadline] {
-    pump(fdin, fdout, bytes, deadline, options_.keep_input_open, [this](std::string_view more) {
+    const auto more = [this](std::string_view bytes) {
       const std::lock_guard<std::mutex> hold(lock_);
-      output_.append(more);
-    });
+      output_.append(bytes);
+    };
+    const auto room = [this]() -> std::size_t {
+      if (!options_.output_stalls_after || resumed_) return kAnyCount;
+      const std::lock_guard<std::mutex> hold(lock_);
+      const std::size_t stall = *options_.output_stalls_after;
+      return output_.size() < stall ? stall - output_.size() : 0;
+    };
+    pump(fdin, fdout, bytes, deadline, options_.keep_input_open, more, room);
     close(fdout);
   });
 }
@@ -227,6 +246,24 @@ bool Running::await_blocked() {
     }
     usleep(5000);
   }
+}
+
+bool Running::await_full_output() {
+  const auto deadline = Clock::now() + kHangGuard;
+  const std::string path = "/proc/" + std::to_string(pid_) + "/wchan";
+  // The kernel names the wait pipe_write, or anon_pipe_write in later versions.
+  while (read_file(path).find("pipe_write") == std::string::npos) {
+    if (remaining(deadline) == 0) {
+      ADD_FAILURE() << "the program never waited on its output";
+      return false;
+    }
+    usleep(2000);
+  }
+  return true;
+}
+
+void Running::resume_output() {
+  resumed_ = true;
 }
 
 Running::~Running() {

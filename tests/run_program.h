@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct Options {
   std::vector<int> closed_handles;
   // A file-size limit (RLIMIT_FSIZE) for the child, in bytes.
   std::optional<unsigned long> file_size_limit;
+  // A limit of the child's data (RLIMIT_DATA: its heap and its threads' stacks), in bytes.
+  std::optional<unsigned long> data_limit;
   // Signals the child starts with ignored, as some parents leave them (SIGCHLD, SIGPIPE).
   std::vector<int> ignored_signals;
   // The standard input stays open after the input bytes, so that the program waits for more.
@@ -42,6 +45,9 @@ struct Options {
   bool output_closed = false;
   // Standard output a pipe whose reader has gone before the program starts.
   bool output_broken = false;
+  // Only this many bytes of the output are taken until Running::resume_output, so that the
+  // program's writes then wait on a full pipe.
+  std::optional<std::size_t> output_stalls_after;
 };
 
 struct Result {
@@ -68,6 +74,11 @@ class Running {
   bool await_output(std::string_view text);
   // Waits until the child sleeps in a system call, waiting for something; false at the guard.
   bool await_blocked();
+  // Waits until the child's first thread sleeps in a write to its full output pipe (see
+  // output_stalls_after); false at the guard.
+  bool await_full_output();
+  // Takes the output again, all of it.
+  void resume_output();
   // Waits for the end of the child's output and of the child; what it wrote and its exit code.
   Result finish();
 
@@ -80,6 +91,7 @@ class Running {
   int pid_ = -1;
   std::mutex lock_;  // the output grows in the pump's thread
   std::string output_;
+  std::atomic<bool> resumed_{false};
   std::thread pump_;
 };
 

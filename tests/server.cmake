@@ -15,6 +15,20 @@ target_compile_definitions(
 add_dependencies(server_process_test erlang-lines)
 gtest_discover_tests(server_process_test PROPERTIES TIMEOUT 60)
 
+add_executable(server_protocol_test ${CMAKE_CURRENT_LIST_DIR}/server_protocol_test.cpp)
+target_link_libraries(server_protocol_test PRIVATE erlang_lines::server http_client
+                                                   GTest::gtest_main)
+gtest_discover_tests(server_protocol_test)
+
+add_executable(server_connections_test ${CMAKE_CURRENT_LIST_DIR}/server_connections_test.cpp)
+target_link_libraries(server_connections_test PRIVATE erlang_lines::server http_client
+                                                      GTest::gtest_main)
+target_compile_definitions(
+  server_connections_test PRIVATE ERLANG_LINES="$<TARGET_FILE:erlang-lines>"
+                                  SLOW_TARGET="/api/lines?loss=0.01&load=1:6000:1")
+add_dependencies(server_connections_test erlang-lines)
+gtest_discover_tests(server_connections_test PROPERTIES TIMEOUT 90)
+
 # The page in Debian's headless chromium; exit code 77 is a skip (no chromium or no
 # playwright-core, outside CI). The page's dictionary, the same keys in both languages, needs node
 # only; without it the test says so and skips.

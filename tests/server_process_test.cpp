@@ -228,6 +228,28 @@ TEST(server_process, other_addresses) {
   EXPECT_EQ(server.wait(), 0);
 }
 
+// An IPv4 address written as IPv6 is the IPv4 address: listened on, shown and checked as such.
+TEST(server_process, an_ipv4_address_written_as_ipv6_is_that_address) {
+  for (const char* written : {"::ffff:127.0.0.1", "::FFFF:127.0.0.1", "0:0:0:0:0:ffff:7f00:1"}) {
+    auto server = serve({"--bind", written, "--port", "0"});
+    const std::string line = server.address_line();
+    const std::string p = std::to_string(server.port());
+    ASSERT_EQ(line, "http://127.0.0.1:" + p + "/") << server.error_text();
+    const int fd = http::connect_to(server.port(), false, "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nConnection: close\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string bytes;
+    EXPECT_TRUE(http::read_until_closed(fd, bytes, 10s));
+    close(fd);
+    EXPECT_EQ(bytes.substr(0, 12), "HTTP/1.1 200") << written;
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait(), 0);
+    EXPECT_EQ(server.error_text(), "") << "a loopback address: no warning";
+  }
+}
+
 TEST(server_process, idle_connections_do_not_starve_a_request) {
   auto server = serve({"--port", "0", "-j", "2"});
   ASSERT_FALSE(server.address_line().empty());

@@ -3,11 +3,13 @@
 // the dialogue; the same bytes on one thread and on many; Ctrl-C.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -185,6 +187,53 @@ TEST(subcommand_output, one_thread_and_many_write_the_same_bytes) {
     EXPECT_EQ(many.output, one.output) << args[0];
     EXPECT_GT(one.output.size(), 1000u);
   }
+}
+
+// SIGTERM while a block of rows waits on a full pipe, the pipe taken at a different byte each
+// time: the output that remains is whole lines of the rows, and the signal ended the program.
+TEST(subcommand_output, a_stop_while_rows_are_written_leaves_whole_lines) {
+  const std::vector<std::string> formats = {"text", "csv", "json"};
+  std::vector<std::string> wholes;
+  for (const std::string& format : formats) {
+    wholes.push_back(run({"lines", "--format", format, "1%", "0:300:0.001"}).output);
+  }
+  for (std::size_t i = 0; i < 18; ++i) {
+    runner::Options o;
+    o.args = {"lines", "--format", formats[i % 3], "1%", "0:300:0.001"};
+    o.output_stalls_after = 1000 + i * 6007;
+    runner::Running child(ERLANG_LINES, "", o);
+    if (!child.await_full_output()) break;
+    kill(child.pid(), SIGTERM);
+    child.resume_output();
+    const runner::Result r = child.finish();
+    SCOPED_TRACE(formats[i % 3] + " taken from byte " + std::to_string(*o.output_stalls_after));
+    EXPECT_EQ(r.exitcode, -SIGTERM);
+    ASSERT_FALSE(r.output.empty());
+    EXPECT_EQ(r.output.back(), '\n')
+        << "the output ends within a line, at byte " << r.output.size();
+    EXPECT_LT(r.output.size(), wholes[i % 3].size());
+    EXPECT_TRUE(wholes[i % 3].starts_with(r.output));
+  }
+}
+
+// -j above the CPUs that the program may use starts no more threads than those CPUs, while its
+// rows wait on a full pipe, and writes the same bytes.
+TEST(subcommand_output, more_jobs_than_cpus_take_the_cpus) {
+  cpu_set_t cpus;
+  ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
+  runner::Options o;
+  o.args = {"lines", "-j", "1024", "1%", "0:100:0.001"};
+  o.output_stalls_after = 0;
+  runner::Running child(ERLANG_LINES, "", o);
+  ASSERT_TRUE(child.await_full_output());
+  const std::filesystem::path tasks = "/proc/" + std::to_string(child.pid()) + "/task";
+  const auto threads = std::distance(std::filesystem::directory_iterator(tasks),
+                                     std::filesystem::directory_iterator());
+  EXPECT_LE(threads, CPU_COUNT(&cpus) + 1) << "the workers and the one that writes";
+  child.resume_output();
+  const runner::Result r = child.finish();
+  EXPECT_EQ(r.exitcode, 0);
+  EXPECT_EQ(r.output, run({"lines", "-j", "1", "1%", "0:100:0.001"}).output);
 }
 
 // A long calculation interrupted: the default action of the signal ends it.

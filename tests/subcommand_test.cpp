@@ -1,6 +1,7 @@
 // The subcommands end to end through the built program: command lines with their exact standard
 // output, standard error and exit code; the help; input files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -236,6 +237,49 @@ TEST(subcommand_test, input_files_give_one_row_a_line) {
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.exitcode, 2);
   }
+}
+
+// The sanitizers reserve far more memory than any limit of the program's own, and read a million
+// rows too slowly for the hang guard.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A file at the limits of --input, read in a bounded memory: the largest file of rows, and files
+// too large, refused by their size or as they come, before they take memory. The bound is far
+// below what the rows took when each kept a plan of its own (about 480 bytes a row).
+TEST(subcommand_test, input_files_at_their_limits_take_little_memory) {
+  runner::Options bounded;
+  bounded.output_path = "/dev/null";
+  if (!kSanitized) bounded.data_limit = 128ul << 20;
+  const std::string too_large = runner::temp_file_path();
+  ASSERT_EQ(truncate(too_large.c_str(), (64l << 20) + 1), 0);  // sparse: no disk taken
+  const runner::Result sized = run({"lines", "--input", too_large}, "", bounded);
+  EXPECT_EQ(sized.error,
+            "erlang-lines: cannot read " + too_large + ": larger than 67108864 bytes\n");
+  EXPECT_EQ(sized.exitcode, 2);
+  std::remove(too_large.c_str());
+  const std::string long_comment = "1% 1 #" + std::string(64u << 20, 'x') + "\n";
+  const runner::Result piped = run({"lines", "--input", "-"}, long_comment, bounded);
+  EXPECT_EQ(piped.error, "erlang-lines: cannot read standard input: larger than 67108864 bytes\n");
+  EXPECT_EQ(piped.exitcode, 2);
+  if (kSanitized) GTEST_SKIP() << "a million rows are for the build without sanitizers";
+
+  std::string rows;
+  for (int i = 0; i < 1'000'000; ++i) rows += i % 2 == 0 ? "1% 1\n" : "0.02 2.5 # two\n";
+  const std::string largest = write_file(rows);
+  const std::string too_many = write_file(rows + "1% 1\n");
+  const runner::Result answered = run({"lines", "-j", "2", "--input", largest}, "", bounded);
+  EXPECT_EQ(answered.exitcode, 0);
+  EXPECT_EQ(answered.error, "");
+  const runner::Result counted = run({"lines", "-j", "2", "--input", too_many}, "", bounded);
+  EXPECT_EQ(counted.error, "erlang-lines: " + too_many + ": more than 1000000 rows\n");
+  EXPECT_EQ(counted.exitcode, 2);
+  for (const std::string& path : {largest, too_many}) std::remove(path.c_str());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 add_executable(platform_test
   ${CMAKE_CURRENT_LIST_DIR}/platform_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform_terminal_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/platform_process_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/platform_process_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform_write_test.cpp)
 target_link_libraries(platform_test PRIVATE erlang_lines::platform erlang_lines::textio erlang_lines::charset
                                             GTest::gtest_main)
 gtest_discover_tests(platform_test)
