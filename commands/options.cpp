@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/model.h"
 #include "platform/platform.h"
 
 namespace commands {
@@ -185,8 +186,9 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
       o.print = true;
       continue;
     }
-    if (arg == "--per-idle-source" || arg == "--time-congestion") {
-      (arg == "--per-idle-source" ? o.model.per_idle_source : o.model.time_congestion) = true;
+    if (const ModelOption* option = model_option_flagged(arg);
+        option != nullptr && option->form == OptionForm::on_off) {
+      o.model.switches.emplace(option->name);
       continue;
     }
     std::string_view name = arg;
@@ -204,9 +206,9 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
                                          : name == "--format"               ? &o.format
                                          : name == "--surname"              ? &o.surname
                                          : name == "-j" || name == "--jobs" ? &o.jobs
-                                         : name == "--recall"               ? &o.model.recall
-                                         : name == "--sources"              ? &o.model.sources
                                                                             : nullptr;
+    const ModelOption* model_value = model_option_flagged(name);
+    if (model_value != nullptr && model_value->form != OptionForm::value) model_value = nullptr;
     std::string value;
     if (name == first_option) {
       if (auto usage = take_value(args, i, name, inline_value, value)) return usage;
@@ -215,6 +217,12 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
       if (single->has_value()) return Usage{"option '" + std::string(name) + "' given twice"};
       if (auto usage = take_value(args, i, name, inline_value, value)) return usage;
       *single = std::move(value);
+    } else if (model_value != nullptr) {
+      if (o.model.values.contains(model_value->name)) {
+        return Usage{"option '" + std::string(name) + "' given twice"};
+      }
+      if (auto usage = take_value(args, i, name, inline_value, value)) return usage;
+      o.model.values.emplace(model_value->name, std::move(value));
     } else {
       return Usage{"unknown option '" + std::string(arg.substr(0, 200)) + "' for " + o.name};
     }
@@ -252,9 +260,10 @@ std::variant<Format, Usage> format_of(const Options& o) {
     return Usage{"--format table is for 'lines' only"};
   }
   // The dialogue's table has no room to say which model gave its counts.
-  if (format == Format::table && (o.model.recall || o.model.sources)) {
-    return Usage{std::string("--format table is plain Erlang B's; ") +
-                 (o.model.recall ? "--recall" : "--sources") + " goes with text, csv or json"};
+  if (const ModelDescriptor& model = chosen_model(o.model);
+      format == Format::table && &model != &plain_model()) {
+    return Usage{"--format table is plain Erlang B's; " + std::string(model.options.front().flag) +
+                 " goes with text, csv or json"};
   }
   if (format != Format::table && (o.print || o.surname)) {
     return Usage{std::string(o.print ? "--print" : "--surname") + " goes with --format table only"};

@@ -1,5 +1,5 @@
-// JSON texts of the server's own bodies (errors), through the rows' own escaper
-// (commands/writers.h); the rows come from the calculation's writers.
+// JSON texts of the server's own bodies (errors, the models' table), through the rows' own
+// escaper (commands::json_string); the rows come from the calculation's writers.
 #pragma once
 
 #include <initializer_list>
