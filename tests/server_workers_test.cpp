@@ -1,8 +1,9 @@
 // The page server's workers over loopback, each test against a server of its own: a small
 // request answered while every other worker computes a large one, a client that hangs up freeing
 // its worker, the bounded queue, the pass budget that stops a calculation and the deadline
-// behind it. A budget far above the server's own lets a calculation run for minutes, so that only
-// the server's own stop can end it within a test's guard.
+// behind it, and a tiny one whose work outruns the event loop's bound handed to a worker. A budget
+// far above the server's own lets a calculation run for minutes, so that only the server's own stop
+// can end it within a test's guard.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "server/limits.h"
 #include "server/server.h"
+#include "server/test_seam.h"
 #include "tests/http_client.h"
 
 namespace {
@@ -188,6 +191,84 @@ TEST(server_workers, a_calculation_past_its_deadline_is_answered_503) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 503);
   EXPECT_EQ(reply->body, "{\"error\": \"the calculation ran past its deadline\"}\n");
+}
+
+// Estimated well within the event loop's bound, and more work than that: a loss this small
+// needs more lines past the load than the estimate allows for.
+constexpr std::string_view kTinyEstimate = "/api/lines?loss=1E-38&load=5500";
+
+server::Calculation calculation_of(const server::Request& request, const server::Site& site) {
+  server::Outcome outcome = server::route(request, site);
+  EXPECT_TRUE(std::holds_alternative<server::Calculation>(outcome));
+  return std::get<server::Calculation>(std::move(outcome));
+}
+
+// The event loop's budget runs out on the way, within its bound, and the request still gets the
+// answer that the handler gives on its own: a worker computed it within the whole budget.
+TEST(server_workers, a_tiny_estimate_whose_work_is_larger_gets_its_answer) {
+  server::Site site;
+  site.check_host = false;
+  const server::Request request{
+      "GET", kTinyEstimate, std::nullopt, {{"loss", "1E-38"}, {"load", "5500"}}};
+  const server::Calculation calculation = calculation_of(request, site);
+  ASSERT_LT(calculation.plan.estimated_passes(), server::kQuickPasses);
+  commands::Budget bound(server::kQuickPasses);
+  server::answer(calculation, bound);
+  ASSERT_TRUE(bound.exceeded());
+  EXPECT_LE(bound.spent(), server::kQuickPasses + commands::Budget::kStepCost);
+  const server::Response expected = server::respond(request, site);
+  ASSERT_EQ(expected.status, 200u);
+
+  const auto server = start(2, server::kMaxPasses);
+  ASSERT_TRUE(server);
+  const auto reply = get(server->port(), kTinyEstimate);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body, expected.body);
+}
+
+// A budget of the server's below the event loop's bound holds there too: a request estimated
+// within it whose work is not is answered 413, as a worker answers it.
+TEST(server_workers, a_budget_below_the_bound_holds_on_the_event_loop) {
+  server::Site site;
+  site.check_host = false;
+  site.max_passes = 1300;
+  const std::string target = "/api/lines?loss=1E-38&load=1000";
+  const server::Request request{"GET", target, std::nullopt, {{"loss", "1E-38"}, {"load", "1000"}}};
+  ASSERT_LT(calculation_of(request, site).plan.estimated_passes(), site.max_passes);
+  const server::Response expected = server::respond(request, site);
+  ASSERT_EQ(expected.status, 413u);
+  const auto server = start(2, site.max_passes);
+  ASSERT_TRUE(server);
+  const auto reply = get(server->port(), target);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 413);
+  EXPECT_EQ(reply->body, expected.body);
+}
+
+// Many such requests at once, and tiny ones beside them: the page is answered while they are
+// under way, and each of them with its rows.
+TEST(server_workers, the_page_is_answered_while_tiny_requests_run) {
+  const auto server = start(2, server::kMaxPasses);
+  ASSERT_TRUE(server);
+  const auto alone = get(server->port(), kTinyEstimate);
+  const auto small_alone = get(server->port(), kSmall);
+  ASSERT_TRUE(alone && small_alone);
+  auto requests = begin_requests(server->port(), kTinyEstimate, 40);
+  auto small = begin_requests(server->port(), kSmall, 40);
+  const auto page = get(server->port(), "/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->header("content-type"), "text/html; charset=utf-8");
+  for (const auto& [pending, body] :
+       {std::pair{&requests, alone->body}, {&small, small_alone->body}}) {
+    for (const auto& request : *pending) {
+      const auto reply = request->reply();
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(reply->status, 200);
+      EXPECT_EQ(reply->body, body);
+    }
+  }
 }
 
 }  // namespace
