@@ -13,22 +13,34 @@ namespace {
 constexpr std::size_t kMostInputBytes = std::size_t{64} << 20;
 constexpr std::size_t kMostInputRows = 1'000'000;
 
-// Values such as -1 and -.5 are values, for the value rules to answer.
-bool looks_like_value(std::string_view arg) {
-  return arg.size() >= 2 && arg[0] == '-' && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
-}
+// The subcommands' own options, each with where its value goes.
+struct OwnOption {
+  options::Option option;
+  void (*take)(Options&, std::string&&);
+};
+constexpr OwnOption kOwnOptions[] = {
+    {{"--help", options::Takes::nothing, "-h"}, [](Options& o, std::string&&) { o.help = true; }},
+    {{"--print", options::Takes::nothing}, [](Options& o, std::string&&) { o.print = true; }},
+    {{"--input"}, [](Options& o, std::string&& v) { o.input = std::move(v); }},
+    {{"--format"}, [](Options& o, std::string&& v) { o.format = std::move(v); }},
+    {{"--surname"}, [](Options& o, std::string&& v) { o.surname = std::move(v); }},
+    {{"--jobs", options::Takes::value, "-j"},
+     [](Options& o, std::string&& v) { o.jobs = std::move(v); }},
+};
 
-// Takes the value of an option written as "--name=value" or as "--name value".
-std::optional<Usage> take_value(std::span<char* const> args, std::size_t& i, std::string_view name,
-                                std::optional<std::string_view> inline_value, std::string& into) {
-  if (inline_value) {
-    into = std::string(*inline_value);
-    return std::nullopt;
-  }
-  if (i + 1 >= args.size()) return Usage{"option '" + std::string(name) + "' needs a value"};
-  into = args[++i];
-  return std::nullopt;
-}
+// The loss models' options, each with where it goes in the model's arguments.
+struct ModelOption {
+  options::Option option;
+  void (*take)(ModelArguments&, std::string&&);
+};
+constexpr ModelOption kModelOptions[] = {
+    {{"--recall"}, [](ModelArguments& m, std::string&& v) { m.recall = std::move(v); }},
+    {{"--sources"}, [](ModelArguments& m, std::string&& v) { m.sources = std::move(v); }},
+    {{"--per-idle-source", options::Takes::nothing},
+     [](ModelArguments& m, std::string&&) { m.per_idle_source = true; }},
+    {{"--time-congestion", options::Takes::nothing},
+     [](ModelArguments& m, std::string&&) { m.time_congestion = true; }},
+};
 
 // The values of the command line as one calculation's arguments: the first kind from its
 // option, or else the first value.
@@ -157,7 +169,7 @@ std::variant<Plan, Usage> plan_from_file(const Options& o) {
 }  // namespace
 
 std::string try_help(const Options& o) {
-  return " (try erlang-lines " + o.name + " --help)";
+  return options::try_help(o.name);
 }
 
 std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
@@ -165,60 +177,25 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
   o.question = o.name == "lines"  ? Question::lines
                : o.name == "loss" ? Question::loss
                                   : Question::load;
-  const std::string_view first_option = o.question == Question::lines ? "--loss" : "--lines";
-  bool values_only = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (values_only || arg.size() < 2 || arg[0] != '-' || looks_like_value(arg)) {
-      o.values.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      values_only = true;
-      continue;
-    }
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-      continue;
-    }
-    if (arg == "--print") {
-      o.print = true;
-      continue;
-    }
-    if (arg == "--per-idle-source" || arg == "--time-congestion") {
-      (arg == "--per-idle-source" ? o.model.per_idle_source : o.model.time_congestion) = true;
-      continue;
-    }
-    std::string_view name = arg;
-    std::optional<std::string_view> inline_value;
-    if (arg.starts_with("--")) {
-      if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
-        name = arg.substr(0, equals);
-        inline_value = arg.substr(equals + 1);
-      }
-    } else if (arg.starts_with("-j") && arg.size() > 2) {
-      name = "-j";
-      inline_value = arg.substr(2);
-    }
-    std::optional<std::string>* single = name == "--input"                  ? &o.input
-                                         : name == "--format"               ? &o.format
-                                         : name == "--surname"              ? &o.surname
-                                         : name == "-j" || name == "--jobs" ? &o.jobs
-                                         : name == "--recall"               ? &o.model.recall
-                                         : name == "--sources"              ? &o.model.sources
-                                                                            : nullptr;
-    std::string value;
-    if (name == first_option) {
-      if (auto usage = take_value(args, i, name, inline_value, value)) return usage;
-      o.firsts.push_back(std::move(value));
-    } else if (single != nullptr) {
-      if (single->has_value()) return Usage{"option '" + std::string(name) + "' given twice"};
-      if (auto usage = take_value(args, i, name, inline_value, value)) return usage;
-      *single = std::move(value);
+  std::vector<options::Option> table;
+  for (const OwnOption& own : kOwnOptions) table.push_back(own.option);
+  table.push_back({o.question == Question::lines ? "--loss" : "--lines", options::Takes::values});
+  for (const ModelOption& model : kModelOptions) table.push_back(model.option);
+  std::variant<options::Parsed, Usage> parsed =
+      options::parse(table, args.subspan(1), o.name, true);
+  if (auto* usage = std::get_if<Usage>(&parsed)) return std::move(*usage);
+  auto& [given, operands] = std::get<options::Parsed>(parsed);
+  const std::size_t first = std::size(kOwnOptions);
+  for (options::Given& option : given) {
+    if (option.option < first) {
+      kOwnOptions[option.option].take(o, std::move(option.value));
+    } else if (option.option == first) {
+      o.firsts.push_back(std::move(option.value));
     } else {
-      return Usage{"unknown option '" + std::string(arg.substr(0, 200)) + "' for " + o.name};
+      kModelOptions[option.option - first - 1].take(o.model, std::move(option.value));
     }
   }
+  o.values = std::move(operands);
   return std::nullopt;
 }
 
@@ -270,17 +247,11 @@ std::variant<Format, Usage> format_of(const Options& o) {
 
 std::variant<unsigned, Usage> threads_of(const Options& o) {
   if (!o.jobs) return std::min(platform::usable_cpus(), kMostThreads);
-  unsigned n = 0;
-  bool ok = !o.jobs->empty() && o.jobs->size() <= 4;
-  for (const char c : *o.jobs) {
-    ok = ok && c >= '0' && c <= '9';
-    if (ok) n = n * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (!ok || n < 1 || n > kMostThreads) {
-    return Usage{"-j '" + o.jobs->substr(0, 200) + "' must be a whole number from 1 to 1024"};
-  }
+  std::variant<unsigned, Usage> n = options::jobs(*o.jobs, kMostThreads);
   // Threads beyond the CPUs the process may use only take turns, and wake each other in vain.
-  return std::min(n, platform::usable_cpus());
+  if (const unsigned* count = std::get_if<unsigned>(&n))
+    return std::min(*count, platform::usable_cpus());
+  return n;
 }
 
 }  // namespace commands

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/calculation.h"
+#include "options/options.h"
 
 namespace commands {
 
@@ -29,12 +30,10 @@ struct Options {
   bool help = false;
 };
 
-// A usage error: its message, without the program's name.
-struct Usage {
-  std::string message;
-};
+using options::Usage;
 
-// Reads the arguments after the subcommand's name args[0]; a usage error ends the reading.
+// Reads the arguments after the subcommand's name args[0] by the one option parser; a usage
+// error ends the reading.
 std::optional<Usage> parse_options(std::span<char* const> args, Options& o);
 
 // " (try erlang-lines lines --help)"
