@@ -25,8 +25,6 @@ enum class Question { lines, loss, load };
 using erlang::kMostLines;
 inline constexpr unsigned kMostThreads = 1024;
 
-// One calculation's values as text, exactly as the command line (or a query string) gives them.
-// Each value may be a range FROM:TO:STEP.
 // The loss model, plain Erlang B unless one of these is given. Retries: a share R of the
 // blocked calls retries at once, the load being the first attempts. Finite sources: S sources,
 // the load the total traffic they offer (below S) or, per idle source, the traffic of one idle
@@ -38,6 +36,8 @@ struct ModelArguments {
   bool time_congestion = false;
 };
 
+// One calculation's values as text, exactly as the command line (or a query string) gives them.
+// Each value may be a range FROM:TO:STEP.
 struct Arguments {
   Question question = Question::lines;
   std::vector<std::string> first;   // lines: losses; loss/load: line counts

@@ -1,5 +1,6 @@
-// The command line of erlang-lines: --help and --version answer without starting the dialogue,
-// anything else is refused with exit code 2, and no arguments run the dialogue as always.
+// The program's own command line: --help and --version answer without starting the dialogue,
+// an argument that names no subcommand is refused with exit code 2, and a fault of the options
+// reads the same in every command.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
