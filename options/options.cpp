@@ -18,8 +18,10 @@ bool looks_like_value(std::string_view arg) {
 
 // The argument as a message quotes it, and the command it was given to.
 std::string quoted(std::string_view arg, std::string_view command) {
-  std::string text = "'" + std::string(arg.substr(0, kMostQuoted)) + "'";
-  if (!command.empty()) text += " for " + std::string(command);
+  std::string text = "'";
+  text.append(arg.substr(0, kMostQuoted));
+  text += '\'';
+  if (!command.empty()) text.append(" for ").append(command);
   return text;
 }
 
