@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "erlang/budget.h"
 #include "erlang/search.h"
 
 namespace commands {
@@ -109,13 +110,20 @@ class Plan {
 
 std::variant<Plan, Refusal> plan_calculation(const Arguments& args);
 
-// The rows, in order; threads = 1..1024.
-Table compute_rows(const Plan& plan, unsigned threads);
+// The passes a calculation may take, charged as it goes, and its stop from outside. The command
+// line computes without one.
+using Budget = erlang::Budget;
+
+// The rows, in order; threads = 1..1024. With a budget that ends on the way, some of them: the
+// rows then mean nothing.
+Table compute_rows(const Plan& plan, unsigned threads, Budget* budget = nullptr);
 
 // The same rows, handed to sink in order a block at a time, each block a table with all the
-// columns, while later rows are still being computed. Returns false when sink returned false:
-// the computation then stops.
-bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink);
+// columns, while later rows are still being computed. Returns false when sink returned false or
+// the budget ended: the computation then stops, and the rows of the block it was computing are
+// not handed over.
+bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink,
+                 Budget* budget = nullptr);
 
 // Writers: one per format; the calculation never knows the format.
 std::string json_row(const Table&, std::size_t row);  // one JSON object, no line end

@@ -58,8 +58,11 @@ struct Places {
 
 class Computation {
  public:
-  Computation(const PlanData& plan, unsigned threads, std::uint64_t window)
-      : plan_(plan), threads_(std::clamp(threads, 1u, kMostThreads)), window_(window) {}
+  Computation(const PlanData& plan, unsigned threads, std::uint64_t window, Budget* budget)
+      : plan_(plan),
+        threads_(std::clamp(threads, 1u, kMostThreads)),
+        window_(window),
+        budget_(budget) {}
 
   bool run(const std::vector<Column>& columns, const std::function<bool(Table&&)>& sink);
 
@@ -73,6 +76,7 @@ class Computation {
   const PlanData& plan_;
   const unsigned threads_;
   const std::uint64_t window_;
+  Budget* const budget_;
   Table table_;
   Places at_{};
   std::map<std::size_t, std::vector<erlang::Cursor>> cursors_;
@@ -117,14 +121,16 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
     }
   }
   if (group.model.kind != ModelKind::plain) {
-    compute_model_row(group.model, plan_.question, place.recall, first, second, table_, cells);
+    compute_model_row(group.model, plan_.question, place.recall, first, second, table_, cells,
+                      budget_);
     return cells;
   }
   erlang::Outcome outcome = erlang::Outcome::answered;
   REAL blocking{};
   switch (plan_.question) {
     case Question::lines: {
-      const erlang::LinesAnswer answer = erlang::find_lines(first.real, second.real);
+      const erlang::LinesAnswer answer =
+          erlang::find_lines(first.real, second.real, erlang::kMostLines, budget_);
       outcome = answer.outcome;
       blocking = answer.blocking;
       if (outcome == erlang::Outcome::answered) {
@@ -139,7 +145,7 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
       break;
     }
     case Question::load: {
-      erlang::LoadAnswer answer = erlang::find_load(second.real, first.count);
+      erlang::LoadAnswer answer = erlang::find_load(second.real, first.count, budget_);
       outcome = answer.outcome;
       blocking = answer.blocking;
       if (outcome == erlang::Outcome::answered) cells[at_.load] = std::move(answer.text);
@@ -187,7 +193,8 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
   erlang::PassFault fault = erlang::PassFault::none;
   for (; n < counts.size(); ++n) {
     const erlang::Run run = erlang::run_passes(
-        fields, cursor, counts[n].first, [](std::int32_t, realfields::Fields) { return false; });
+        fields, cursor, counts[n].first, [](std::int32_t, realfields::Fields) { return false; },
+        budget_);
     fault = run.fault;
     if (fault != erlang::PassFault::none) break;
     cursor = run.at;
@@ -259,12 +266,13 @@ bool Computation::run(const std::vector<Column>& columns,
           std::vector<std::vector<Cell>> cells;
           const std::uint64_t first = from + t * chunk;
           const std::uint64_t last = std::min(to, first + chunk);
-          for (std::uint64_t row = first; row < last; ++row) {
+          for (std::uint64_t row = first; row < last && erlang::may_run(budget_); ++row) {
             cells.push_back(row_cells(row, from, losses));
           }
           return cells;
         },
         [&](std::vector<std::vector<Cell>>&& cells, bool more) {
+          if (!erlang::may_run(budget_)) return false;
           for (auto& row : cells) block.rows.push_back(std::move(row));
           if (more && block.rows.size() < kBlockRows) return true;
           Table full{table_.columns, std::move(block.rows)};
@@ -273,27 +281,31 @@ bool Computation::run(const std::vector<Column>& columns,
         });
     if (!completed) return false;
   }
-  return true;
+  return erlang::may_run(budget_);
 }
 
 }  // namespace
 
 bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,
-                            const std::function<bool(Table&&)>& sink) {
-  Computation computation(plan.data(), threads, std::max<std::uint64_t>(window_rows, 1));
+                            const std::function<bool(Table&&)>& sink, Budget* budget) {
+  Computation computation(plan.data(), threads, std::max<std::uint64_t>(window_rows, 1), budget);
   return computation.run(plan.columns(), sink);
 }
 
-bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink) {
-  return stream_rows_in_windows(plan, threads, kWindowRows, sink);
+bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink,
+                 Budget* budget) {
+  return stream_rows_in_windows(plan, threads, kWindowRows, sink, budget);
 }
 
-Table compute_rows(const Plan& plan, unsigned threads) {
+Table compute_rows(const Plan& plan, unsigned threads, Budget* budget) {
   Table table{plan.columns(), {}};
-  stream_rows(plan, threads, [&](Table&& block) {
-    for (auto& row : block.rows) table.rows.push_back(std::move(row));
-    return true;
-  });
+  stream_rows(
+      plan, threads,
+      [&](Table&& block) {
+        for (auto& row : block.rows) table.rows.push_back(std::move(row));
+        return true;
+      },
+      budget);
   return table;
 }
 

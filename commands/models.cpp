@@ -3,6 +3,7 @@
 // model, written in the same cells as plain Erlang B's with the model's columns beside them.
 #include "erlang/models.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,16 +18,21 @@ namespace {
 constexpr int kBlockingDigits = 6;
 constexpr int kFoundLoadDigits = 5;
 
-// Passes of a model's row for one pass of plain Erlang B's row, measured on tables at losses of
-// 0.01 to 0.03: retries solve a total offered load per count tried, finite sources with the
-// total traffic a call congestion per count tried.
-constexpr std::uint64_t kRetriesLinesFactor = 24;
-constexpr std::uint64_t kRetriesLossFactor = 12;
-constexpr std::uint64_t kRetriesLoadFactor = 4;
-constexpr std::uint64_t kSourcesLinesFactor = 40;
-constexpr std::uint64_t kSourcesLossFactor = 16;
-constexpr std::uint64_t kSourcesLoadFactor = 4;
-constexpr std::uint64_t kIdleSourceFactor = 2;
+// Runs of passes of a model's row for one run of plain Erlang B's row, for the lines, loss and
+// load questions, measured on tables at losses of 0.0001 to 0.9 and S from 2 to 10^6: retries
+// solve a total offered load per count tried; finite sources with the total traffic a call
+// congestion per count tried, the time congestion's load search trying more; with the traffic
+// of one idle source, one recurrence per count tried.
+struct Factors {
+  std::uint64_t lines, loss, load;
+  std::uint64_t of(Question q) const {
+    return q == Question::lines ? lines : q == Question::loss ? loss : load;
+  }
+};
+constexpr Factors kRetriesFactors{24, 12, 4};
+constexpr Factors kSourcesFactors{40, 16, 4};
+constexpr Factors kTimeCongestionFactors{40, 16, 10};
+constexpr Factors kIdleSourceFactors{1, 1, 1};
 
 std::string reason_of(ModelReason reason) {
   switch (reason) {
@@ -44,6 +50,15 @@ std::string reason_of(ModelReason reason) {
       return "a value outside the model's range";
   }
   return {};
+}
+
+// S beta / (1 + beta): the traffic that S sources offer in all when one idle source offers beta.
+// A beta so large that the product overflows offers S.
+REAL offered_by_sources(REAL sources, REAL beta) {
+  const std::optional<REAL> busy = REALMUL(sources, beta);
+  const std::optional<REAL> share = REALADD(INTTOREAL(1), beta);
+  if (!busy || !share) return sources;
+  return REALDIV(*busy, *share).value_or(sources);
 }
 
 // The largest value of a sequence: each list's last, a range's values growing with k.
@@ -106,31 +121,41 @@ std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question
   return model;
 }
 
-std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t plain) {
-  std::uint64_t factor = 1;
+std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& first,
+                               const Value& second) {
+  const std::uint64_t steps = estimated_row_runs(q) * Budget::kStepCost;
+  if (model.kind == ModelKind::plain) return estimated_row_passes(q, first, second) + steps;
   if (model.kind == ModelKind::retries) {
-    factor = q == Question::lines  ? kRetriesLinesFactor
-             : q == Question::loss ? kRetriesLossFactor
-                                   : kRetriesLoadFactor;
-  } else if (model.kind == ModelKind::sources) {
-    factor = model.per_idle_source  ? kIdleSourceFactor
-             : q == Question::lines ? kSourcesLinesFactor
-             : q == Question::loss  ? kSourcesLossFactor
-                                    : kSourcesLoadFactor;
+    return (estimated_row_passes(q, first, second) + steps) * kRetriesFactors.of(q);
   }
-  return plain * factor;
+  // No recurrence of the sources goes past the S + 1 lines from which they never block. The
+  // lines they need are those of the total traffic they offer, which for the traffic beta of
+  // one idle source is S beta / (1 + beta), near S for a large beta.
+  const std::int32_t most = model.sources.count + 1;
+  Value lines = first;
+  lines.count = std::min(first.count, most);
+  Value offered = second;
+  if (model.per_idle_source) offered.real = offered_by_sources(model.sources.real, second.real);
+  const std::uint64_t plain =
+      q == Question::lines ? std::min<std::uint64_t>(estimated_row_passes(q, first, offered), most)
+                           : estimated_row_passes(q, lines, second);
+  const Factors& factors = model.per_idle_source   ? kIdleSourceFactors
+                           : model.time_congestion ? kTimeCongestionFactors
+                                                   : kSourcesFactors;
+  return (plain * kEngsetPassCost + steps) * factors.of(q);
 }
 
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,
-                       const Value& second, const Table& table, std::vector<Cell>& cells) {
+                       const Value& second, const Table& table, std::vector<Cell>& cells,
+                       Budget* budget) {
   ModelAnswer answer;
   if (model.kind == ModelKind::retries) {
     const Value share = model.recall.at(Kind::recall, recall);
     cells[table.column("recall")] = share.text;
     const Retries retries{share.real};
-    answer = q == Question::lines  ? retries_lines(retries, first.real, second.real)
-             : q == Question::loss ? retries_loss(retries, first.count, second.real)
-                                   : retries_load(retries, first.count, second.real);
+    answer = q == Question::lines  ? retries_lines(retries, first.real, second.real, budget)
+             : q == Question::loss ? retries_loss(retries, first.count, second.real, budget)
+                                   : retries_load(retries, first.count, second.real, budget);
     if (answer.answered()) {
       cells[table.column("offered")] =
           std::string(significant_text(answer.offered, kBlockingDigits).view());
@@ -138,9 +163,9 @@ void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall,
   } else {
     cells[table.column("sources")] = model.sources.text;
     const FiniteSources sources{model.sources.count, model.per_idle_source, model.time_congestion};
-    answer = q == Question::lines  ? finite_sources_lines(sources, first.real, second.real)
-             : q == Question::loss ? finite_sources_loss(sources, first.count, second.real)
-                                   : finite_sources_load(sources, first.count, second.real);
+    answer = q == Question::lines  ? finite_sources_lines(sources, first.real, second.real, budget)
+             : q == Question::loss ? finite_sources_loss(sources, first.count, second.real, budget)
+                                   : finite_sources_load(sources, first.count, second.real, budget);
   }
   if (!answer.answered()) {
     cells[table.column("reason")] = reason_of(answer.reason);

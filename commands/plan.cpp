@@ -54,8 +54,8 @@ const char* second_name(Question q) {
 }
 
 // The work of a group, from the first and last value of each list: a `loss` group of plain
-// Erlang B is one recurrence per load up to its largest count, every other row (a model's `loss`
-// rows too) a search of its own.
+// Erlang B is one recurrence per load up to its largest count, taken up again at each row's
+// count, every other row (a model's `loss` rows too) a search of its own.
 std::uint64_t group_passes(Question q, const Group& group) {
   const Kind fk = first_kind(q);
   const Kind sk = second_kind(q);
@@ -66,17 +66,19 @@ std::uint64_t group_passes(Question q, const Group& group) {
           most, static_cast<std::uint64_t>(
                     std::max(firsts.at(fk, 0).count, firsts.at(fk, firsts.size() - 1).count)));
     }
-    return capped_product(group.second.size, most);
+    return capped_product(group.second.size, most) +
+           capped_product(group.rows(), Budget::kStepCost);
   }
   std::uint64_t passes = 0;
   for (const ValueList& firsts : group.first.lists) {
     for (const ValueList& seconds : group.second.lists) {
       const std::uint64_t rows =
           capped_product(firsts.size() * seconds.size(), group.model.repeats());
-      const std::uint64_t low = estimated_row_passes(q, firsts.at(fk, 0), seconds.at(sk, 0));
-      const std::uint64_t high = estimated_row_passes(q, firsts.at(fk, firsts.size() - 1),
-                                                      seconds.at(sk, seconds.size() - 1));
-      passes += capped_product(rows, model_row_passes(group.model, q, (low + high) / 2 + 1));
+      const std::uint64_t low =
+          model_row_passes(group.model, q, firsts.at(fk, 0), seconds.at(sk, 0));
+      const std::uint64_t high = model_row_passes(group.model, q, firsts.at(fk, firsts.size() - 1),
+                                                  seconds.at(sk, seconds.size() - 1));
+      passes += capped_product(rows, (low + high) / 2 + 1);
     }
   }
   return passes;
@@ -127,6 +129,10 @@ std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& 
       break;
   }
   return erlang::kLoadSearchRuns * static_cast<std::uint64_t>(first.count);
+}
+
+std::uint64_t estimated_row_runs(Question q) {
+  return q == Question::load ? kLoadSearchRuns : 1;
 }
 
 std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {

@@ -167,18 +167,21 @@ RowPlace place_of(const PlanData& plan, std::uint64_t row);
 // stream_rows with windows of at most window_rows rows (the recurrences of `loss` start again or
 // are carried at each window's start).
 bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,
-                            const std::function<bool(Table&&)>& sink);
+                            const std::function<bool(Table&&)>& sink, Budget* budget = nullptr);
 
-// An estimate of the passes of one row's calculation.
+// An estimate of the passes of one row's calculation, and the runs they come in.
 std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second);
+std::uint64_t estimated_row_runs(Question q);
 
 // The model of the arguments, its values read and checked against the rows' values; the
 // refusal names the option.
 std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question q,
                                             const ValueSequence& second);
 
-// The passes of a row under the model, from the plain estimate of the same row.
-std::uint64_t model_row_passes(const ModelPlan& model, Question q, std::uint64_t plain);
+// An estimate of the work of one row under the model, in the passes of a budget: the passes at
+// their cost, and a step for each run of them.
+std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& first,
+                               const Value& second);
 
 // The reasons that plain rows and model rows share, word for word.
 inline const std::string kReasonTooManyLines =
@@ -187,6 +190,7 @@ inline constexpr std::string_view kReasonOverflow = "overflow of the 48-bit arit
 
 // A model row's computed cells: lines or load, blocking and the model's columns, or the reason.
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,
-                       const Value& second, const Table& table, std::vector<Cell>& cells);
+                       const Value& second, const Table& table, std::vector<Cell>& cells,
+                       Budget* budget);
 
 }  // namespace commands

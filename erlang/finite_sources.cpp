@@ -29,6 +29,7 @@ realfields::Fields next_engset(realfields::Fields e, realfields::Fields beta, st
 // One row's sources, with the passes spent on it.
 struct Sourcing {
   FiniteSources model;
+  erlang::Budget* budget = nullptr;
   std::int64_t passes = 0;
   bool overflowed = false;  // a beta of one idle source so large that its traffic overflowed
 
@@ -37,46 +38,65 @@ struct Sourcing {
   // The first count at which the congestion is 0 for good: the factor of that pass is 0.
   std::int32_t never_blocking(bool time) const { return time ? sources() + 1 : sources(); }
 
+  // Counts the passes after count `from` up to `to`; false when the budget has ended.
+  bool charge(std::int32_t from, std::int32_t to) {
+    passes += to - from;
+    return erlang::charge_run(budget, from, to, kEngsetPassCost);
+  }
+
   // The congestion at lines for beta; empty on an overflow.
   std::optional<REAL> congestion(REAL beta, std::int32_t lines, bool time) {
     if (lines >= never_blocking(time)) return REAL{};
+    if (lines < 1 || !erlang::begin_run(budget)) return kOne;
     const realfields::Fields b = realfields::fields_of(beta);
     realfields::Fields e = kOneFields;
-    for (std::int32_t k = 1; k <= lines; ++k) {
+    std::int32_t charged = 0;
+    std::int32_t until = erlang::charge_point(budget, 0, lines);
+    for (std::int32_t k = 1;; ++k) {
       e = next_engset(e, b, never_blocking(time) - k, k);
       if (realfields::is_overflow(e)) {
-        passes += k;
+        charge(charged, k);
         return std::nullopt;
       }
+      if (k == until) [[unlikely]] {
+        if (!charge(charged, k)) return kOne;
+        if (k == lines) return realfields::real_of(e);
+        charged = k;
+        until = erlang::charge_point(budget, k, lines);
+      }
     }
-    passes += lines;
-    return realfields::real_of(e);
   }
 
   // The smallest count up to most whose congestion for beta is below loss, by one recurrence.
   std::optional<CountFound> scan(REAL beta, REAL loss, std::int32_t most, bool time) {
+    if (most < 1 || !erlang::begin_run(budget)) return std::nullopt;
     const realfields::Fields b = realfields::fields_of(beta);
     const realfields::Fields p = realfields::fields_of(loss);
     realfields::Fields e = kOneFields;
-    for (std::int32_t k = 1; k <= most; ++k) {
+    std::int32_t charged = 0;
+    std::int32_t until = erlang::charge_point(budget, 0, most);
+    for (std::int32_t k = 1;; ++k) {
       // From the pass whose factor is 0 on every congestion is 0, which is below every loss.
       if (k >= never_blocking(time)) {
-        passes += k;
+        charge(charged, k);
         return CountFound{k, REAL{}};
       }
       e = next_engset(e, b, never_blocking(time) - k, k);
       if (realfields::is_overflow(e)) {
-        passes += k;
+        charge(charged, k);
         overflowed = true;
         return std::nullopt;
       }
       if (realfields::cmp_fields(e, p) < 0) {
-        passes += k;
+        charge(charged, k);
         return CountFound{k, realfields::real_of(e)};
       }
+      if (k == until) [[unlikely]] {
+        if (!charge(charged, k) || k == most) return std::nullopt;
+        charged = k;
+        until = erlang::charge_point(budget, k, most);
+      }
     }
-    passes += most;
-    return std::nullopt;
   }
 
   // alpha = A / S, below 1 for a total traffic below S.
@@ -171,8 +191,9 @@ bool is_sourced_load(FiniteSources model, REAL load) {
 
 }  // namespace
 
-ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load) {
-  Sourcing row{model};
+ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load,
+                                 erlang::Budget* budget) {
+  Sourcing row{model, budget};
   if (!is_sourced_load(model, load) || !is_loss(loss))
     return answer_without(ModelReason::kOutOfRange, row);
   const std::optional<CountFound> found = row.lines_for(load, loss, kMostModelLines);
@@ -183,8 +204,9 @@ ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load) {
       .lines = found->lines, .load = load, .blocking = found->blocking, .passes = row.passes};
 }
 
-ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load) {
-  Sourcing row{model};
+ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load,
+                                erlang::Budget* budget) {
+  Sourcing row{model, budget};
   if (!is_sourced_load(model, load) || !is_lines(lines))
     return answer_without(ModelReason::kOutOfRange, row);
   const std::optional<REAL> b = row.blocking(load, lines);
@@ -195,8 +217,9 @@ ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL lo
 // The largest load whose lines answer is at most lines. Lines that block have a beta at which
 // the congestion meets the loss, and from it the estimate; with the total traffic the load stays
 // below S, so lines that never block take the largest five-digit load below S.
-ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss) {
-  Sourcing row{model};
+ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss,
+                                erlang::Budget* budget) {
+  Sourcing row{model, budget};
   if (!is_sourced_load(model, REAL{}) || !is_lines(lines) || !is_loss(loss))
     return answer_without(ModelReason::kOutOfRange, row);
   const bool blocks = lines < row.never_blocking(model.time_congestion);

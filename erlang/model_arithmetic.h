@@ -60,9 +60,9 @@ inline bool is_lines(std::int32_t lines) {
 // multiplier, the load, is fixed along a run: E(lines) for a load of 0 or more, from E(0) = 1.
 // E stays within [0, 1], so the product is at most the load and the sum at least 1: no pass
 // fails. Adds its passes to passes.
-inline REAL erlang_b(REAL load, std::int32_t lines, std::int64_t& passes) {
+inline REAL erlang_b(REAL load, std::int32_t lines, std::int64_t& passes, erlang::Budget* budget) {
   passes += lines;
-  return erlang::loss_of_lines(load, lines).blocking;
+  return erlang::loss_of_lines(load, lines, budget).blocking;
 }
 
 // A count of lines with its blocking.
@@ -74,8 +74,8 @@ struct CountFound {
 // The smallest count from 1 to most whose E falls below loss, pass by pass as ERLANGLINES;
 // empty when none up to most does.
 inline std::optional<CountFound> erlang_b_lines(REAL loss, REAL load, std::int32_t most,
-                                                std::int64_t& passes) {
-  const erlang::LinesAnswer answer = erlang::find_lines(loss, load, most);
+                                                std::int64_t& passes, erlang::Budget* budget) {
+  const erlang::LinesAnswer answer = erlang::find_lines(loss, load, most, budget);
   if (answer.outcome != erlang::Outcome::answered) {
     passes += most;
     return std::nullopt;

@@ -22,6 +22,11 @@
 inline constexpr std::int32_t kMostModelLines = erlang::kMostLines;
 inline constexpr std::int32_t kMostSources = erlang::kMostLines;
 
+// A pass of the finite-sources recurrence costs about twice the dearest pass of plain Erlang B
+// (two products and a quotient on values taken apart, against the fast pass): a budget counts
+// it so.
+inline constexpr std::uint64_t kEngsetPassCost = 2;
+
 struct Retries {
   REAL recall{};  // the share of blocked calls that retry, 0 <= R < 1
 };
@@ -56,19 +61,25 @@ struct ModelAnswer {
 
 // The ranges: R from 0 up to below 1, S from 1 to kMostSources, a loss above 0 and below 1, a
 // load of 0 or more (finite sources with the total traffic: below S), lines from 1 to
-// kMostModelLines. A value outside them gets kOutOfRange.
+// kMostModelLines. A value outside them gets kOutOfRange. Each question charges its passes to the
+// budget when given one (budget.h): an answer under a budget that has ended means nothing.
 
 // The smallest count of lines, 1 to kMostModelLines, whose blocking is below loss (strictly).
-ModelAnswer retries_lines(Retries model, REAL loss, REAL load);
-ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load);
+ModelAnswer retries_lines(Retries model, REAL loss, REAL load, erlang::Budget* budget = nullptr);
+ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load,
+                                 erlang::Budget* budget = nullptr);
 
 // The blocking that lines (1 to kMostModelLines) meet at load.
-ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load);
-ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load);
+ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load,
+                         erlang::Budget* budget = nullptr);
+ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load,
+                                erlang::Budget* budget = nullptr);
 
 // The largest load of five significant digits whose lines answer is at most lines: with u one
 // unit of its fifth digit, both read from their five-digit texts, lines(loss, load) <= lines and
 // lines(loss, load + u) > lines. For finite sources with the total traffic the load stays below
 // S; with beta of one idle source, lines that never block answer kAnyLoad.
-ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss);
-ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss);
+ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss,
+                         erlang::Budget* budget = nullptr);
+ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss,
+                                erlang::Budget* budget = nullptr);

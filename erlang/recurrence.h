@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "erlang/budget.h"
 #include "erlang/fast_pass.h"
 #include "numbers/realops.h"
 
@@ -63,15 +64,13 @@ struct Run {
   bool stopped;     // stop said so at at.v; otherwise the run reached last or met a fault
 };
 
-// Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
-// the run. The loop of every calculation but the dialogue's own search: the fast pass where it
-// applies, next_loss elsewhere.
+// Runs passes at.v + 1, at.v + 2, ... up to last (beyond at.v) for the load prepared for the
+// fast pass; after each, stop(v, ev) may end the run.
 template <typename Stop>
-inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop) {
+inline Run run_span(Fields load, const FastLoad& fast_load, Cursor at, std::int32_t last,
+                    Stop&& stop) {
   std::int32_t v = at.v;
   Fields ev = at.ev;
-  if (v >= last) return {{v, ev}, PassFault::none, false};
-  const FastLoad fast_load = prepare_load(load);
   for (;;) {
     // The same bits either way: next_loss takes the passes that the fast one leaves, with their
     // faults.
@@ -83,6 +82,28 @@ inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop) {
     }
     if (stop(v, ev)) return {{v, ev}, PassFault::none, true};
     if (v == last) return {{v, ev}, PassFault::none, false};
+  }
+}
+
+// Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
+// the run. The loop of every calculation but the dialogue's own search: the fast pass where it
+// applies, next_loss elsewhere.
+// With a budget it runs a chunk at a time, charging each, and ends, not stopped, when the budget
+// does.
+template <typename Stop>
+inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop,
+                      Budget* budget = nullptr) {
+  if (at.v >= last || !begin_run(budget)) return {at, PassFault::none, false};
+  const FastLoad fast_load = prepare_load(load);
+  if (budget == nullptr) return run_span(load, fast_load, at, last, stop);
+  for (;;) {
+    const std::int32_t until = charge_point(budget, at.v, last);
+    const Run run = run_span(load, fast_load, at, until, stop);
+    // A failed pass is a pass made.
+    const std::int32_t made = run.fault != PassFault::none ? run.at.v + 1 : run.at.v;
+    const bool more = charge_run(budget, at.v, made);
+    if (run.stopped || run.fault != PassFault::none || run.at.v == last || !more) return run;
+    at = run.at;
   }
 }
 

@@ -25,6 +25,7 @@ struct Offered {
 struct Retrying {
   REAL recall;
   REAL first;
+  erlang::Budget* budget = nullptr;
   std::int64_t passes = 0;
 
   // a * (1 - R * b) - A0 for b = B(a, lines): below 0 while a is below the total offered load.
@@ -36,7 +37,7 @@ struct Retrying {
   // The total offered load at lines and its blocking, to the last bit of a; empty when a would
   // pass the largest REAL. Without retries, or when R * B(A0) does not move A0, a is A0 itself.
   std::optional<Offered> at(std::int32_t lines) {
-    Offered low{first, erlang_b(first, lines, passes)};
+    Offered low{first, erlang_b(first, lines, passes, budget)};
     if (recall.iszero() || first.iszero()) return low;
     const REAL low_residual = residual(first, low.blocking);
     if (!below(low_residual, REAL{})) return low;
@@ -44,7 +45,7 @@ struct Retrying {
     Offered high{REALDIV(first, minus(kOne, recall)).value_or(kLargest), {}};
     REAL high_residual;
     for (;;) {
-      high.blocking = erlang_b(high.load, lines, passes);
+      high.blocking = erlang_b(high.load, lines, passes, budget);
       high_residual = residual(high.load, high.blocking);
       if (!below(high_residual, REAL{})) break;
       if (high.load == kLargest) return std::nullopt;
@@ -53,7 +54,7 @@ struct Retrying {
     // Each probe replaces the end of its side, so the ends' blockings are those of the last
     // probe on each side.
     const auto probe = [&](REAL a) {
-      const REAL b = erlang_b(a, lines, passes);
+      const REAL b = erlang_b(a, lines, passes, budget);
       const REAL r = residual(a, b);
       (below(r, REAL{}) ? low : high) = Offered{a, b};
       return r;
@@ -66,13 +67,14 @@ struct Retrying {
   // Plain Erlang B at A0 gives a lower bound (a is at least A0), and plain Erlang B at
   // A0 / (1 - R * loss), the total offered load of a row blocking just below the loss, the guess.
   std::optional<std::pair<std::int32_t, Offered>> lines_for(REAL loss, std::int32_t most) {
-    const std::optional<CountFound> plain = erlang_b_lines(loss, first, most, passes);
+    const std::optional<CountFound> plain = erlang_b_lines(loss, first, most, passes, budget);
     if (!plain) return std::nullopt;
     if (recall.iszero()) return std::pair{plain->lines, Offered{first, plain->blocking}};
     const std::optional<REAL> likely = REALDIV(first, minus(kOne, bounded(REALMUL(recall, loss))));
     std::int32_t guess = most;
     if (likely) {
-      if (const auto count = erlang_b_lines(loss, *likely, most, passes)) guess = count->lines;
+      if (const auto count = erlang_b_lines(loss, *likely, most, passes, budget))
+        guess = count->lines;
     }
     std::optional<std::pair<std::int32_t, Offered>> best;
     const auto blocks_below = [&](std::int32_t lines) {
@@ -97,9 +99,9 @@ ModelAnswer out_of_range() {
 
 }  // namespace
 
-ModelAnswer retries_lines(Retries model, REAL loss, REAL load) {
+ModelAnswer retries_lines(Retries model, REAL loss, REAL load, erlang::Budget* budget) {
   if (!is_recall(model) || !is_loss(loss) || !is_load(load)) return out_of_range();
-  Retrying row{model.recall, load};
+  Retrying row{model.recall, load, budget};
   ModelAnswer answer{.load = load};
   const auto found = row.lines_for(loss, kMostModelLines);
   answer.passes = row.passes;
@@ -113,9 +115,9 @@ ModelAnswer retries_lines(Retries model, REAL loss, REAL load) {
   return answer;
 }
 
-ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load) {
+ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load, erlang::Budget* budget) {
   if (!is_recall(model) || !is_lines(lines) || !is_load(load)) return out_of_range();
-  Retrying row{model.recall, load};
+  Retrying row{model.recall, load, budget};
   ModelAnswer answer{.lines = lines, .load = load};
   const std::optional<Offered> point = row.at(lines);
   answer.passes = row.passes;
@@ -131,11 +133,11 @@ ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load) {
 // The largest first attempts whose lines answer is at most lines. The estimate comes from the
 // load a at which plain Erlang B meets the loss: a row blocking exactly the loss has
 // A0 = a * (1 - R * loss).
-ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
+ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss, erlang::Budget* budget) {
   if (!is_recall(model) || !is_lines(lines) || !is_loss(loss)) return out_of_range();
   if (model.recall.iszero()) {
     // Plain Erlang B's own load search.
-    const erlang::LoadAnswer plain = erlang::find_load(loss, lines);
+    const erlang::LoadAnswer plain = erlang::find_load(loss, lines, budget);
     return ModelAnswer{.lines = lines,
                        .load = plain.load,
                        .blocking = plain.blocking,
@@ -143,7 +145,7 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
                        .passes = erlang::kLoadSearchRuns * lines};
   }
   std::int64_t passes = 0;
-  const auto excess = [&](REAL a) { return minus(erlang_b(a, lines, passes), loss); };
+  const auto excess = [&](REAL a) { return minus(erlang_b(a, lines, passes, budget), loss); };
   // Erlang B at N / (1 - loss) lines' worth of load is at least the loss.
   Probe high{REALDIV(INTTOREAL(lines), minus(kOne, loss)).value_or(kLargest), {}};
   for (high.residual = excess(high.x); below(high.residual, REAL{}) && high.x != kLargest;
@@ -153,7 +155,7 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
   const REAL estimate = bounded(REALMUL(plain, minus(kOne, bounded(REALMUL(model.recall, loss)))));
 
   const auto carried = [&](REAL first) {
-    Retrying row{model.recall, first};
+    Retrying row{model.recall, first, budget};
     const bool fits = row.lines_for(loss, lines).has_value();
     passes += row.passes;
     return fits;
@@ -165,7 +167,7 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss) {
     answer.passes = passes;
     return answer;
   }
-  Retrying row{model.recall, *found};
+  Retrying row{model.recall, *found, budget};
   const std::optional<Offered> point = row.at(lines);
   answer.passes = passes + row.passes;
   if (!point) {

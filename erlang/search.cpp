@@ -22,44 +22,46 @@ Outcome outcome_of(PassFault fault) {
   return Outcome::overflow;
 }
 
-LinesAnswer find_lines(REAL loss, REAL load, std::int32_t most) {
+LinesAnswer find_lines(REAL loss, REAL load, std::int32_t most, Budget* budget) {
   const Fields p = fields_of(loss);
-  const Run run = run_passes(fields_of(load), Cursor{}, most,
-                             [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; });
+  const Run run = run_passes(
+      fields_of(load), Cursor{}, most,
+      [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; }, budget);
   if (run.fault != PassFault::none) return {outcome_of(run.fault), 0, REAL{}};
   if (!run.stopped) return {Outcome::too_many_lines, 0, REAL{}};
   return {Outcome::answered, run.at.v, real_of(run.at.ev)};
 }
 
-LossAnswer loss_of_lines(REAL load, std::int32_t lines) {
-  const Run run =
-      run_passes(fields_of(load), Cursor{}, lines, [](std::int32_t, Fields) { return false; });
+LossAnswer loss_of_lines(REAL load, std::int32_t lines, Budget* budget) {
+  const Run run = run_passes(
+      fields_of(load), Cursor{}, lines, [](std::int32_t, Fields) { return false; }, budget);
   if (run.fault != PassFault::none) return {outcome_of(run.fault), REAL{}};
   return {Outcome::answered, real_of(run.at.ev)};
 }
 
-bool lines_at_most(REAL loss, REAL load, std::int32_t lines) {
+bool lines_at_most(REAL loss, REAL load, std::int32_t lines, Budget* budget) {
   const Fields p = fields_of(loss);
-  const Run run = run_passes(fields_of(load), Cursor{}, lines,
-                             [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; });
+  const Run run = run_passes(
+      fields_of(load), Cursor{}, lines,
+      [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; }, budget);
   return run.stopped;
 }
 
 // Bisection over the five-digit grid: the lowest load takes 1 line, at most any count, and the
 // highest more than any count; each step keeps one load of each kind, until they are neighbours.
-LoadAnswer find_load(REAL loss, std::int32_t lines) {
+LoadAnswer find_load(REAL loss, std::int32_t lines, Budget* budget) {
   std::int64_t low = 0;
   std::int64_t high = kGridTop;
   while (high - low > 1) {
     const std::int64_t middle = low + (high - low) / 2;
-    if (lines_at_most(loss, grid_load(middle), lines)) {
+    if (lines_at_most(loss, grid_load(middle), lines, budget)) {
       low = middle;
     } else {
       high = middle;
     }
   }
   const REAL found = grid_load(low);
-  const LossAnswer blocking = loss_of_lines(found, lines);
+  const LossAnswer blocking = loss_of_lines(found, lines, budget);
   return {blocking.outcome, std::string(grid_text(low).view()), found, blocking.blocking};
 }
 

@@ -1,6 +1,7 @@
 // The calculations beyond the dialogue's search, on the same recurrence (recurrence.h): the
 // number of lines with a count up to a million, the loss of a number of lines, and the largest
-// load a number of lines takes. None of them traps: a failed pass is part of the answer.
+// load a number of lines takes. None of them traps: a failed pass is part of the answer. Each
+// takes a budget (budget.h) that it charges; an answer is meaningful only while it has not ended.
 #pragma once
 
 #include <bit>
@@ -33,18 +34,19 @@ struct LinesAnswer {
   std::int32_t lines = 0;
   REAL blocking{};  // E(lines) when answered
 };
-LinesAnswer find_lines(REAL loss, REAL load, std::int32_t most = kMostLines);
+LinesAnswer find_lines(REAL loss, REAL load, std::int32_t most = kMostLines,
+                       Budget* budget = nullptr);
 
 // E(lines) for the load, lines from 1 up.
 struct LossAnswer {
   Outcome outcome = Outcome::answered;
   REAL blocking{};
 };
-LossAnswer loss_of_lines(REAL load, std::int32_t lines);
+LossAnswer loss_of_lines(REAL load, std::int32_t lines, Budget* budget = nullptr);
 
 // Whether find_lines(loss, load) gives at most lines (a search that ends above it, or fails,
 // does not), in at most lines passes.
-bool lines_at_most(REAL loss, REAL load, std::int32_t lines);
+bool lines_at_most(REAL loss, REAL load, std::int32_t lines, Budget* budget = nullptr);
 
 // The largest load A of five significant digits for which find_lines(loss, A) <= lines while
 // find_lines(loss, A + u) > lines, u one unit in A's fifth digit; both read by TEXTTOREAL from
@@ -55,7 +57,7 @@ struct LoadAnswer {
   REAL load{};       // TEXTTOREAL(text)
   REAL blocking{};   // E(lines) at that load
 };
-LoadAnswer find_load(REAL loss, std::int32_t lines);
+LoadAnswer find_load(REAL loss, std::int32_t lines, Budget* budget = nullptr);
 
 // The runs of find_load at most, each of up to lines passes: one per halving of the five-digit
 // grid, and one more for the loss at the answer (24).

@@ -72,11 +72,6 @@ std::optional<Response> take_model(const QueryPair& pair, commands::ModelArgumen
   return std::nullopt;
 }
 
-std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit) {
-  return "the request asks for " + std::to_string(asked) + " " + std::string(what) +
-         ", more than the " + std::to_string(limit) + " one request may take";
-}
-
 // "=5": a value without a parameter's name. The body names the empty parameter, as every
 // refusal of a parameter does.
 Response nameless(std::string_view value) {
@@ -88,7 +83,12 @@ Response nameless(std::string_view value) {
 
 }  // namespace
 
-Outcome api(Question question, std::span<const QueryPair> query) {
+std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit) {
+  return "the request asks for " + std::to_string(asked) + " " + std::string(what) +
+         ", more than the " + std::to_string(limit) + " one request may take";
+}
+
+Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t max_passes) {
   const Api& entry = api_for(question);
   Arguments arguments;
   arguments.question = question;
@@ -129,8 +129,8 @@ Outcome api(Question question, std::span<const QueryPair> query) {
   if (plan.row_count() > kMaxRows) {
     return error_response(413, too_large("rows", plan.row_count(), kMaxRows));
   }
-  if (plan.estimated_passes() > kMaxPasses) {
-    return error_response(413, too_large("passes", plan.estimated_passes(), kMaxPasses));
+  if (plan.estimated_passes() > max_passes) {
+    return error_response(413, too_large("passes", plan.estimated_passes(), max_passes));
   }
   return Calculation{std::move(plan), format, entry.name};
 }

@@ -3,7 +3,10 @@
 // of the handler uses the two steps too, to leave out the calculations that take long.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -26,8 +29,15 @@ using Outcome = std::variant<Response, Calculation>;
 // Everything but the rows: an answer, or the calculation that makes it.
 Outcome route(const Request& request, const Site& site);
 
-// The rows of a calculation, written in its format.
+// The rows of a calculation, written in its format, computed within the budget: a 413 when the
+// budget runs out on the way, its rows not sent; nothing when it was stopped from outside.
+std::optional<Response> answer(const Calculation& calculation, commands::Budget& budget);
+
+// The same within a budget of its own, of the passes one request may take.
 Response answer(const Calculation& calculation);
+
+// The message of a 413: the request asks for more of what than the limit.
+std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit);
 
 // A JSON error response; members after "error" as given.
 Response error_response(unsigned status, std::string_view message, std::string_view parameter = {},
@@ -37,7 +47,12 @@ Response error_response(unsigned status, std::string_view message, std::string_v
 // sniffing of types, and no caching unless the response says otherwise.
 void add_common_headers(Response& response);
 
-// The API's own route handler: the query of /api/NAME to an outcome.
-Outcome api(commands::Question question, std::span<const QueryPair> query);
+// The API's own route handler: the query of /api/NAME to an outcome, refused with 413 beyond the
+// passes one request may take.
+Outcome api(commands::Question question, std::span<const QueryPair> query,
+            std::uint64_t max_passes);
+
+// The passes one request to the site may take.
+std::uint64_t passes_allowed(const Site& site);
 
 }  // namespace server

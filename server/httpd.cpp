@@ -33,6 +33,7 @@ struct Exchange {
   bool after_stop = false;  // begun on a kept-alive connection after a stop began
   std::mutex mutex;
   std::optional<Response> response;  // a worker's answer, waiting for the resume
+  bool abandoned = false;            // its client went while it was suspended
 };
 
 class HttpServer final : public Server {
@@ -40,7 +41,9 @@ class HttpServer final : public Server {
   HttpServer(const Options& options, Listening listening)
       : site_(options.site),
         socket_(listening.socket),
-        workers_(std::in_place, options.workers),
+        workers_(
+            std::in_place, options.workers,
+            options.compute_deadline.count() != 0 ? options.compute_deadline : kComputeDeadline),
         connections_(options.connections != 0 ? options.connections : connection_limit(),
                      [this](int socket, const sockaddr* from, socklen_t size) {
                        return MHD_add_connection(daemon_, socket, from, size) == MHD_YES;
@@ -166,6 +169,7 @@ class HttpServer final : public Server {
     std::optional<Response> ready;
     {
       std::lock_guard lock(exchange->mutex);
+      if (exchange->abandoned) return MHD_NO;  // closes the connection
       ready = std::move(exchange->response);
     }
     return ready ? send(connection, *ready) : MHD_YES;
@@ -182,17 +186,32 @@ class HttpServer final : public Server {
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
     if (workers_gone_) return send(connection, stopping_response());
-    MHD_suspend_connection(connection);
-    workers_->submit(
-        [connection, exchange, calculation = std::get<Calculation>(std::move(outcome))] {
-          Response response = answer(calculation);
-          {
-            std::lock_guard lock(exchange->mutex);
-            exchange->response = std::move(response);
-          }
-          MHD_resume_connection(connection);
-        });
-    return MHD_YES;
+    auto& calculation = std::get<Calculation>(outcome);
+    const Size size =
+        calculation.plan.estimated_passes() < kSmallPasses ? Size::small : Size::large;
+    // While the connection is suspended the library does not see its client hang up: the
+    // workers' watch looks at the socket itself.
+    auto task = std::make_shared<Task>(
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd,
+        passes_allowed(site_));
+    task->estimate = calculation.plan.estimated_passes();
+    task->compute = [exchange, calculation = std::move(calculation)](Task& task) {
+      // Stopped from outside: past the deadline, or its client gone, when nothing is sent.
+      std::optional<Response> response = answer(calculation, task.budget);
+      if (!response) response = overdue_response();
+      std::lock_guard lock(exchange->mutex);
+      exchange->response = std::move(response);
+    };
+    task->deliver = [connection, exchange](Task& task) {
+      {
+        std::lock_guard lock(exchange->mutex);
+        exchange->abandoned = task.stopped.load() == StopReason::client_gone;
+      }
+      MHD_resume_connection(connection);
+    };
+    const bool taken = workers_->submit(size, std::move(task),
+                                        [connection] { MHD_suspend_connection(connection); });
+    return taken ? MHD_YES : send(connection, busy_response());
   }
 
   // The request from its head, which the library parsed in place (see head.h).
@@ -248,6 +267,21 @@ class HttpServer final : public Server {
   static Response stopping_response() {
     Response response = error_response(503, "the server is stopping");
     response.headers.emplace_back("Connection", "close");
+    add_common_headers(response);
+    return response;
+  }
+
+  // A calculation refused because the workers' queue for its size is full.
+  static Response busy_response() {
+    Response response = error_response(503, "the server is busy: try again in a moment");
+    response.headers.emplace_back("Retry-After", "1");
+    add_common_headers(response);
+    return response;
+  }
+
+  // A calculation stopped at the deadline.
+  static Response overdue_response() {
+    Response response = error_response(503, "the calculation ran past its deadline");
     add_common_headers(response);
     return response;
   }

@@ -31,5 +31,16 @@ inline constexpr std::chrono::seconds kHeadDeadline{10};
 inline constexpr std::chrono::seconds kDrainBound{5};
 // Calculation workers at most (-j).
 inline constexpr unsigned kMaxWorkers = 1024;
+// A calculation estimated below this many passes (about 10 ms) is small: one worker takes only
+// small ones.
+inline constexpr std::uint64_t kSmallPasses = kMaxPasses / 100;
+// Calculations of each size that may wait for a worker, for each worker; more are refused at
+// once with 503.
+inline constexpr unsigned kWaitingPerWorker = 2;
+// A calculation still computing after this long is stopped and answered 503: only a budget
+// estimated wrong lets one take so long.
+inline constexpr std::chrono::seconds kComputeDeadline{10};
+// How often the workers' watch looks for clients gone and calculations past the deadline.
+inline constexpr std::chrono::milliseconds kWatchEvery{50};
 
 }  // namespace server

@@ -108,7 +108,7 @@ Outcome dispatch(const Request& request, const Site& site) {
     if (from_another_site(request, site)) {
       return error_response(403, "this server answers its API only for its own page");
     }
-    return api(route.question, request.query);
+    return api(route.question, request.query, passes_allowed(site));
   }
   return page_file(path);
 }
@@ -143,8 +143,14 @@ Outcome route(const Request& request, const Site& site) {
   return outcome;
 }
 
-Response answer(const Calculation& calculation) {
-  const commands::Table table = commands::compute_rows(calculation.plan, 1);
+std::optional<Response> answer(const Calculation& calculation, commands::Budget& budget) {
+  const commands::Table table = commands::compute_rows(calculation.plan, 1, &budget);
+  if (budget.exceeded()) {
+    Response refused = error_response(413, too_large("passes", budget.spent(), budget.limit()));
+    add_common_headers(refused);
+    return refused;
+  }
+  if (budget.ended()) return std::nullopt;
   Response response;
   if (calculation.format == Format::csv) {
     response.content_type = "text/csv; charset=utf-8";
@@ -165,9 +171,21 @@ Response answer(const Calculation& calculation) {
   return response;
 }
 
+std::uint64_t passes_allowed(const Site& site) {
+  return site.max_passes != 0 ? site.max_passes : kMaxPasses;
+}
+
+Response answer(const Calculation& calculation) {
+  commands::Budget budget(kMaxPasses);
+  return *answer(calculation, budget);
+}
+
 Response respond(const Request& request, const Site& site) {
   Outcome outcome = route(request, site);
-  if (auto* calculation = std::get_if<Calculation>(&outcome)) return answer(*calculation);
+  if (auto* calculation = std::get_if<Calculation>(&outcome)) {
+    commands::Budget budget(passes_allowed(site));
+    return *answer(*calculation, budget);
+  }
   return std::get<Response>(std::move(outcome));
 }
 

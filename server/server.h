@@ -4,6 +4,7 @@
 // handler on its own, from a request's method, target, query and Host to the whole response.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ struct Site {
   std::uint16_t port = 8080;
   // Set while the address is a loopback one: only Host names of this machine are answered.
   bool check_host = true;
+  // Passes one request may take; 0 for the server's own limit (a test may ask for another).
+  std::uint64_t max_passes = 0;
 };
 
 // One name=value of a request's query, decoded ('+' a space, %XX a byte); a name without '='
@@ -70,6 +73,8 @@ struct Options {
   unsigned workers = 1;  // calculations at once, 1 to 1024
   // Connections at once; 0: the server's own limit, or what the open-file limit allows.
   unsigned connections = 0;
+  // How long a calculation may compute before it is stopped; 0 for the server's own deadline.
+  std::chrono::seconds compute_deadline{0};
 };
 
 // A listening server with its event loop and its calculation workers.

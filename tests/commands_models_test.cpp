@@ -184,6 +184,36 @@ TEST(commands_models, WorkIsEstimatedPerModelRow) {
   }
 }
 
+// The estimate is of the passes that the rows charge to a budget, within a small factor: the
+// finite sources' passes at their cost, the lines of one idle source's traffic those of the
+// traffic all the sources offer (near S for a large beta), none beyond S lines.
+TEST(commands_models, TheEstimateFollowsTheWork) {
+  const struct {
+    Question q;
+    std::vector<std::string> first, second;
+    ModelArguments model;
+  } cases[] = {
+      {Question::lines, {"0.01"}, {"1000"}, sources("1000000", true)},
+      {Question::lines, {"0.01"}, {"0.5:5:0.5"}, sources("300", true)},
+      {Question::lines, {"0.01"}, {"10:290:10"}, sources("300")},
+      {Question::lines, {"0.01"}, {"75"}, sources("300", false, true)},
+      {Question::loss, {"88"}, {"75"}, sources("300")},
+      {Question::loss, {"100"}, {"0.4"}, sources("300", true)},
+      {Question::load, {"88"}, {"0.01"}, sources("300", false, true)},
+      {Question::load, {"88"}, {"0.01"}, sources("300", true)},
+      {Question::lines, {"0.01"}, {"1:100:1"}, recall("0.5")},
+      {Question::loss, {"1:100:1"}, {"50"}, recall("0.5")},
+      {Question::load, {"1:100:1"}, {"0.01"}, recall("0.5")},
+  };
+  for (const auto& c : cases) {
+    const Plan planned = std::get<Plan>(plan(c.q, c.first, c.second, c.model));
+    commands::Budget budget(std::uint64_t{1} << 60);
+    commands::compute_rows(planned, 1, &budget);
+    EXPECT_LE(budget.spent(), 2 * planned.estimated_passes()) << c.first[0] << " " << c.second[0];
+    EXPECT_GE(8 * budget.spent(), planned.estimated_passes()) << c.first[0] << " " << c.second[0];
+  }
+}
+
 TEST(commands_models, RowsAndColumns) {
   // Rows come share by share, each with every loss and load.
   EXPECT_EQ(text_of(Question::lines, {"0.03"}, {"5.5", "10"}, recall("0:50%:0.25")),

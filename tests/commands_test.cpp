@@ -206,9 +206,13 @@ TEST(commands_plan, sizes_are_known_before_the_work) {
   EXPECT_EQ(huge.row_count(), 1'000'000'000'000u);  // planned at once, nothing expanded
   const Plan loads = plan_of(Question::load, {"15", "1:3:1"}, {"1%"});
   EXPECT_EQ(loads.row_count(), 4u);
-  EXPECT_EQ(loads.estimated_passes(), 24u * (15 + 1 + 2 + 3) + 4);
-  // A range of counts at one load is one recurrence, up to its largest count.
-  EXPECT_EQ(plan_of(Question::loss, {"1:10000:1"}, {"10", "20"}).estimated_passes(), 20000u);
+  // Each run of passes comes with a step of its search, as the budget charges it.
+  constexpr std::uint64_t kStep = commands::Budget::kStepCost;
+  EXPECT_EQ(loads.estimated_passes(), 24u * (15 + 1 + 2 + 3) + 4 + 4 * 24 * kStep);
+  // A range of counts at one load is one recurrence, up to its largest count, taken up again at
+  // each row.
+  EXPECT_EQ(plan_of(Question::loss, {"1:10000:1"}, {"10", "20"}).estimated_passes(),
+            20000u + 20000 * kStep);
 
   const struct {
     Arguments args;
@@ -291,6 +295,57 @@ TEST(commands_rows, a_sink_that_fails_stops_the_work) {
   std::size_t blocks = 0;
   EXPECT_FALSE(commands::stream_rows(plan, 4, [&](commands::Table&&) { return ++blocks < 2; }));
   EXPECT_EQ(blocks, 2u);
+}
+
+// Under an ample budget the rows are those without one, on one thread and on many. A budget that
+// runs out ends the rows within a chunk of passes of its limit, at the same count each time on
+// one thread, and a budget stopped from outside ends them before any pass.
+TEST(commands_rows, a_budget_ends_the_rows) {
+  const Plan plans[] = {
+      plan_of(Question::lines, {"1%", "0.1%"}, {"0:300:7.5", "2000000", "33000"}),
+      plan_of(Question::loss, {"1:60:1", "30", "5"}, {"0", "12.5", "1E30"}),
+      plan_of(Question::load, {"1:40:3", "15"}, {"1%", "0.5"}),
+  };
+  for (const Plan& plan : plans) {
+    for (const unsigned threads : {1u, 4u}) {
+      commands::Budget ample(std::uint64_t{1} << 60);
+      EXPECT_EQ(commands::compute_rows(plan, threads, &ample).rows,
+                commands::compute_rows(plan, 1).rows);
+      EXPECT_FALSE(ample.ended());
+    }
+  }
+  const Plan large[] = {
+      plan_of(Question::lines, {"1%"}, {"1:100000:1"}),
+      plan_of(Question::loss, {"1000000"}, {"1:100000:1"}),
+      plan_of(Question::load, {"1000000"}, {"1%", "2%"}),
+  };
+  constexpr std::uint64_t kLimit = 3'000'000;
+  for (const Plan& plan : large) {
+    std::uint64_t spent = 0;
+    for (int run = 0; run < 2; ++run) {
+      commands::Budget budget(kLimit);
+      std::size_t rows = 0;
+      EXPECT_FALSE(commands::stream_rows(
+          plan, 1,
+          [&](commands::Table&& block) {
+            rows += block.rows.size();
+            return true;
+          },
+          &budget));
+      EXPECT_TRUE(budget.exceeded());
+      EXPECT_LE(budget.spent(), kLimit + commands::Budget::kChunk);
+      EXPECT_LT(rows, plan.row_count());
+      if (run == 1) {
+        EXPECT_EQ(budget.spent(), spent);
+      }
+      spent = budget.spent();
+    }
+    commands::Budget stopped(kLimit);
+    stopped.stop();
+    EXPECT_FALSE(commands::stream_rows(
+        plan, 4, [](commands::Table&&) { return true; }, &stopped));
+    EXPECT_EQ(stopped.spent(), 0u);
+  }
 }
 
 // A table of the writers' own: an extra column before reason, a reason with a comma and a

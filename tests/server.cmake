@@ -7,6 +7,10 @@ add_executable(server_api_test ${CMAKE_CURRENT_LIST_DIR}/server_api_test.cpp)
 target_link_libraries(server_api_test PRIVATE erlang_lines::server http_client GTest::gtest_main)
 gtest_discover_tests(server_api_test)
 
+add_executable(server_workers_test ${CMAKE_CURRENT_LIST_DIR}/server_workers_test.cpp)
+target_link_libraries(server_workers_test PRIVATE erlang_lines::server http_client GTest::gtest_main)
+gtest_discover_tests(server_workers_test PROPERTIES TIMEOUT 120)
+
 add_executable(server_process_test ${CMAKE_CURRENT_LIST_DIR}/server_process_test.cpp)
 target_link_libraries(server_process_test PRIVATE http_client GTest::gtest_main)
 target_compile_definitions(

@@ -201,10 +201,20 @@ TEST_F(server_api, requests_too_large_are_refused_before_any_work) {
            "{\"error\": \"the request asks for 10002 rows, more than the 10000 one request may "
            "take\"}\n"},
           {"/api/lines?loss=0.01&load=1:9900:1", 413, kJson,
-           "{\"error\": \"the request asks for 51093900 passes, more than the 50000000 one "
+           "{\"error\": \"the request asks for 51727500 passes, more than the 50000000 one "
            "request may take\"}\n"},
           {"/api/lines?loss=0.0001:0.0099:0.0001&load=1000000", 413, kJson,
-           "{\"error\": \"the request asks for 99000099 passes, more than the 50000000 one "
+           "{\"error\": \"the request asks for 99006435 passes, more than the 50000000 one "
+           "request may take\"}\n"},
+          // Finite sources: one idle source's traffic of 1000 E from a million sources needs some
+          // 999,000 lines, and the time congestion near the sources' total many recurrences of
+          // nearly a million passes each.
+          {"/api/lines?loss=0.01&load=1000:1999.9:0.1&sources=1000000&per_idle_source=1", 413,
+           kJson,
+           "{\"error\": \"the request asks for 20000650000 passes, more than the 50000000 one "
+           "request may take\"}\n"},
+          {"/api/lines?loss=0.01&load=999999&sources=1000000&time_congestion=1", 413, kJson,
+           "{\"error\": \"the request asks for 80002561 passes, more than the 50000000 one "
            "request may take\"}\n"},
       },
       get);

@@ -1,7 +1,8 @@
 // `erlang-lines serve` as a whole process: its address line, the stop on a signal that lets a
 // request under way finish, the second Ctrl-C, what it says when it cannot listen, and idle
-// clients that do not starve the others.
+// clients and large requests that do not starve the others.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -268,6 +269,37 @@ TEST(server_process, an_ipv4_address_written_as_ipv6_is_that_address) {
     EXPECT_EQ(server.wait(), 0);
     EXPECT_EQ(server.error_text(), "") << "a loopback address: no warning";
   }
+}
+
+// With -j 1 a second worker takes the small requests: one asked after four large ones, which the
+// one worker for large requests takes in turn, is answered before the last of them.
+TEST(server_process, with_one_worker_a_small_request_still_goes_first) {
+  auto server = serve({"--port", "0", "-j", "1"});
+  ASSERT_FALSE(server.address_line().empty());
+  std::vector<int> large;
+  for (int i = 0; i < 4; ++i) {
+    const int fd = http::connect_to(server.port());
+    ASSERT_GE(fd, 0);
+    const std::string request = slow_request(server.port());
+    ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    large.push_back(fd);
+  }
+  const auto small =
+      http::exchange(server.port(), http::get("/api/lines?loss=0.01&load=10", server.port()), 30s);
+  pollfd last{large.back(), POLLIN, 0};
+  const bool last_answered = poll(&last, 1, 0) > 0;
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->status, 200);
+  EXPECT_FALSE(last_answered);
+  for (const int fd : large) {
+    std::string bytes;
+    EXPECT_TRUE(http::read_until_closed(fd, bytes, 30s));
+    EXPECT_EQ(bytes.rfind("HTTP/1.1 200", 0), 0u);
+    close(fd);
+  }
+  server.signal(SIGTERM);
+  EXPECT_EQ(server.wait(), 0);
 }
 
 TEST(server_process, idle_connections_do_not_starve_a_request) {

@@ -1,0 +1,193 @@
+// The page server's workers over loopback, each test against a server of its own: a small
+// request answered while every other worker computes a large one, a client that hangs up freeing
+// its worker, the bounded queue, the pass budget that stops a calculation and the deadline
+// behind it. A budget far above the server's own lets a calculation run for minutes, so that only
+// the server's own stop can end it within a test's guard.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/server.h"
+#include "tests/http_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Some 20,000 million passes: minutes of one core.
+constexpr std::string_view kLong =
+    "/api/lines?loss=0.01&load=1000:1999.9:0.1&sources=1000000&per_idle_source=1";
+constexpr std::string_view kSmall = "/api/lines?loss=0.01&load=10";
+// Large by its estimate, and done in well under a second.
+constexpr std::string_view kLargeish = "/api/lines?loss=0.01&load=1:3000:1";
+constexpr std::uint64_t kAmple = 1'000'000'000'000;
+
+// A deadline far off, unless the test is of the deadline: only the server's other stops end a
+// long request within the guards.
+std::unique_ptr<server::Server> start(unsigned workers, std::uint64_t max_passes,
+                                      std::chrono::seconds deadline = 600s) {
+  server::Options options;
+  options.site.port = 0;
+  options.site.max_passes = max_passes;
+  options.workers = workers;
+  options.compute_deadline = deadline;
+  auto started = server::Server::start(options);
+  if (auto* reason = std::get_if<std::string>(&started)) {
+    ADD_FAILURE() << *reason;
+    return nullptr;
+  }
+  return std::move(std::get<std::unique_ptr<server::Server>>(started));
+}
+
+// A request sent on a connection of its own, whose reply is read later; hung up at the end.
+class Pending {
+ public:
+  Pending(std::uint16_t port, std::string_view target) : fd_(http::connect_to(port)) {
+    EXPECT_GE(fd_, 0);
+    const std::string request = http::get(target, port);
+    EXPECT_EQ(send(fd_, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+  }
+  ~Pending() { hang_up(); }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+
+  // Whether the server has written or closed anything yet.
+  bool answered() const {
+    pollfd watched{fd_, POLLIN, 0};
+    return poll(&watched, 1, 0) > 0;
+  }
+  std::optional<http::Reply> reply(std::chrono::milliseconds guard = 30s) {
+    std::string bytes;
+    if (!http::read_until_closed(fd_, bytes, guard)) return std::nullopt;
+    return http::parse_reply(bytes);
+  }
+  void hang_up() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+std::vector<std::unique_ptr<Pending>> begin_requests(std::uint16_t port, std::string_view target,
+                                                     int count) {
+  std::vector<std::unique_ptr<Pending>> requests;
+  for (int i = 0; i < count; ++i) requests.push_back(std::make_unique<Pending>(port, target));
+  return requests;
+}
+
+std::optional<http::Reply> get(std::uint16_t port, std::string_view target) {
+  return http::exchange(port, http::get(target, port), 30s);
+}
+
+// With three workers: two take the first two long requests and the third waits; the worker kept
+// for small requests answers the small one while all three are still under way.
+TEST(server_workers, a_small_request_is_answered_while_every_other_worker_is_busy) {
+  const auto server = start(3, kAmple);
+  ASSERT_TRUE(server);
+  const auto large = begin_requests(server->port(), kLong, 3);
+  std::this_thread::sleep_for(200ms);  // let them be taken first
+  const auto reply = get(server->port(), kSmall);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body.rfind("{\"rows\": [{\"loss\":\"0.01\",\"load\":\"10\",\"lines\":18", 0),
+            0u);
+  for (const auto& request : large) EXPECT_FALSE(request->answered());
+}
+
+// Two long requests whose clients hang up, on the one worker that takes large requests: the one
+// under way stops, the one waiting leaves its queue, and the next large request is served.
+TEST(server_workers, a_client_that_hangs_up_frees_its_worker) {
+  const auto server = start(2, kAmple);
+  ASSERT_TRUE(server);
+  auto large = begin_requests(server->port(), kLong, 2);
+  std::this_thread::sleep_for(200ms);
+  for (const auto& request : large) request->hang_up();
+  const auto reply = get(server->port(), kLargeish);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+}
+
+// Two workers, one of them for large requests: one large under way and four waiting at most;
+// the rest are refused at once with 503 and Retry-After, while small requests have their own
+// queue and are still answered.
+TEST(server_workers, beyond_the_queue_a_request_is_refused_at_once) {
+  const auto server = start(2, kAmple);
+  ASSERT_TRUE(server);
+  const auto large = begin_requests(server->port(), kLong, 7);
+  std::vector<Pending*> refused;
+  for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+       refused.size() < 2 && std::chrono::steady_clock::now() < deadline;) {
+    refused.clear();
+    for (const auto& request : large) {
+      if (request->answered()) refused.push_back(request.get());
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_GE(refused.size(), 2u);
+  for (Pending* request : refused) {
+    const auto reply = request->reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->header("retry-after"), "1");
+    EXPECT_EQ(reply->header("content-type"), "application/json");
+    EXPECT_EQ(reply->body, "{\"error\": \"the server is busy: try again in a moment\"}\n");
+  }
+  std::size_t waiting = 0;
+  for (const auto& request : large) waiting += request->answered() ? 0 : 1;
+  EXPECT_GE(waiting, 4u);
+  const auto small = get(server->port(), kSmall);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->status, 200);
+}
+
+// Under a budget of two million passes: a request estimated within it that takes more is
+// stopped by its budget and answered 413 with the passes it had taken, the same each time, and
+// without its rows; one estimated beyond it is refused before any work.
+TEST(server_workers, the_budget_stops_a_calculation_that_takes_more) {
+  const auto server = start(2, 2'000'000);
+  ASSERT_TRUE(server);
+  const std::string target = "/api/lines?loss=0.01&load=9999.9&sources=10000&time_congestion=1";
+  const auto first = get(server->port(), target);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 413);
+  EXPECT_EQ(first->header("content-type"), "application/json");
+  const std::string opening = "{\"error\": \"the request asks for ";
+  const std::string closing = " passes, more than the 2000000 one request may take\"}\n";
+  ASSERT_EQ(first->body.rfind(opening, 0), 0u) << first->body;
+  ASSERT_GT(first->body.size(), opening.size() + closing.size());
+  EXPECT_EQ(first->body.substr(first->body.size() - closing.size()), closing);
+  const std::string asked =
+      first->body.substr(opening.size(), first->body.size() - opening.size() - closing.size());
+  EXPECT_GT(std::stoull(asked), 2'000'000u);
+  const auto again = get(server->port(), target);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, first->body);
+
+  const auto estimated = get(server->port(), kLargeish);
+  ASSERT_TRUE(estimated);
+  EXPECT_EQ(estimated->status, 413);
+  EXPECT_EQ(estimated->body.rfind(opening, 0), 0u);
+}
+
+// The deadline is the backstop behind a budget estimated wrong: here no budget stops the long
+// request, and the deadline of one second does, with 503.
+TEST(server_workers, a_calculation_past_its_deadline_is_answered_503) {
+  const auto server = start(2, kAmple, 1s);
+  ASSERT_TRUE(server);
+  const auto reply = get(server->port(), kLong);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 503);
+  EXPECT_EQ(reply->body, "{\"error\": \"the calculation ran past its deadline\"}\n");
+}
+
+}  // namespace
