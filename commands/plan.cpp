@@ -132,7 +132,7 @@ std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& 
 }
 
 std::uint64_t estimated_row_runs(Question q) {
-  return q == Question::load ? kLoadSearchRuns : 1;
+  return q == Question::load ? erlang::kLoadSearchRuns : 1;
 }
 
 std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
