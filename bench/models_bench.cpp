@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "erlang/models.h"
+#include "erlang/finite_sources.h"
+#include "erlang/retries.h"
 #include "numbers/numtext.h"
 
 namespace {

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,15 +28,11 @@ enum class Question { lines, loss, load };
 using erlang::kMostLines;
 inline constexpr unsigned kMostThreads = 1024;
 
-// The loss model, plain Erlang B unless one of these is given. Retries: a share R of the
-// blocked calls retries at once, the load being the first attempts. Finite sources: S sources,
-// the load the total traffic they offer (below S) or, per idle source, the traffic of one idle
-// source; the blocking their call congestion or their time congestion.
+// The options of a loss model as given, by their names (model.h): the text of each value, and
+// the switches that are on. Plain Erlang B unless a model's first option is given.
 struct ModelArguments {
-  std::optional<std::string> recall;   // R, 0 up to below 1, may be a range or a percentage
-  std::optional<std::string> sources;  // S, a whole number from 1 to kMostLines
-  bool per_idle_source = false;
-  bool time_congestion = false;
+  std::map<std::string, std::string, std::less<>> values;
+  std::set<std::string, std::less<>> switches;
 };
 
 // One calculation's values as text, exactly as the command line (or a query string) gives them.
@@ -68,8 +66,7 @@ struct Column {
 using Cell = std::optional<std::string>;
 
 // Rows of cells, one cell per column in the order of the columns: loss, load, lines, blocking,
-// the model's columns (retries: recall and offered, the total offered load; finite sources:
-// sources) and reason.
+// the model's own columns (model.h) and reason.
 struct Table {
   std::vector<Column> columns;
   std::vector<std::vector<Cell>> rows;

@@ -44,11 +44,18 @@ class Output {
 
   // The printer's statements have all gone out while its code stays 0.
   bool printed() {
-    if (INOUTRES != 0 && !failed_) {
-      failed_ = true;
-      reason_ = "the printer failed (code " + std::to_string(INOUTRES) + ")";
-    }
+    if (INOUTRES != 0) failed_ = true;
     return !failed_;
+  }
+
+  // Ends the printout, failed or not, so that a failing lp has ended and said why; then the
+  // printer's failure in words.
+  void finish_printing() {
+    const std::uint16_t finished = finish_printout();
+    if (finished != 0 && INOUTRES == 0) set_inoutres(finished);
+    if (INOUTRES == 0) return;
+    failed_ = true;
+    reason_ = platform::printer_failure(INOUTRES);
   }
 
   bool failed() const { return failed_; }
@@ -79,7 +86,7 @@ int write_rows(const Options& o, const Plan& plan, Format format, unsigned threa
   if (out.printer()) {
     OPENPRINTER();
     if (LST.mode != kFmOutput) {
-      say_error("the printer is not ready (code " + std::to_string(INOUTRES) + ")");
+      say_error("the printer is not ready: " + platform::printer_failure(INOUTRES));
       return kOutputFailed;
     }
   }
@@ -128,11 +135,7 @@ int write_rows(const Options& o, const Plan& plan, Format format, unsigned threa
     write_summary_rows_to(LST, block);
     return out.printed();
   });
-  if (out.printer() && !out.failed()) {
-    const std::uint16_t finished = finish_printout();
-    if (finished != 0 && INOUTRES == 0) set_inoutres(finished);
-    out.printed();
-  }
+  if (out.printer()) out.finish_printing();
   if (out.failed()) {
     say_error((out.printer() ? "cannot print: " : "cannot write the output: ") + out.reason());
     return kOutputFailed;

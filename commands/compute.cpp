@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "commands/model_calculation.h"
 #include "commands/ordered_work.h"
 #include "commands/plan.h"
 #include "erlang/search.h"
@@ -26,20 +27,6 @@ constexpr std::size_t kBlockRows = 4096;
 constexpr std::uint64_t kMostCarriedLoads = std::uint64_t{1} << 20;
 constexpr int kBlockingDigits = 6;
 
-std::string reason_of(erlang::Outcome outcome) {
-  switch (outcome) {
-    case erlang::Outcome::answered:
-      break;
-    case erlang::Outcome::too_many_lines:
-      return std::string(kReasonTooManyLines);
-    case erlang::Outcome::overflow:
-      return std::string(kReasonOverflow);
-    case erlang::Outcome::divide_by_zero:
-      return "division by zero in the 48-bit arithmetic";
-  }
-  return {};
-}
-
 const char* kind_name(Kind kind) {
   return kind == Kind::loss ? "loss" : kind == Kind::load ? "load" : "lines";
 }
@@ -49,11 +36,6 @@ struct LossCell {
   REAL blocking{};
   erlang::Outcome outcome = erlang::Outcome::answered;
   bool load_outside = false;  // the load read outside its domain (see row_cells)
-};
-
-// The positions of the columns that the calculation fills.
-struct Places {
-  std::size_t loss, load, lines, blocking, reason;
 };
 
 class Computation {
@@ -91,7 +73,8 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   const Kind sk = second_kind(plan_.question);
   // A `loss` row's load was read once for all its rows, when its losses were computed; a
   // model's rows are each a search of their own and read their values here.
-  const bool loss_row = plan_.question == Question::loss && group.model.kind == ModelKind::plain;
+  const bool loss_row =
+      plan_.question == Question::loss && group.model.model->calculation->loss_by_recurrence;
   const Value first = group.first.at(fk, place.first, loss_row ? Reading::text : Reading::all);
   const Value second = group.second.at(sk, place.second, loss_row ? Reading::text : Reading::all);
   std::vector<Cell> cells(table_.columns.size());
@@ -120,42 +103,16 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
       return cells;
     }
   }
-  if (group.model.kind != ModelKind::plain) {
-    compute_model_row(group.model, plan_.question, place.recall, first, second, table_, cells,
+  if (!loss_row) {
+    compute_model_row(group.model, plan_.question, place.repeat, first, second, at_, cells,
                       budget_);
     return cells;
   }
-  erlang::Outcome outcome = erlang::Outcome::answered;
-  REAL blocking{};
-  switch (plan_.question) {
-    case Question::lines: {
-      const erlang::LinesAnswer answer =
-          erlang::find_lines(first.real, second.real, erlang::kMostLines, budget_);
-      outcome = answer.outcome;
-      blocking = answer.blocking;
-      if (outcome == erlang::Outcome::answered) {
-        cells[at_.lines] = std::string(INTTOTEXT(answer.lines).view());
-      }
-      break;
-    }
-    case Question::loss: {
-      const LossCell& cell = losses[row - window_start];
-      outcome = cell.outcome;
-      blocking = cell.blocking;
-      break;
-    }
-    case Question::load: {
-      erlang::LoadAnswer answer = erlang::find_load(second.real, first.count, budget_);
-      outcome = answer.outcome;
-      blocking = answer.blocking;
-      if (outcome == erlang::Outcome::answered) cells[at_.load] = std::move(answer.text);
-      break;
-    }
-  }
-  if (outcome != erlang::Outcome::answered) {
-    cells[at_.reason] = reason_of(outcome);
+  const LossCell& cell = losses[row - window_start];
+  if (cell.outcome != erlang::Outcome::answered) {
+    cells[at_.reason] = std::string(plain_reason(cell.outcome));
   } else {
-    cells[at_.blocking] = std::string(significant_text(blocking, kBlockingDigits).view());
+    cells[at_.blocking] = std::string(significant_text(cell.blocking, kBlockingDigits).view());
   }
   return cells;
 }
@@ -218,7 +175,7 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
   std::erase_if(cursors_, [&](const auto& entry) { return entry.first < first_group; });
   for (std::size_t g = first_group; g < plan_.groups.size() && plan_.starts[g] < to; ++g) {
     // A model's rows are each a search of their own.
-    if (plan_.groups[g].model.kind != ModelKind::plain) continue;
+    if (!plan_.groups[g].model.model->calculation->loss_by_recurrence) continue;
     const std::uint64_t across = plan_.groups[g].second.size;
     const std::uint64_t local_from = std::max(from, plan_.starts[g]) - plan_.starts[g];
     const std::uint64_t local_to =
@@ -245,8 +202,8 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
 bool Computation::run(const std::vector<Column>& columns,
                       const std::function<bool(Table&&)>& sink) {
   table_.columns = columns;
-  at_ = {table_.column("loss"), table_.column("load"), table_.column("lines"),
-         table_.column("blocking"), table_.column("reason")};
+  at_ = {table_.column("loss"),     table_.column("load"),         table_.column("lines"),
+         table_.column("blocking"), table_.column("blocking") + 1, table_.column("reason")};
   for (std::uint64_t from = 0; from < plan_.rows; from += window_) {
     const std::uint64_t to = std::min(plan_.rows, from + window_);
     const std::vector<LossCell> losses =

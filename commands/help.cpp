@@ -1,6 +1,7 @@
 // The help of the subcommands: what each computes, its values and options, and examples a
 // traffic engineer runs.
 #include "commands/command_line.h"
+#include "commands/model.h"
 #include "numbers/numtext.h"
 
 namespace commands {
@@ -43,35 +44,36 @@ std::string columns_text() {
          "lines, an overflow of the arithmetic) says why in reason.\n";
 }
 
+// Where the models' help texts start, after their options' names.
+constexpr std::size_t kModelHelpColumn = 21;
+
+// Each option of the models under its name, from the models' table.
 std::string models_text() {
-  return "Models (plain Erlang B unless one is given; each adds its columns before reason):\n"
-         "  --recall R         retries: a share R of the blocked calls retries at once, from\n"
-         "                     0 up to below 1, a number, a percentage (50%) or a range. The\n"
-         "                     load is the first attempts A0; the total offered load a solves\n"
-         "                     a * (1 - R * B(a, N)) = A0, and the blocking is B(a, N), Erlang\n"
-         "                     B at N lines. Columns recall and offered (a). R = 0 is plain\n"
-         "                     Erlang B.\n"
-         "  --sources S        finite sources (Engset): S sources, a whole number from 1 to\n"
-         "                     " +
-         most_lines() +
-         ". The load is the total traffic the S sources offer,\n"
-         "                     below S; the blocking is the call congestion, the share of\n"
-         "                     attempts that find every line busy, 0 from S lines on.\n"
-         "                     Column sources.\n"
-         "  --per-idle-source  with --sources: the load is the traffic of one idle source\n"
-         "                     (any value from 0 up; load then answers it)\n"
-         "  --time-congestion  with --sources: the blocking is the share of time every line\n"
-         "                     is busy, above 0 up to S lines and 0 beyond\n";
+  std::string text =
+      "Models (plain Erlang B unless one is given; each adds its columns before reason):\n";
+  for (const ModelDescriptor* model : model_table()) {
+    for (const ModelOption& option : model->options) {
+      std::string line = "  " + std::string(option.flag);
+      if (option.form == OptionForm::value) line.append(" ").append(option.value_name);
+      line.append(2, ' ');
+      std::string_view help = option.help;
+      while (!help.empty()) {
+        if (line.size() < kModelHelpColumn) line.append(kModelHelpColumn - line.size(), ' ');
+        const std::size_t end = std::min(help.find('\n'), help.size() - 1) + 1;
+        text.append(line).append(help.substr(0, end));
+        help.remove_prefix(end);
+        line.clear();
+      }
+    }
+  }
+  return text;
 }
 
-constexpr std::string_view kModelExamples =
-    "  erlang-lines lines --recall 50% 3% 5.5     11 lines when half of the blocked calls\n"
-    "                                             retry (plain Erlang B: 10)\n"
-    "  erlang-lines loss --recall 0.2 1000 1500   a blocking of 0.386 (0.385741) with 20%\n"
-    "                                             recall\n"
-    "  erlang-lines lines --sources 250 1% 75     88 lines for 250 sources offering 75 E\n"
-    "  erlang-lines loss --sources 10 5 2         a call congestion of 0.0163500 for 10\n"
-    "                                             sources offering 2 E to 5 lines\n";
+std::string model_examples() {
+  std::string text;
+  for (const ModelDescriptor* model : model_table()) text.append(model->examples);
+  return text;
+}
 
 constexpr std::string_view kExitCodes =
     "Exit status: 0 every row answered; 1 some row has no answer (it is still\n"
@@ -165,7 +167,7 @@ std::string subcommand_help(Question question) {
       text.append(kLoadHelp).append(kOptions).append(shared).append(kLoadExamples);
       break;
   }
-  return text.append(kModelExamples).append("\n").append(kExitCodes);
+  return text.append(model_examples()).append("\n").append(kExitCodes);
 }
 
 }  // namespace commands

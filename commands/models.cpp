@@ -1,184 +1,224 @@
-// The loss models in the calculations: retries of blocked calls and finite sources. Their
-// options are read into the plan like any value, and each of their rows is one question to the
-// model, written in the same cells as plain Erlang B's with the model's columns beside them.
-#include "erlang/models.h"
-
-#include <algorithm>
-#include <cstdint>
-#include <optional>
+// The table of the loss models and what every model shares in the calculations: its options read
+// into the plan like any value, by the rules its descriptor names, and each of its rows one
+// question to it, written in the same cells as plain Erlang B's with its own columns beside them.
+#include <array>
 #include <string>
 
-#include "commands/plan.h"
+#include "commands/model_calculation.h"
 #include "numbers/numtext.h"
 
 namespace commands {
 
+// The descriptors, each in its own file.
+extern const ModelDescriptor kPlainModel;    // model_plain.cpp
+extern const ModelDescriptor kRetriesModel;  // model_retries.cpp
+extern const ModelDescriptor kSourcesModel;  // model_sources.cpp
+
 namespace {
+
+constexpr std::array<const ModelDescriptor*, 3> kModelTable = {&kPlainModel, &kRetriesModel,
+                                                               &kSourcesModel};
 
 constexpr int kBlockingDigits = 6;
 constexpr int kFoundLoadDigits = 5;
 
-// Runs of passes of a model's row for one run of plain Erlang B's row, for the lines, loss and
-// load questions, measured on tables at losses of 0.0001 to 0.9 and S from 2 to 10^6: retries
-// solve a total offered load per count tried; finite sources with the total traffic a call
-// congestion per count tried, the time congestion's load search trying more; with the traffic
-// of one idle source, one recurrence per count tried.
-struct Factors {
-  std::uint64_t lines, loss, load;
-  std::uint64_t of(Question q) const {
-    return q == Question::lines ? lines : q == Question::loss ? loss : load;
-  }
-};
-constexpr Factors kRetriesFactors{24, 12, 4};
-constexpr Factors kSourcesFactors{40, 16, 4};
-constexpr Factors kTimeCongestionFactors{40, 16, 10};
-constexpr Factors kIdleSourceFactors{1, 1, 1};
-
-std::string reason_of(ModelReason reason) {
+// The words of the reasons that the models share; a reason that only some give is in their own
+// words (ReasonText), and falls back to the last one here.
+std::string_view shared_reason(ModelReason reason) {
   switch (reason) {
     case ModelReason::kAnswered:
       break;
     case ModelReason::kTooManyLines:
-      return std::string(kReasonTooManyLines);
+      return kReasonTooManyLines;
     case ModelReason::kOverflow:
-      return std::string(kReasonOverflow);
+      return kReasonOverflow;
     case ModelReason::kNoLoad:
       return "no load of five significant digits from 1.0000E-34 up is carried";
     case ModelReason::kAnyLoad:
-      return "these lines never block for these sources: no load is the largest";
     case ModelReason::kOutOfRange:
       return "a value outside the model's range";
   }
   return {};
 }
 
-// S beta / (1 + beta): the traffic that S sources offer in all when one idle source offers beta.
-// A beta so large that the product overflows offers S.
-REAL offered_by_sources(REAL sources, REAL beta) {
-  const std::optional<REAL> busy = REALMUL(sources, beta);
-  const std::optional<REAL> share = REALADD(INTTOREAL(1), beta);
-  if (!busy || !share) return sources;
-  return REALDIV(*busy, *share).value_or(sources);
+std::string text_given(const ModelArguments& args, const ModelOption& option) {
+  const auto found = args.values.find(option.name);
+  return found == args.values.end() ? std::string() : found->second;
 }
 
-// The largest value of a sequence: each list's last, a range's values growing with k.
-std::optional<Value> largest_value(const ValueSequence& values) {
-  std::optional<Value> largest;
-  for (const ValueList& list : values.lists) {
-    Value last = list.at(Kind::load, list.size() - 1);
-    if (!largest || REALCMP(last.real, largest->real) > 0) largest = std::move(last);
+// Which model the arguments choose, and whether they give an option of another.
+std::optional<Refusal> conflict(const ModelArguments& args, const ModelDescriptor& chosen) {
+  for (const ModelDescriptor* model : kModelTable) {
+    if (model == &chosen || model->options.empty()) continue;
+    const ModelOption& first = model->options.front();
+    if (gives(args, first)) {
+      const ModelOption& mine = chosen.options.front();
+      return Refusal{std::string(mine.flag) + " and " + std::string(first.flag) +
+                         " are two models: give one of them",
+                     std::string(mine.name), text_given(args, mine)};
+    }
   }
-  return largest;
+  for (const ModelDescriptor* model : kModelTable) {
+    if (model == &chosen) continue;
+    for (const ModelOption& option : model->options) {
+      if (!gives(args, option)) continue;
+      return Refusal{std::string(option.flag) + " goes with " +
+                         std::string(model->options.front().flag) + " only",
+                     std::string(option.name), text_given(args, option)};
+    }
+  }
+  return std::nullopt;
 }
 
-std::variant<ModelPlan, Refusal> plan_sources(const ModelArguments& args, Question q,
-                                              const ValueSequence& second) {
-  const std::string& text = *args.sources;
-  if (text.find(':') != std::string::npos) {
-    return Refusal{"sources '" + text.substr(0, 200) + "' is one whole number, not a range",
-                   "sources", text};
+std::variant<ModelOptionPlan, Refusal> plan_option(const ModelArguments& args,
+                                                   const ModelOption& option) {
+  ModelOptionPlan planned;
+  planned.on = gives(args, option);
+  if (option.form == OptionForm::on_off || !planned.on) return planned;
+  const std::string text = text_given(args, option);
+  const std::string name(option.name);
+  if (!option.ranges && text.find(':') != std::string::npos) {
+    return Refusal{name + " '" + text.substr(0, 200) + "' is one " +
+                       (is_count(option.rule) ? "whole number" : "value") + ", not a range",
+                   name, text};
   }
-  std::variant<ValueList, Refusal> read = read_values(Kind::sources, text);
+  std::variant<ValueList, Refusal> read = read_values(option.rule, text, option.name);
   if (auto* refusal = std::get_if<Refusal>(&read)) return std::move(*refusal);
-  ModelPlan model;
-  model.kind = ModelKind::sources;
-  model.sources = std::get<Value>(std::get<ValueList>(read).values);
-  model.per_idle_source = args.per_idle_source;
-  model.time_congestion = args.time_congestion;
-  if (model.per_idle_source || q == Question::load) return model;
-  // The sources offer their total traffic only while some of them are idle.
-  const std::optional<Value> largest = largest_value(second);
-  if (largest && REALCMP(largest->real, model.sources.real) >= 0) {
-    return Refusal{"load '" + largest->text + "' must be below the " + model.sources.text +
-                       " sources, the traffic they offer in all (--per-idle-source takes the "
-                       "traffic of one idle source)",
-                   "load", largest->text};
-  }
-  return model;
+  planned.values.add(std::move(std::get<ValueList>(read)));
+  return planned;
 }
 
 }  // namespace
 
+std::span<const ModelDescriptor* const> model_table() {
+  return kModelTable;
+}
+
+const ModelDescriptor& plain_model() {
+  return kPlainModel;
+}
+
+bool gives(const ModelArguments& args, const ModelOption& option) {
+  return option.form == OptionForm::value ? args.values.contains(option.name)
+                                          : args.switches.contains(option.name);
+}
+
+const ModelDescriptor& chosen_model(const ModelArguments& args) {
+  for (const ModelDescriptor* model : kModelTable) {
+    if (!model->options.empty() && gives(args, model->options.front())) return *model;
+  }
+  return kPlainModel;
+}
+
+const ModelOption* model_option_named(std::string_view name) {
+  for (const ModelDescriptor* model : kModelTable) {
+    for (const ModelOption& option : model->options) {
+      if (option.name == name) return &option;
+    }
+  }
+  return nullptr;
+}
+
+std::uint64_t ModelPlan::repeats() const {
+  std::uint64_t product = 1;
+  for (const ModelOptionPlan& option : options) {
+    if (option.values.size > 1) product *= option.values.size;
+  }
+  return product;
+}
+
+ModelValues values_at(const ModelPlan& model, std::uint64_t repeat) {
+  ModelValues values;
+  const std::size_t count = model.options.size();
+  if (count == 0) return values;
+  values.values.resize(count);
+  values.on.resize(count);
+  for (std::size_t i = count; i-- > 0;) {
+    const ModelOptionPlan& option = model.options[i];
+    values.on[i] = option.on;
+    if (option.values.size == 0) continue;
+    values.values[i] = option.values.at(model.model->options[i].rule, repeat % option.values.size);
+    repeat /= option.values.size;
+  }
+  return values;
+}
+
 std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question q,
                                             const ValueSequence& second) {
-  if (args.recall && args.sources) {
-    return Refusal{"--recall and --sources are two models: give one of them", "recall",
-                   *args.recall};
+  ModelPlan plan;
+  plan.model = &chosen_model(args);
+  if (std::optional<Refusal> refusal = conflict(args, *plan.model)) return std::move(*refusal);
+  for (const ModelOption& option : plan.model->options) {
+    std::variant<ModelOptionPlan, Refusal> planned = plan_option(args, option);
+    if (auto* refusal = std::get_if<Refusal>(&planned)) return std::move(*refusal);
+    plan.options.push_back(std::move(std::get<ModelOptionPlan>(planned)));
   }
-  if (!args.sources && args.per_idle_source) {
-    return Refusal{"--per-idle-source goes with --sources only", "per_idle_source", ""};
+  const ModelCalculation& calculation = *plan.model->calculation;
+  if (calculation.check != nullptr) {
+    if (std::optional<Refusal> refusal = calculation.check(plan, q, second)) {
+      return std::move(*refusal);
+    }
   }
-  if (!args.sources && args.time_congestion) {
-    return Refusal{"--time-congestion goes with --sources only", "time_congestion", ""};
-  }
-  if (args.sources) return plan_sources(args, q, second);
-  ModelPlan model;
-  if (!args.recall) return model;
-  std::variant<ValueList, Refusal> read = read_values(Kind::recall, *args.recall);
-  if (auto* refusal = std::get_if<Refusal>(&read)) return std::move(*refusal);
-  model.kind = ModelKind::retries;
-  model.recall.add(std::move(std::get<ValueList>(read)));
-  return model;
+  return plan;
 }
 
 std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& first,
                                const Value& second) {
-  const std::uint64_t steps = estimated_row_runs(q) * Budget::kStepCost;
-  if (model.kind == ModelKind::plain) return estimated_row_passes(q, first, second) + steps;
-  if (model.kind == ModelKind::retries) {
-    return (estimated_row_passes(q, first, second) + steps) * kRetriesFactors.of(q);
-  }
-  // No recurrence of the sources goes past the S + 1 lines from which they never block. The
-  // lines they need are those of the total traffic they offer, which for the traffic beta of
-  // one idle source is S beta / (1 + beta), near S for a large beta.
-  const std::int32_t most = model.sources.count + 1;
-  Value lines = first;
-  lines.count = std::min(first.count, most);
-  Value offered = second;
-  if (model.per_idle_source) offered.real = offered_by_sources(model.sources.real, second.real);
-  const std::uint64_t plain =
-      q == Question::lines ? std::min<std::uint64_t>(estimated_row_passes(q, first, offered), most)
-                           : estimated_row_passes(q, lines, second);
-  const Factors& factors = model.per_idle_source   ? kIdleSourceFactors
-                           : model.time_congestion ? kTimeCongestionFactors
-                                                   : kSourcesFactors;
-  return (plain * kEngsetPassCost + steps) * factors.of(q);
+  return model.model->calculation->passes(model, q, first, second);
 }
 
-void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,
-                       const Value& second, const Table& table, std::vector<Cell>& cells,
-                       Budget* budget) {
-  ModelAnswer answer;
-  if (model.kind == ModelKind::retries) {
-    const Value share = model.recall.at(Kind::recall, recall);
-    cells[table.column("recall")] = share.text;
-    const Retries retries{share.real};
-    answer = q == Question::lines  ? retries_lines(retries, first.real, second.real, budget)
-             : q == Question::loss ? retries_loss(retries, first.count, second.real, budget)
-                                   : retries_load(retries, first.count, second.real, budget);
-    if (answer.answered()) {
-      cells[table.column("offered")] =
-          std::string(significant_text(answer.offered, kBlockingDigits).view());
-    }
-  } else {
-    cells[table.column("sources")] = model.sources.text;
-    const FiniteSources sources{model.sources.count, model.per_idle_source, model.time_congestion};
-    answer = q == Question::lines  ? finite_sources_lines(sources, first.real, second.real, budget)
-             : q == Question::loss ? finite_sources_loss(sources, first.count, second.real, budget)
-                                   : finite_sources_load(sources, first.count, second.real, budget);
-  }
+std::uint64_t plain_row_work(Question q, const Value& first, const Value& second) {
+  return estimated_row_passes(q, first, second) + estimated_row_runs(q) * Budget::kStepCost;
+}
+
+ModelRow row_of(const ModelAnswer& answer, Question q, std::span<const ReasonText> own) {
+  ModelRow row;
   if (!answer.answered()) {
-    cells[table.column("reason")] = reason_of(answer.reason);
+    row.reason = shared_reason(answer.reason);
+    for (const ReasonText& reason : own) {
+      if (reason.reason == answer.reason) row.reason = reason.text;
+    }
+    return row;
+  }
+  row.lines = answer.lines;
+  if (q == Question::load) {
+    row.load = std::string(significant_text(answer.load, kFoundLoadDigits).view());
+  }
+  row.blocking = answer.blocking;
+  return row;
+}
+
+void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
+                       const Value& second, const Places& at, std::vector<Cell>& cells,
+                       Budget* budget) {
+  const ModelDescriptor& descriptor = *model.model;
+  const ModelValues values = values_at(model, repeat);
+  const ModelCalculation& calculation = *descriptor.calculation;
+  const ModelRow row =
+      q == Question::lines  ? calculation.lines(values, first.real, second.real, budget)
+      : q == Question::loss ? calculation.loss(values, first.count, second.real, budget)
+                            : calculation.load(values, first.count, second.real, budget);
+  // The model's columns that show: its values as given, and what it computed when it answered.
+  std::size_t place = at.model;
+  std::size_t computed = 0;
+  for (const ModelColumn& column : descriptor.columns) {
+    const bool is_computed = column.option == kComputed;
+    const std::size_t index = is_computed ? computed++ : column.option;
+    if (!column_shown(column, values.on)) continue;
+    Cell& cell = cells[place++];
+    if (!is_computed && values.on[index]) {
+      cell = values.values[index].text;
+    } else if (is_computed && row.reason.empty() && index < row.computed.size()) {
+      cell = std::string(significant_text(row.computed[index], kBlockingDigits).view());
+    }
+  }
+  if (!row.reason.empty()) {
+    cells[at.reason] = std::string(row.reason);
     return;
   }
-  if (q == Question::lines)
-    cells[table.column("lines")] = std::string(INTTOTEXT(answer.lines).view());
-  if (q == Question::load) {
-    cells[table.column("load")] =
-        std::string(significant_text(answer.load, kFoundLoadDigits).view());
-  }
-  cells[table.column("blocking")] =
-      std::string(significant_text(answer.blocking, kBlockingDigits).view());
+  if (q == Question::lines) cells[at.lines] = std::string(INTTOTEXT(row.lines).view());
+  if (q == Question::load) cells[at.load] = row.load;
+  cells[at.blocking] = std::string(significant_text(row.blocking, kBlockingDigits).view());
 }
 
 }  // namespace commands

@@ -1,9 +1,10 @@
-// The subcommands' options: each option by its name, a value by the value rules, an input file
-// line by line.
+// The subcommands' options: their table for the one option parser, the models' options read
+// from the models' table; a value by the value rules; an input file line by line.
 #include "commands/options.h"
 
 #include <algorithm>
 
+#include "commands/model.h"
 #include "platform/platform.h"
 
 namespace commands {
@@ -26,20 +27,6 @@ constexpr OwnOption kOwnOptions[] = {
     {{"--surname"}, [](Options& o, std::string&& v) { o.surname = std::move(v); }},
     {{"--jobs", options::Takes::value, "-j"},
      [](Options& o, std::string&& v) { o.jobs = std::move(v); }},
-};
-
-// The loss models' options, each with where it goes in the model's arguments.
-struct ModelOption {
-  options::Option option;
-  void (*take)(ModelArguments&, std::string&&);
-};
-constexpr ModelOption kModelOptions[] = {
-    {{"--recall"}, [](ModelArguments& m, std::string&& v) { m.recall = std::move(v); }},
-    {{"--sources"}, [](ModelArguments& m, std::string&& v) { m.sources = std::move(v); }},
-    {{"--per-idle-source", options::Takes::nothing},
-     [](ModelArguments& m, std::string&&) { m.per_idle_source = true; }},
-    {{"--time-congestion", options::Takes::nothing},
-     [](ModelArguments& m, std::string&&) { m.time_congestion = true; }},
 };
 
 // The values of the command line as one calculation's arguments: the first kind from its
@@ -177,10 +164,18 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
   o.question = o.name == "lines"  ? Question::lines
                : o.name == "loss" ? Question::loss
                                   : Question::load;
+  // The table: the subcommands' own options, the first kind of value, every model's options.
   std::vector<options::Option> table;
   for (const OwnOption& own : kOwnOptions) table.push_back(own.option);
   table.push_back({o.question == Question::lines ? "--loss" : "--lines", options::Takes::values});
-  for (const ModelOption& model : kModelOptions) table.push_back(model.option);
+  std::vector<const ModelOption*> model_options;
+  for (const ModelDescriptor* model : model_table()) {
+    for (const ModelOption& option : model->options) {
+      const bool value = option.form == OptionForm::value;
+      table.push_back({option.flag, value ? options::Takes::value : options::Takes::nothing});
+      model_options.push_back(&option);
+    }
+  }
   std::variant<options::Parsed, Usage> parsed =
       options::parse(table, args.subspan(1), o.name, true);
   if (auto* usage = std::get_if<Usage>(&parsed)) return std::move(*usage);
@@ -191,8 +186,11 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
       kOwnOptions[option.option].take(o, std::move(option.value));
     } else if (option.option == first) {
       o.firsts.push_back(std::move(option.value));
+    } else if (const ModelOption& model = *model_options[option.option - first - 1];
+               model.form == OptionForm::value) {
+      o.model.values.emplace(model.name, std::move(option.value));
     } else {
-      kModelOptions[option.option - first - 1].take(o.model, std::move(option.value));
+      o.model.switches.emplace(model.name);
     }
   }
   o.values = std::move(operands);
@@ -235,9 +233,10 @@ std::variant<Format, Usage> format_of(const Options& o) {
     return Usage{"--format table is for 'lines' only"};
   }
   // The dialogue's table has no room to say which model gave its counts.
-  if (format == Format::table && (o.model.recall || o.model.sources)) {
-    return Usage{std::string("--format table is plain Erlang B's; ") +
-                 (o.model.recall ? "--recall" : "--sources") + " goes with text, csv or json"};
+  if (const ModelDescriptor& model = chosen_model(o.model);
+      format == Format::table && &model != &plain_model()) {
+    return Usage{"--format table is plain Erlang B's; " + std::string(model.options.front().flag) +
+                 " goes with text, csv or json"};
   }
   if (format != Format::table && (o.print || o.surname)) {
     return Usage{std::string(o.print ? "--print" : "--surname") + " goes with --format table only"};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/model_calculation.h"
 #include "erlang/search.h"
 
 namespace commands {
@@ -59,7 +60,7 @@ const char* second_name(Question q) {
 std::uint64_t group_passes(Question q, const Group& group) {
   const Kind fk = first_kind(q);
   const Kind sk = second_kind(q);
-  if (q == Question::loss && group.model.kind == ModelKind::plain) {
+  if (q == Question::loss && group.model.model->calculation->loss_by_recurrence) {
     std::uint64_t most = 0;
     for (const ValueList& firsts : group.first.lists) {
       most = std::max<std::uint64_t>(
@@ -162,9 +163,11 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   data->passes = group_passes(args.question, group);
   data->first_width = group.first.widest();
   data->second_width = group.second.widest();
-  data->model = group.model.kind;
-  data->recall_width = group.model.recall.widest();
-  data->sources_width = group.model.sources.text.size();
+  data->model = group.model.model;
+  for (const ModelOptionPlan& option : group.model.options) {
+    data->option_widths.push_back(option.values.widest());
+    data->options_on.push_back(option.on);
+  }
   data->starts.push_back(0);
   data->groups.push_back(std::move(group));
   return Plan(std::move(data));
@@ -206,8 +209,15 @@ void Plan::append(const Plan& other) {
   data_->passes += other.data_->passes;
   data_->first_width = std::max(data_->first_width, other.data_->first_width);
   data_->second_width = std::max(data_->second_width, other.data_->second_width);
-  data_->recall_width = std::max(data_->recall_width, other.data_->recall_width);
-  data_->sources_width = std::max(data_->sources_width, other.data_->sources_width);
+  // The rows of one model: its options' widths the largest, its columns those of either.
+  std::vector<std::size_t>& widths = data_->option_widths;
+  std::vector<bool>& on = data_->options_on;
+  widths.resize(std::max(widths.size(), other.data_->option_widths.size()));
+  on.resize(widths.size());
+  for (std::size_t i = 0; i < other.data_->option_widths.size(); ++i) {
+    widths[i] = std::max(widths[i], other.data_->option_widths[i]);
+    on[i] = on[i] || other.data_->options_on[i];
+  }
 }
 
 RowPlace place_of(const PlanData& plan, std::uint64_t row) {
@@ -220,9 +230,9 @@ RowPlace place_of(const PlanData& plan, std::uint64_t row) {
     return {g, pair, pair, local % group.model.repeats()};
   }
   const std::uint64_t across = group.second.size;
-  const std::uint64_t per_recall = group.first.size * across;
-  const std::uint64_t within = local % per_recall;
-  return {g, within / across, within % across, local / per_recall};
+  const std::uint64_t per_repeat = group.first.size * across;
+  const std::uint64_t within = local % per_repeat;
+  return {g, within / across, within % across, local / per_repeat};
 }
 
 }  // namespace commands

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/calculation.h"
+#include "commands/model.h"
 #include "numbers/numtext.h"
 #include "numbers/real.h"
 
@@ -18,15 +19,12 @@ namespace commands {
 
 __extension__ typedef unsigned __int128 Wide;
 
-// What a value stands for; each kind has its own rules.
-enum class Kind { loss, load, lines, recall, sources };
-
-// Whether a kind takes a percentage (1% is 0.01), and whether it is a whole count.
+// Whether a kind (model.h) takes a percentage (1% is 0.01), and whether it is a whole count.
 constexpr bool takes_percent(Kind kind) {
-  return kind == Kind::loss || kind == Kind::recall;
+  return kind == Kind::loss || kind == Kind::share;
 }
 constexpr bool is_count(Kind kind) {
-  return kind == Kind::lines || kind == Kind::sources;
+  return kind == Kind::lines;
 }
 
 // A plain decimal digits / 10^scale, exact.
@@ -97,27 +95,30 @@ struct ValueSequence {
   bool operator==(const ValueSequence&) const = default;
 };
 
-// The loss model of a group's rows: plain Erlang B, retries of blocked calls (each share R with
-// every row), or a finite number of sources.
-enum class ModelKind { plain, retries, sources };
+// The loss model of a group's rows: its descriptor (model.h), and each of its options as given,
+// in the order of its options.
+struct ModelOptionPlan {
+  ValueSequence values;  // a value option's values; none when it is not given
+  bool on = false;       // a value option given, a switch on
+
+  bool operator==(const ModelOptionPlan&) const = default;
+};
 
 struct ModelPlan {
-  ModelKind kind = ModelKind::plain;
-  ValueSequence recall;  // retries: the shares R
-  Value sources;         // finite sources: S, with its count
-  bool per_idle_source = false;
-  bool time_congestion = false;
+  const ModelDescriptor* model = &plain_model();
+  std::vector<ModelOptionPlan> options;
 
-  // How many times the first and second values' rows repeat: once per share R.
-  std::uint64_t repeats() const { return kind == ModelKind::retries ? recall.size : 1; }
+  // How many times the first and second values' rows repeat: once for each value of an option
+  // that takes a range, the last option's values changing fastest.
+  std::uint64_t repeats() const;
 
   bool operator==(const ModelPlan&) const = default;
 };
 
-// Every first value with every second value, first-major; under retries, all of them once for
-// each share R, in the order given. A paired group (the lines of an input file) takes the k-th
-// first value with the k-th second value instead, each pair once for each share R before the
-// next pair.
+// Every first value with every second value, first-major; under a model's ranges, all of them
+// once for each of the model's values, in the order given. A paired group (the lines of an input
+// file) takes the k-th first value with the k-th second value instead, each pair once for each
+// of the model's values before the next pair.
 struct Group {
   ValueSequence first;
   ValueSequence second;
@@ -136,17 +137,20 @@ struct PlanData {
   std::uint64_t passes = 0;
   std::size_t first_width = 0;
   std::size_t second_width = 0;
-  ModelKind model = ModelKind::plain;  // every group's, which the columns follow
-  std::size_t recall_width = 0;
-  std::size_t sources_width = 0;
+  const ModelDescriptor* model = &plain_model();  // every group's, which the columns follow
+  std::vector<std::size_t> option_widths;         // the longest text of each model option
+  std::vector<bool> options_on;                   // each model option given or on
 };
 
 // The kinds of a question's first and second values.
 Kind first_kind(Question q);
 Kind second_kind(Question q);
 
-// Reads one argument of the kind, a value or a range; the refusal names the argument.
+// Reads one argument of the kind, a value or a range; the refusal names the argument by its
+// kind, or by the name given (a model's option).
 std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text);
+std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text,
+                                             std::string_view name);
 
 // The text of digits / 10^scale without trailing zeros after the point.
 std::string decimal_text(Wide digits, int scale);
@@ -154,13 +158,13 @@ std::string decimal_text(Wide digits, int scale);
 // Whether a value read for the kind lies within the kind's domain: the message when not.
 std::optional<std::string> domain_problem(Kind kind, const REAL& value);
 
-// Where a row stands in its plan: the group and the indexes of its first and second values,
-// and of its share R under retries.
+// Where a row stands in its plan: the group, the indexes of its first and second values, and
+// its repeat under the model's ranges.
 struct RowPlace {
   std::size_t group = 0;
   std::uint64_t first = 0;
   std::uint64_t second = 0;
-  std::uint64_t recall = 0;
+  std::uint64_t repeat = 0;
 };
 RowPlace place_of(const PlanData& plan, std::uint64_t row);
 
@@ -183,14 +187,26 @@ std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question
 std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& first,
                                const Value& second);
 
-// The reasons that plain rows and model rows share, word for word.
+// The reasons that the models share, word for word.
 inline const std::string kReasonTooManyLines =
     "more than " + std::string(grouped_digits(kMostLines, ',').view()) + " lines";
 inline constexpr std::string_view kReasonOverflow = "overflow of the 48-bit arithmetic";
 
-// A model row's computed cells: lines or load, blocking and the model's columns, or the reason.
-void compute_model_row(const ModelPlan& model, Question q, std::uint64_t recall, const Value& first,
-                       const Value& second, const Table& table, std::vector<Cell>& cells,
+// Whether a model's column shows, each of the model's options given or on as on says.
+inline bool column_shown(const ModelColumn& column, const std::vector<bool>& on) {
+  return column.with == kAlways || (column.with < on.size() && on[column.with]);
+}
+
+// The positions of the columns that a row's calculation fills; the model's own columns that show
+// follow blocking, from model on, in their order.
+struct Places {
+  std::size_t loss = 0, load = 0, lines = 0, blocking = 0, model = 0, reason = 0;
+};
+
+// A row's computed cells under its model, one question to it: lines or load, blocking and the
+// model's columns, or the reason.
+void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
+                       const Value& second, const Places& at, std::vector<Cell>& cells,
                        Budget* budget);
 
 }  // namespace commands

@@ -25,18 +25,17 @@ constexpr Wide power_of_ten(int n) {
 }
 constexpr Wide kDigitsLimit = power_of_ten(kMostRangeDigits);
 
-const char* parameter_name(Kind kind) {
+// The name of a value of the calculation's own in its messages.
+std::string_view parameter_name(Kind kind) {
   switch (kind) {
     case Kind::loss:
       return "loss";
     case Kind::load:
       return "load";
+    case Kind::share:
+      return "share";
     case Kind::lines:
       break;
-    case Kind::recall:
-      return "recall";
-    case Kind::sources:
-      return "sources";
   }
   return "lines";
 }
@@ -61,13 +60,13 @@ std::string shown(std::string_view text) {
   return out;
 }
 
-Refusal refuse(Kind kind, std::string_view text, std::string message) {
-  return Refusal{std::move(message), parameter_name(kind), std::string(text)};
+Refusal refuse(std::string_view name, std::string_view text, std::string message) {
+  return Refusal{std::move(message), std::string(name), std::string(text)};
 }
 
 // "loss '0,01'": the parameter and the value as the messages name them.
-std::string named(Kind kind, std::string_view text) {
-  return std::string(parameter_name(kind)) + " '" + shown(text) + "'";
+std::string named(std::string_view name, std::string_view text) {
+  return std::string(name) + " '" + shown(text) + "'";
 }
 
 // Digits with an optional point, at least one digit: the decimal, or nothing. Digits past what
@@ -126,7 +125,7 @@ std::string too_many_digits(const std::string& range_name) {
          std::string(INTTOTEXT(kMostRangeDigits).view()) + ")";
 }
 
-std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
+std::variant<Value, Refusal> read_single(Kind kind, std::string_view text, std::string_view name) {
   Value value;
   const bool percent = takes_percent(kind) && !text.empty() && text.back() == '%';
   if (percent) {
@@ -134,8 +133,8 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
     const std::optional<Decimal> d = range_decimal(kind, text, too_long);
     if (!d) {
       return refuse(
-          kind, text,
-          named(kind, text) + " is not a percentage (digits and a point before the %, as in 0.5%)");
+          name, text,
+          named(name, text) + " is not a percentage (digits and a point before the %, as in 0.5%)");
     }
     value.text = decimal_text(d->digits, d->scale);
   } else {
@@ -143,12 +142,12 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
   }
   const TextToRealResult read = TEXTTOREAL(value.text);
   if (!read.ok || read.used != value.text.size()) {
-    return refuse(kind, text,
-                  named(kind, text) + " is not a number (decimals take a point, as in 0.01)");
+    return refuse(name, text,
+                  named(name, text) + " is not a number (decimals take a point, as in 0.01)");
   }
   value.real = read.value;
   if (const std::optional<std::string> problem = domain_problem(kind, value.real)) {
-    return refuse(kind, text, named(kind, text) + *problem);
+    return refuse(name, text, named(name, text) + *problem);
   }
   if (is_count(kind)) {
     value.count = static_cast<std::int32_t>(whole_number(value.real));
@@ -157,8 +156,9 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text) {
   return value;
 }
 
-std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
-  const std::string range_name = std::string(parameter_name(kind)) + " range '" + shown(text) + "'";
+std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
+                                            std::string_view name) {
+  const std::string range_name = std::string(name) + " range '" + shown(text) + "'";
   const std::size_t colon1 = text.find(':');
   const std::size_t colon2 = text.find(':', colon1 + 1);
   std::optional<Decimal> parts[3];
@@ -169,9 +169,9 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
     parts[2] = range_decimal(kind, text.substr(colon2 + 1), too_long);
   }
   const bool plain = parts[0] && parts[1] && parts[2];
-  if (!plain && too_long) return refuse(kind, text, too_many_digits(range_name));
+  if (!plain && too_long) return refuse(name, text, too_many_digits(range_name));
   if (!plain) {
-    return refuse(kind, text,
+    return refuse(name, text,
                   range_name +
                       " is not FROM:TO:STEP with three plain decimals (digits and a point" +
                       (takes_percent(kind) ? ", each may end in %)" : ")"));
@@ -180,31 +180,31 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text) {
   std::optional<Wide> scaled[3];
   for (int i = 0; i < 3; ++i) scaled[i] = rescaled(parts[i]->digits, scale - parts[i]->scale);
   if (!scaled[0] || !scaled[1] || !scaled[2]) {
-    return refuse(kind, text, too_many_digits(range_name));
+    return refuse(name, text, too_many_digits(range_name));
   }
   const Wide from = *scaled[0];
   const Wide to = *scaled[1];
   const Wide step = *scaled[2];
-  if (step == 0) return refuse(kind, text, range_name + ": STEP must be above 0");
-  if (from > to) return refuse(kind, text, range_name + ": FROM must not be above TO");
+  if (step == 0) return refuse(name, text, range_name + ": STEP must be above 0");
+  if (from > to) return refuse(name, text, range_name + ": FROM must not be above TO");
   const Wide unit = power_of_ten(scale);
   if (is_count(kind) && (from % unit != 0 || step % unit != 0)) {
-    return refuse(kind, text, range_name + ": FROM and STEP must be whole numbers");
+    return refuse(name, text, range_name + ": FROM and STEP must be whole numbers");
   }
   const Wide size = (to - from) / step + 1;
   if (size > kMostRangeValues) {
-    return refuse(kind, text,
+    return refuse(name, text,
                   range_name + " has more than " + std::to_string(kMostRangeValues) + " values");
   }
   ValueList list{Range{from, step, scale, static_cast<std::uint64_t>(size)}};
   // The values grow with k, and so do their readings: the first and the last bound them all.
   for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
     const Value value = list.at(kind, k);
-    const std::string bound = (k == 0 ? " starts at " : " ends at ") + named(kind, value.text);
+    const std::string bound = (k == 0 ? " starts at " : " ends at ") + named(name, value.text);
     const TextToRealResult read = TEXTTOREAL(value.text);
-    if (!read.ok) return refuse(kind, text, range_name + bound + ", which is out of range");
+    if (!read.ok) return refuse(name, text, range_name + bound + ", which is out of range");
     if (const std::optional<std::string> problem = domain_problem(kind, read.value)) {
-      return refuse(kind, text, range_name + bound + ", which" + *problem);
+      return refuse(name, text, range_name + bound + ", which" + *problem);
     }
   }
   return list;
@@ -245,13 +245,12 @@ std::optional<std::string> domain_problem(Kind kind, const REAL& value) {
     case Kind::load:
       if (REALCMP(value, REAL{}) < 0) return " must not be negative";
       return std::nullopt;
-    case Kind::recall:
+    case Kind::share:
       if (REALCMP(value, REAL{}) < 0 || REALCMP(value, REAL::kOne) >= 0) {
         return " must be from 0 up to below 1 (a percentage takes its sign, as in 50%)";
       }
       return std::nullopt;
     case Kind::lines:
-    case Kind::sources:
       break;
   }
   const std::int64_t count = whole_number(value);
@@ -262,15 +261,20 @@ std::optional<std::string> domain_problem(Kind kind, const REAL& value) {
 }
 
 std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text) {
+  return read_values(kind, text, parameter_name(kind));
+}
+
+std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text,
+                                             std::string_view name) {
   if (text.size() > 3 * kLongestNumber + 2) {
-    return refuse(kind, text, named(kind, text) + " is too long for a number");
+    return refuse(name, text, named(name, text) + " is too long for a number");
   }
-  if (text.find(':') != std::string_view::npos) return read_range(kind, text);
+  if (text.find(':') != std::string_view::npos) return read_range(kind, text, name);
   if (text.size() > kLongestNumber) {
-    return refuse(kind, text,
-                  named(kind, text) + " is longer than a number can be (64 characters)");
+    return refuse(name, text,
+                  named(name, text) + " is longer than a number can be (64 characters)");
   }
-  std::variant<Value, Refusal> value = read_single(kind, text);
+  std::variant<Value, Refusal> value = read_single(kind, text, name);
   if (auto* refusal = std::get_if<Refusal>(&value)) return std::move(*refusal);
   return ValueList{std::move(std::get<Value>(value))};
 }

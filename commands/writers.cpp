@@ -111,11 +111,12 @@ std::vector<Column> Plan::columns() const {
       column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first),
       column("blocking", CellKind::text, kBlockingWidth),
   };
-  if (p.model == ModelKind::retries) {
-    columns.push_back(column("recall", CellKind::text, p.recall_width));
-    columns.push_back(column("offered", CellKind::text, kBlockingWidth));
-  } else if (p.model == ModelKind::sources) {
-    columns.push_back(column("sources", CellKind::text, p.sources_width));
+  // A model's own: an option's values as given, or a value computed like the blocking.
+  for (const ModelColumn& own : p.model->columns) {
+    if (!column_shown(own, p.options_on)) continue;
+    const bool computed = own.option == kComputed;
+    columns.push_back(column(std::string(own.name), CellKind::text,
+                             computed ? kBlockingWidth : p.option_widths[own.option]));
   }
   columns.push_back(column("reason", CellKind::text, 0));
   return columns;

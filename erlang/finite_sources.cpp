@@ -3,12 +3,13 @@
 // f_k = S - k for the call congestion and S - k + 1 for the time congestion. With the total
 // traffic A of the S sources, beta = alpha / (1 - alpha (1 - P)) for alpha = A / S depends on
 // the call congestion P itself, which a bracketing search on [0, 1] finds to the last bit.
+#include "erlang/finite_sources.h"
+
 #include <cstdint>
 #include <optional>
 
 #include "erlang/five_digit_load.h"
 #include "erlang/model_arithmetic.h"
-#include "erlang/models.h"
 #include "erlang/root_search.h"
 
 using namespace loss_models;

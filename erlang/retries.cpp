@@ -2,13 +2,14 @@
 // total offered load a with a * (1 - R * B(a, N)) = A0. The left side grows with a, and a lies
 // between A0 and A0 / (1 - R), so a bracketing search always finds it; the fixed-point iteration
 // a = A0 / (1 - R * B(a, N)) would crawl where R * B is near 1.
+#include "erlang/retries.h"
+
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "erlang/five_digit_load.h"
 #include "erlang/model_arithmetic.h"
-#include "erlang/models.h"
 #include "erlang/root_search.h"
 
 using namespace loss_models;

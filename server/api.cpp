@@ -1,9 +1,12 @@
 // /api/lines, /api/loss and /api/load: the query turned into the command line's arguments, so
-// that every value goes through the same rules as on the command line.
+// that every value goes through the same rules as on the command line; /api/models: the table
+// of the loss models that the page offers.
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "commands/model.h"
 #include "server/handler.h"
 #include "server/json.h"
 #include "server/limits.h"
@@ -47,29 +50,62 @@ std::optional<bool> switch_value(std::string_view value) {
   return std::nullopt;
 }
 
-// The model's parameters, the same for the three calculations and with the command line's
-// meaning: recall and sources are values (given once), per_idle_source and time_congestion
-// switches. A response when the parameter is refused; taken says whether it was one of them.
+// The models' parameters, the same for the three calculations and with the command line's
+// meaning: each model option by its name, a value given once or a switch. A response when the
+// parameter is refused; taken says whether it was one of them.
 std::optional<Response> take_model(const QueryPair& pair, commands::ModelArguments& model,
                                    bool& taken) {
-  taken = true;
-  if (pair.name == "recall" || pair.name == "sources") {
-    std::optional<std::string>& slot = pair.name == "recall" ? model.recall : model.sources;
-    if (slot) return error_response(400, pair.name + " given twice", pair.name, pair.value);
-    slot = pair.value;
-    return std::nullopt;
-  }
-  if (pair.name == "per_idle_source" || pair.name == "time_congestion") {
-    const std::optional<bool> on = switch_value(pair.value);
-    if (!on) {
-      return error_response(400, pair.name + " must be 1 or 0 (true or false)", pair.name,
-                            pair.value);
+  const commands::ModelOption* option = commands::model_option_named(pair.name);
+  taken = option != nullptr;
+  if (option == nullptr) return std::nullopt;
+  if (option->form == commands::OptionForm::value) {
+    if (!model.values.emplace(pair.name, pair.value).second) {
+      return error_response(400, pair.name + " given twice", pair.name, pair.value);
     }
-    (pair.name == "per_idle_source" ? model.per_idle_source : model.time_congestion) = *on;
     return std::nullopt;
   }
-  taken = false;
+  const std::optional<bool> on = switch_value(pair.value);
+  if (!on) {
+    return error_response(400, pair.name + " must be 1 or 0 (true or false)", pair.name,
+                          pair.value);
+  }
+  if (*on) {
+    model.switches.insert(pair.name);
+  } else {
+    model.switches.erase(pair.name);
+  }
   return std::nullopt;
+}
+
+// A JSON array of the items, each already JSON.
+std::string json_array(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (const std::string& item : items) {
+    if (out.size() > 1) out += ", ";
+    out += item;
+  }
+  return out + "]";
+}
+
+// One model as the page reads it: its fields and switches (the parameters of its options), the
+// columns of its own, those whose values draw curves of their own (the options that take a
+// range), and its own rules on the calculation's values.
+std::string model_json(const commands::ModelDescriptor& model) {
+  std::vector<std::string> fields, switches, curves, columns, rules;
+  for (const commands::ModelOption& option : model.options) {
+    const bool value = option.form == commands::OptionForm::value;
+    (value ? fields : switches).push_back(json_string(option.name));
+    if (value && option.ranges) curves.push_back(json_string(option.name));
+  }
+  for (const commands::ModelColumn& column : model.columns) {
+    columns.push_back(json_string(column.name));
+  }
+  for (const commands::ModelRule& rule : model.rules) {
+    rules.push_back(json_object({{"parameter", rule.parameter}, {"unless", rule.unless}}));
+  }
+  return "{\"name\": " + json_string(model.name) + ", \"fields\": " + json_array(fields) +
+         ", \"switches\": " + json_array(switches) + ", \"curves\": " + json_array(curves) +
+         ", \"columns\": " + json_array(columns) + ", \"rules\": " + json_array(rules) + "}";
 }
 
 // "=5": a value without a parameter's name. The body names the empty parameter, as every
@@ -133,6 +169,21 @@ Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t m
     return error_response(413, too_large("passes", plan.estimated_passes(), max_passes));
   }
   return Calculation{std::move(plan), format, entry.name};
+}
+
+Outcome models_api(std::span<const QueryPair> query) {
+  if (!query.empty()) {
+    return error_response(400, "unknown parameter '" + query.front().name + "'", query.front().name,
+                          query.front().value);
+  }
+  std::vector<std::string> models;
+  for (const commands::ModelDescriptor* model : commands::model_table()) {
+    models.push_back(model_json(*model));
+  }
+  Response response;
+  response.content_type = "application/json";
+  response.body = "{\"models\": " + json_array(models) + "}\n";
+  return response;
 }
 
 }  // namespace server

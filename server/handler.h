@@ -55,4 +55,7 @@ Outcome api(commands::Question question, std::span<const QueryPair> query,
 // The passes one request to the site may take.
 std::uint64_t passes_allowed(const Site& site);
 
+// /api/models: the loss models' table as the page reads it.
+Outcome models_api(std::span<const QueryPair> query);
+
 }  // namespace server

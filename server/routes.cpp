@@ -110,6 +110,7 @@ Outcome dispatch(const Request& request, const Site& site) {
     }
     return api(route.question, request.query, passes_allowed(site));
   }
+  if (path == "/api/models") return models_api(request.query);
   return page_file(path);
 }
 

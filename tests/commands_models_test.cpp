@@ -3,11 +3,17 @@
 // program's exit codes.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "commands/calculation.h"
+#include "commands/model.h"
+#include "commands/model_calculation.h"
+#include "commands/plan.h"
+#include "numbers/numtext.h"
 #include "tests/run_program.h"
 
 namespace {
@@ -31,11 +37,14 @@ std::string text_of(Question q, std::vector<std::string> first, std::vector<std:
 }
 
 ModelArguments recall(std::string r) {
-  return ModelArguments{std::move(r), std::nullopt, false, false};
+  return ModelArguments{{{"recall", std::move(r)}}, {}};
 }
 
 ModelArguments sources(std::string s, bool per_idle_source = false, bool time = false) {
-  return ModelArguments{std::nullopt, std::move(s), per_idle_source, time};
+  ModelArguments model{{{"sources", std::move(s)}}, {}};
+  if (per_idle_source) model.switches.emplace("per_idle_source");
+  if (time) model.switches.emplace("time_congestion");
+  return model;
 }
 
 TEST(commands_models, RefusalsNameTheValue) {
@@ -128,21 +137,21 @@ TEST(commands_models, RefusalsNameTheValue) {
       {Question::lines,
        {"0.01"},
        {"5"},
-       ModelArguments{"0.5", "10", false, false},
+       ModelArguments{{{"recall", "0.5"}, {"sources", "10"}}, {}},
        "--recall and --sources are two models: give one of them",
        "recall",
        "0.5"},
       {Question::lines,
        {"0.01"},
        {"5"},
-       ModelArguments{std::nullopt, std::nullopt, true, false},
+       ModelArguments{{}, {"per_idle_source"}},
        "--per-idle-source goes with --sources only",
        "per_idle_source",
        ""},
       {Question::load,
        {"5"},
        {"0.01"},
-       ModelArguments{"0.5", std::nullopt, false, true},
+       ModelArguments{{{"recall", "0.5"}}, {"time_congestion"}},
        "--time-congestion goes with --sources only",
        "time_congestion",
        ""},
@@ -282,6 +291,145 @@ TEST(commands_models, NoRetriesGivesPlainRows) {
   }
   EXPECT_EQ(text_of(Question::lines, {"0.01"}, {"1:300:1"}, recall("0.5"), 1),
             text_of(Question::lines, {"0.01"}, {"1:300:1"}, recall("0.5"), 8));
+}
+
+// The command line, the API and the page find each model and option by its name in the table:
+// each name is one model's or one option's only, none is a calculation's own, and each column
+// of a model shows one of its values or a computed one.
+TEST(commands_models, TheTableNamesEachThingOnce) {
+  const auto table = commands::model_table();
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(table.front(), &commands::plain_model());
+  EXPECT_TRUE(table.front()->options.empty());
+  std::set<std::string_view> models;
+  std::set<std::string_view> names{"loss", "load", "lines", "format", "calc", "model", "lang"};
+  std::set<std::string_view> flags{"--loss",    "--lines", "--input", "--format",
+                                   "--surname", "--jobs",  "--print", "--help"};
+  for (const commands::ModelDescriptor* model : table) {
+    EXPECT_TRUE(models.insert(model->name).second) << model->name;
+    ASSERT_NE(model->calculation, nullptr) << model->name;
+    const commands::ModelCalculation& calculation = *model->calculation;
+    EXPECT_TRUE(calculation.lines && calculation.loss && calculation.load && calculation.passes)
+        << model->name;
+    std::set<std::string_view> switches;
+    for (const commands::ModelOption& option : model->options) {
+      EXPECT_TRUE(names.insert(option.name).second) << option.name;
+      EXPECT_TRUE(flags.insert(option.flag).second) << option.flag;
+      EXPECT_TRUE(option.flag.starts_with("--")) << option.flag;
+      EXPECT_TRUE(option.help.ends_with('\n')) << option.flag;
+      const bool value = option.form == commands::OptionForm::value;
+      EXPECT_EQ(option.value_name.empty(), !value) << option.flag;
+      if (!value) switches.insert(option.name);
+    }
+    std::set<std::string_view> columns{"loss", "load", "lines", "blocking", "reason"};
+    for (const commands::ModelColumn& column : model->columns) {
+      EXPECT_TRUE(columns.insert(column.name).second) << column.name;
+      if (column.option == commands::kComputed) continue;
+      ASSERT_LT(column.option, model->options.size()) << column.name;
+      EXPECT_EQ(model->options[column.option].form, commands::OptionForm::value) << column.name;
+    }
+    for (const commands::ModelRule& rule : model->rules) {
+      EXPECT_TRUE(rule.parameter == "loss" || rule.parameter == "load" || rule.parameter == "lines")
+          << rule.parameter;
+      EXPECT_TRUE(rule.unless.empty() || switches.contains(rule.unless)) << rule.unless;
+    }
+  }
+}
+
+// Plain Erlang B's loss question answers a row as the recurrence that the `loss` rows of one load
+// share, across a window's end and a failed pass too.
+TEST(commands_models, PlainLossQuestionIsTheSharedRecurrence) {
+  const commands::ModelCalculation& plain = *commands::plain_model().calculation;
+  const auto planned = plan(Question::loss, {"1:60:7", "3"}, {"0:60:2.5", "1E37"}, {});
+  const commands::Table table = commands::compute_rows(std::get<Plan>(planned), 2);
+  ASSERT_EQ(table.rows.size(), 10u * 26u);
+  for (const auto& cells : table.rows) {
+    const std::int32_t lines = std::stoi(*cells[table.column("lines")]);
+    const REAL load = TEXTTOREAL(*cells[table.column("load")]).value;
+    const commands::ModelRow row = plain.loss({}, lines, load, nullptr);
+    const commands::Cell& reason = cells[table.column("reason")];
+    EXPECT_EQ(std::string(row.reason), reason.value_or("")) << lines;
+    if (!reason) {
+      EXPECT_EQ(std::string(significant_text(row.blocking, 6).view()),
+                *cells[table.column("blocking")]);
+    }
+  }
+}
+
+// A model's own columns, on a model of the test's own beside the table: its values as given and
+// what it computes, a column that goes with an option only while the option is on, and no
+// computed cell in a row without an answer.
+commands::ModelRow fixture_row(const commands::ModelValues& model, REAL, REAL load,
+                               commands::Budget*) {
+  commands::ModelRow row;
+  if (load.iszero()) row.reason = "no answer";
+  row.lines = model.on[1] ? 20 : 10;
+  row.computed = {INTTOREAL(1), INTTOREAL(2)};
+  return row;
+}
+
+TEST(commands_models, ColumnsShowAsTheirOptionsAreGiven) {
+  static constexpr commands::ModelOption options[] = {
+      {.name = "share",
+       .flag = "--share",
+       .form = commands::OptionForm::value,
+       .rule = commands::Kind::share,
+       .ranges = false,
+       .value_name = "F",
+       .help = "a share\n"},
+      {.name = "more",
+       .flag = "--more",
+       .form = commands::OptionForm::on_off,
+       .rule = commands::Kind::share,
+       .ranges = false,
+       .value_name = {},
+       .help = "more\n"},
+  };
+  static constexpr commands::ModelColumn columns[] = {
+      {"share", 0}, {"first", commands::kComputed}, {"second", commands::kComputed, 1}};
+  static constexpr commands::ModelCalculation calculation{.lines = fixture_row};
+  static constexpr commands::ModelDescriptor fixture{.name = "fixture",
+                                                     .options = options,
+                                                     .columns = columns,
+                                                     .examples = {},
+                                                     .rules = {},
+                                                     .calculation = &calculation};
+  const auto share =
+      std::get<commands::ValueList>(commands::read_values(commands::Kind::share, "25%", "share"));
+  for (const bool more : {false, true}) {
+    commands::ModelPlan model{&fixture, {{{}, true}, {{}, more}}};
+    model.options[0].values.add(share);
+    auto data = std::make_unique<commands::PlanData>();
+    data->model = &fixture;
+    data->option_widths = {4, 0};
+    data->options_on = {true, more};
+    std::vector<std::string> names;
+    for (const commands::Column& column : Plan(std::move(data)).columns()) {
+      names.push_back(column.name);
+    }
+    std::vector<std::string> expected_names{"loss",  "load",  "lines", "blocking",
+                                            "share", "first", "reason"};
+    if (more) expected_names.insert(expected_names.end() - 1, "second");
+    EXPECT_EQ(names, expected_names);
+    const commands::Places at{0, 1, 2, 3, 4, names.size() - 1};
+    for (const char* load : {"5", "0"}) {
+      std::vector<commands::Cell> cells(names.size());
+      const commands::Value given{load, TEXTTOREAL(load).value, 0};
+      commands::compute_model_row(model, Question::lines, 0, given, given, at, cells, nullptr);
+      const bool answered = std::string(load) != "0";
+      std::vector<commands::Cell> expected(names.size());
+      expected[4] = "0.25";
+      if (answered) {
+        expected[2] = more ? "20" : "10";
+        expected[3] = "0";
+        expected[5] = "1.00000";
+        if (more) expected[6] = "2.00000";
+      } else {
+        expected.back() = "no answer";
+      }
+      EXPECT_EQ(cells, expected) << more << " " << load;
+    }
+  }
 }
 
 runner::Result run(std::vector<std::string> args) {

@@ -56,9 +56,9 @@ TEST(commands_pairs, the_lines_of_a_file_give_each_lines_own_rows) {
   const std::vector<std::string> loads = {"0", "10", "1E1", "77.25", "2000000", "0.5", "140"};
   const std::vector<std::string> counts = {"1", "10.0", "1E1", "300", "40", "7"};
   const ModelArguments plain;
-  const ModelArguments retries{"0:0.5:0.25", std::nullopt, false, false};
-  const ModelArguments sources{std::nullopt, "3000", false, false};
-  const ModelArguments idle{std::nullopt, "500", true, true};
+  const ModelArguments retries{{{"recall", "0:0.5:0.25"}}, {}};
+  const ModelArguments sources{{{"sources", "3000"}}, {}};
+  const ModelArguments idle{{{"sources", "500"}}, {"per_idle_source", "time_congestion"}};
   const struct {
     const char* name;
     Question q;

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "erlang/budget.h"
-#include "erlang/models.h"
+#include "erlang/finite_sources.h"
+#include "erlang/retries.h"
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 

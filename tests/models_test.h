@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "erlang/models.h"
+#include "erlang/finite_sources.h"
+#include "erlang/retries.h"
 #include "numbers/numtext.h"
 
 namespace model_tests {

@@ -184,6 +184,18 @@ TEST_F(server_api, the_loss_models) {
            refused("recall given twice", "recall", "0.2")},
           {"/api/lines?loss=0.01&load=5&sources=10&per_idle_source=yes", 400, kJson,
            refused("per_idle_source must be 1 or 0 (true or false)", "per_idle_source", "yes")},
+          // The table of the models that the page offers, in its order.
+          {"/api/models", 200, kJson,
+           R"({"models": [{"name": "plain", "fields": [], "switches": [], "curves": [], )"
+           R"("columns": [], "rules": []}, {"name": "retries", "fields": ["recall"], )"
+           R"("switches": [], "curves": ["recall"], "columns": ["recall", "offered"], )"
+           R"("rules": []}, {"name": "sources", "fields": ["sources"], )"
+           R"("switches": ["per_idle_source", "time_congestion"], "curves": [], )"
+           R"("columns": ["sources"], "rules": [{"parameter": "load", )"
+           R"("unless": "per_idle_source"}]}]})"
+           "\n"},
+          {"/api/models?model=plain", 400, kJson,
+           refused("unknown parameter 'model'", "model", "plain")},
       },
       get);
   // A model's rows cost more passes than plain Erlang B's: the limit holds them too.

@@ -188,10 +188,11 @@ export function showRefusal(refusal, t, lang) {
     target.textContent = t.missing;
     return;
   }
-  // A total traffic of the sources stays below their number: a rule of its own for the load.
-  const sourcesLoad = refusal.parameter === 'load' && shown.model === 'sources' &&
-    !models.switches.per_idle_source.input.checked;
-  const ownText = sourcesLoad ? t.refusedSourcesLoad : t.refused[refusal.parameter];
+  // A rule of the model's own on this value (a total traffic of the sources stays below their
+  // number), unless its switch is on, in the model's words.
+  const rule = MODELS[shown.model].rules.find((r) => r.parameter === refusal.parameter &&
+    !(r.unless !== '' && models.switches[r.unless].input.checked));
+  const ownText = rule ? t.modelRules[shown.model][rule.parameter] : t.refused[refusal.parameter];
   const own = element('span', { textContent: ownText ?? refusal.error });
   const typed = element('span', { className: 'typed' });
   typed.append(`${t.youTyped} `, element('code', { textContent: refusal.value }));

@@ -10,12 +10,11 @@ export const CALCULATIONS = {
 };
 export const FIRST_CALCULATION = 'lines';
 
-// The loss models: plain Erlang B, or one of the two with its fields and switches, which are
-// query parameters of the API with the command line's meaning, and the columns of its own whose
-// values draw curves of their own (a range of shares of retries).
-export const MODELS = {
-  plain: { fields: [], switches: [], curves: [] },
-  retries: { fields: ['recall'], switches: [], curves: ['recall'] },
-  sources: { fields: ['sources'], switches: ['per_idle_source', 'time_congestion'], curves: [] },
-};
-export const PLAIN_MODEL = 'plain';
+// The loss models, from the server's table (GET /api/models) in its order, plain Erlang B first:
+// each with its fields and switches, which are query parameters of the API with the command
+// line's meaning, the columns of its own whose values draw curves of their own (a range of
+// shares of retries), and its own rules on the calculation's values, which the page words in
+// the model's terms (texts.js: modelRules).
+const table = await (await fetch('/api/models')).json();
+export const MODELS = Object.fromEntries(table.models.map((model) => [model.name, model]));
+export const PLAIN_MODEL = table.models[0].name;

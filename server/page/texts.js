@@ -56,7 +56,9 @@ export const TEXTS = {
       recall: 'This share is not taken: from 0 up to below 1 (50% is written with its sign), one value or a range.',
       sources: 'This number of sources is not taken: a whole number from 1 to 1,000,000.',
     },
-    refusedSourcesLoad: 'This load is not taken: the traffic that all the sources offer stays below their number.',
+    modelRules: {
+      sources: { load: 'This load is not taken: the traffic that all the sources offer stays below their number.' },
+    },
     missing: 'Fill in this field.',
     youTyped: 'You typed:',
     tooLarge: 'That is too much for one request: at most 10,000 rows and about a second of work. Ask for a shorter range.',
@@ -139,7 +141,9 @@ export const TEXTS = {
       recall: 'Такая доля не принимается: от 0 до значения меньше 1 (50% пишется со знаком), одно значение или диапазон.',
       sources: 'Такое число источников не принимается: целое число от 1 до 1 000 000.',
     },
-    refusedSourcesLoad: 'Такая нагрузка не принимается: нагрузка всех источников меньше их числа.',
+    modelRules: {
+      sources: { load: 'Такая нагрузка не принимается: нагрузка всех источников меньше их числа.' },
+    },
     missing: 'Заполните это поле.',
     youTyped: 'Введено:',
     tooLarge: 'Слишком большой расчет для одного запроса: не больше 10 000 строк и около секунды работы. Сократите диапазон.',

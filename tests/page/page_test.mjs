@@ -281,6 +281,36 @@ test('the model choice: its fields, columns and address', async () => {
   await page.goto(`${base}?lang=en`);
   assert.equal(await page.isChecked('#model-choice-plain'), true);
   assert.equal(await page.isVisible('#model-recall'), false);
+  // The choice is the server's table of models, in its order, each with its fields.
+  const response = await fetch(new URL('/api/models', base), { headers: { Host: new URL(base).host } });
+  const { models } = await response.json();
+  const choices = await page.$$eval('input[name="model"]', (radios) => radios.map((radio) => radio.value));
+  assert.deepEqual(choices, models.map((model) => model.name));
+  for (const model of models) {
+    const fields = await page.$$eval(`.model-box[data-model="${model.name}"] input[type="text"]`,
+      (inputs) => inputs.map((input) => input.name));
+    assert.deepEqual(fields, model.fields, model.name);
+  }
+  // Each model of the table has its texts, in both languages.
+  const lacking = await page.evaluate(async (table) => {
+    const { TEXTS } = await import('/texts.js');
+    const missing = [];
+    for (const [lang, t] of Object.entries(TEXTS)) {
+      const need = (path) => {
+        if (path.reduce((group, key) => group?.[key], t) === undefined) missing.push(`${lang}.${path.join('.')}`);
+      };
+      for (const model of table) {
+        need(['models', model.name]);
+        for (const name of model.fields) for (const group of ['fields', 'hints', 'refused']) need([group, name]);
+        for (const name of model.switches) need(['switches', name]);
+        for (const name of model.columns) need(['columns', name]);
+        for (const name of model.curves) need(['series', name]);
+        for (const rule of model.rules) need(['modelRules', model.name, rule.parameter]);
+      }
+    }
+    return missing;
+  }, models);
+  assert.deepEqual(lacking, []);
   await page.check('#model-choice-retries');
   assert.equal(await page.isVisible('#model-recall'), true);
   await page.fill('#model-recall', '50%');

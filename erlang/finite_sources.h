@@ -1,0 +1,34 @@
+// Finite sources (Engset), a loss model beside plain Erlang B (models.h): S sources share the
+// lines. The load is either the total traffic A offered by the sources (below S), or the traffic
+// beta of one idle source. The blocking is the call congestion (the share of attempts that find
+// every line busy), or the time congestion (the share of time every line is busy).
+#pragma once
+
+#include <cstdint>
+
+#include "erlang/models.h"
+#include "numbers/real.h"
+
+// Sources go up to this, as lines do.
+inline constexpr std::int32_t kMostSources = erlang::kMostLines;
+
+// A pass of the finite-sources recurrence costs about twice the dearest pass of plain Erlang B
+// (two products and a quotient on values taken apart, against the fast pass): a budget counts
+// it so.
+inline constexpr std::uint64_t kEngsetPassCost = 2;
+
+struct FiniteSources {
+  std::int32_t sources = 1;      // S, 1 to kMostSources
+  bool per_idle_source = false;  // the load is beta of one idle source, not the total traffic
+  bool time_congestion = false;  // the blocking is the share of time, not of attempts
+};
+
+// The three questions (models.h). With the total traffic the load stays below S; the load
+// question keeps its loads below S itself, and with beta of one idle source, lines that never
+// block answer kAnyLoad.
+ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load,
+                                 erlang::Budget* budget = nullptr);
+ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load,
+                                erlang::Budget* budget = nullptr);
+ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss,
+                                erlang::Budget* budget = nullptr);
