@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "commands/calculation.h"
+#include "commands/writers.h"
 #include "options/options.h"
 
 namespace commands {
-
-enum class Format { text, csv, json, table };
 
 struct Options {
   Question question = Question::lines;
