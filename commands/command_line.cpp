@@ -144,11 +144,12 @@ bool is_subcommand(std::string_view name) {
 }
 
 int run_subcommand(std::span<char* const> args) {
-  Options o;
-  if (const std::optional<Usage> usage = parse_options(args, o)) {
-    say_error(usage->message + try_help(o));
+  const std::variant<Options, Usage> parsed = parse_options(args);
+  if (const auto* usage = std::get_if<Usage>(&parsed)) {
+    say_error(usage->message);
     return kUsageError;
   }
+  const Options& o = std::get<Options>(parsed);
   if (o.help) return write_answer(subcommand_help(o.question));
   const std::variant<Format, Usage> format = format_of(o);
   if (const auto* usage = std::get_if<Usage>(&format)) {

@@ -155,11 +155,8 @@ std::variant<Plan, Usage> plan_from_file(const Options& o) {
 
 }  // namespace
 
-std::string try_help(const Options& o) {
-  return options::try_help(o.name);
-}
-
-std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
+std::variant<Options, Usage> parse_options(std::span<char* const> args) {
+  Options o;
   o.name = args[0];
   o.question = o.name == "lines"  ? Question::lines
                : o.name == "loss" ? Question::loss
@@ -178,7 +175,9 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
   }
   std::variant<options::Parsed, Usage> parsed =
       options::parse(table, args.subspan(1), o.name, true);
-  if (auto* usage = std::get_if<Usage>(&parsed)) return std::move(*usage);
+  if (auto* usage = std::get_if<Usage>(&parsed)) {
+    return Usage{options::with_help(usage->message, o.name)};
+  }
   auto& [given, operands] = std::get<options::Parsed>(parsed);
   const std::size_t first = std::size(kOwnOptions);
   for (options::Given& option : given) {
@@ -194,20 +193,21 @@ std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
     }
   }
   o.values = std::move(operands);
-  return std::nullopt;
+  return o;
 }
 
 std::variant<Plan, Usage> plan_of(const Options& o) {
   if (o.input) {
     if (!o.firsts.empty() || !o.values.empty()) {
-      return Usage{"--input takes the place of the values on the command line" + try_help(o)};
+      return Usage{
+          options::with_help("--input takes the place of the values on the command line", o.name)};
     }
     return plan_from_file(o);
   }
   std::variant<Plan, Refusal> plan = plan_calculation(arguments_of(o));
   if (auto* refusal = std::get_if<Refusal>(&plan)) {
     const bool missing = refusal->value.empty() && refusal->message.starts_with("no ");
-    return Usage{refusal->message + (missing ? try_help(o) : "")};
+    return Usage{missing ? options::with_help(refusal->message, o.name) : refusal->message};
   }
   return std::move(std::get<Plan>(plan));
 }

@@ -31,12 +31,9 @@ struct Options {
 
 using options::Usage;
 
-// Reads the arguments after the subcommand's name args[0] by the one option parser; a usage
-// error ends the reading.
-std::optional<Usage> parse_options(std::span<char* const> args, Options& o);
-
-// " (try erlang-lines lines --help)"
-std::string try_help(const Options& o);
+// Reads the subcommand's name args[0] and the arguments after it by the one option parser; a
+// usage error, with where to read more, ends the reading.
+std::variant<Options, Usage> parse_options(std::span<char* const> args);
 
 std::variant<Plan, Usage> plan_of(const Options& o);
 std::variant<Format, Usage> format_of(const Options& o);

@@ -16,13 +16,13 @@ bool looks_like_value(std::string_view arg) {
   return arg.size() >= 2 && arg[0] == '-' && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
 }
 
-// The argument as a message quotes it, and the command it was given to.
-std::string quoted(std::string_view arg, std::string_view command) {
-  std::string text = "'";
-  text.append(arg.substr(0, kMostQuoted));
-  text += '\'';
-  if (!command.empty()) text.append(" for ").append(command);
-  return text;
+// "unknown option '--x' for lines": what is refused, the argument as given (in part), and the
+// command it was given to.
+Usage unknown(std::string_view what, std::string_view arg, std::string_view command) {
+  std::string message = "unknown ";
+  message.append(what).append(" '").append(arg.substr(0, kMostQuoted)).append("'");
+  if (!command.empty()) message.append(" for ").append(command);
+  return Usage{std::move(message)};
 }
 
 // An option argument taken apart: the name as written and the value written with it, if any.
@@ -62,7 +62,7 @@ std::variant<Parsed, Usage> parse(std::span<const Option> table, std::span<char*
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (values_only || arg.size() < 2 || arg[0] != '-' || looks_like_value(arg)) {
-      if (!operands) return Usage{"unknown argument " + quoted(arg, command)};
+      if (!operands) return unknown("argument", arg, command);
       parsed.operands.emplace_back(arg);
       continue;
     }
@@ -71,7 +71,7 @@ std::variant<Parsed, Usage> parse(std::span<const Option> table, std::span<char*
       continue;
     }
     const auto found = find(table, arg);
-    if (!found) return Usage{"unknown option " + quoted(arg, command)};
+    if (!found) return unknown("option", arg, command);
     const auto& [index, written] = *found;
     const Option& option = table[index];
     std::string value;
@@ -93,9 +93,12 @@ std::variant<Parsed, Usage> parse(std::span<const Option> table, std::span<char*
   return parsed;
 }
 
-std::string try_help(std::string_view command) {
-  return command.empty() ? " (try erlang-lines --help)"
-                         : " (try erlang-lines " + std::string(command) + " --help)";
+std::string with_help(std::string_view message, std::string_view command) {
+  std::string text(message);
+  text.append(" (try erlang-lines ");
+  if (!command.empty()) text.append(command).append(" ");
+  text.append("--help)");
+  return text;
 }
 
 std::variant<unsigned, Usage> jobs(std::string_view text, unsigned most) {

@@ -47,9 +47,9 @@ struct Usage {
 std::variant<Parsed, Usage> parse(std::span<const Option> table, std::span<char* const> args,
                                   std::string_view command, bool operands);
 
-// Where a usage error sends the user: " (try erlang-lines lines --help)", " (try erlang-lines
-// --help)" for the program itself.
-std::string try_help(std::string_view command);
+// A usage message with where the user reads more: "MESSAGE (try erlang-lines lines --help)",
+// "MESSAGE (try erlang-lines --help)" for the program itself.
+std::string with_help(std::string_view message, std::string_view command);
 
 // The value of -j, --jobs: a whole number from 1 to most.
 std::variant<unsigned, Usage> jobs(std::string_view text, unsigned most);

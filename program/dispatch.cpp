@@ -55,7 +55,7 @@ constexpr options::Option kProgramOptions[] = {{"--help", options::Takes::nothin
 
 // Refuses the arguments with a usage error on the standard error.
 int refuse(std::string_view message) {
-  const std::string line = "erlang-lines: " + std::string(message) + options::try_help("") + "\n";
+  const std::string line = "erlang-lines: " + options::with_help(message, "") + "\n";
   platform::direct_error(reinterpret_cast<const std::uint8_t*>(line.data()),
                          static_cast<std::uint16_t>(line.size()));
   return commands::kUsageError;

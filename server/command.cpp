@@ -41,7 +41,7 @@ void say(std::string_view text, bool to_error) {
 // A usage error as every command of the program says it: a fault of the options with where to
 // look, a value with the rule it breaks.
 int refuse(std::string_view message, bool with_help) {
-  say("erlang-lines: " + std::string(message) + (with_help ? options::try_help("serve") : "") +
+  say("erlang-lines: " + (with_help ? options::with_help(message, "serve") : std::string(message)) +
           "\n",
       true);
   return 2;

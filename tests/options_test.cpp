@@ -105,8 +105,10 @@ TEST(options, the_program_itself_is_named_by_none) {
   std::vector<char*> argv = {args[0].data()};
   const auto parsed = options::parse(kTable, argv, "", false);
   EXPECT_EQ(std::get<options::Usage>(parsed).message, "unknown option '--bogus'");
-  EXPECT_EQ(options::try_help(""), " (try erlang-lines --help)");
-  EXPECT_EQ(options::try_help("serve"), " (try erlang-lines serve --help)");
+  EXPECT_EQ(options::with_help("unknown option '-x'", ""),
+            "unknown option '-x' (try erlang-lines --help)");
+  EXPECT_EQ(options::with_help("option '-j' needs a value", "serve"),
+            "option '-j' needs a value (try erlang-lines serve --help)");
 }
 
 TEST(options, jobs_a_whole_number_up_to_the_most) {
