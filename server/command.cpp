@@ -107,14 +107,14 @@ void run_until_stopped(Server& server) {
 void announce(const Server& running, const Site& asked) {
   const std::string& bound = running.address();
   const bool every_v4 = bound == "0.0.0.0", every_v6 = bound == "::";
-  std::string warning;
+  std::string why;
   if (every_v4 || every_v6) {
-    warning = every_v4 ? " listens on every IPv4 interface" : " listens on every IPv6 interface";
+    why = every_v4 ? "listens on every IPv4 interface" : "listens on every IPv6 interface";
   } else if (!asked.check_host) {
-    warning = " is not a loopback address";
+    why = "is not a loopback address";
   }
-  if (!warning.empty()) {
-    say("erlang-lines serve: warning: " + asked.address + warning +
+  if (!why.empty()) {
+    say("erlang-lines serve: warning: " + asked.address + " " + why +
             ": the page is reachable from the network\n",
         true);
   }
