@@ -17,21 +17,23 @@ constexpr std::size_t kMostInputRows = 1'000'000;
 // The subcommands' own options, each with where its value goes.
 struct OwnOption {
   options::Option option;
-  void (*take)(Options&, std::string&&);
+  void (*take)(SubcommandOptions&, std::string&&);
 };
 constexpr OwnOption kOwnOptions[] = {
-    {{"--help", options::Takes::nothing, "-h"}, [](Options& o, std::string&&) { o.help = true; }},
-    {{"--print", options::Takes::nothing}, [](Options& o, std::string&&) { o.print = true; }},
-    {{"--input"}, [](Options& o, std::string&& v) { o.input = std::move(v); }},
-    {{"--format"}, [](Options& o, std::string&& v) { o.format = std::move(v); }},
-    {{"--surname"}, [](Options& o, std::string&& v) { o.surname = std::move(v); }},
+    {{"--help", options::Takes::nothing, "-h"},
+     [](SubcommandOptions& o, std::string&&) { o.help = true; }},
+    {{"--print", options::Takes::nothing},
+     [](SubcommandOptions& o, std::string&&) { o.print = true; }},
+    {{"--input"}, [](SubcommandOptions& o, std::string&& v) { o.input = std::move(v); }},
+    {{"--format"}, [](SubcommandOptions& o, std::string&& v) { o.format = std::move(v); }},
+    {{"--surname"}, [](SubcommandOptions& o, std::string&& v) { o.surname = std::move(v); }},
     {{"--jobs", options::Takes::value, "-j"},
-     [](Options& o, std::string&& v) { o.jobs = std::move(v); }},
+     [](SubcommandOptions& o, std::string&& v) { o.jobs = std::move(v); }},
 };
 
 // The values of the command line as one calculation's arguments: the first kind from its
 // option, or else the first value.
-Arguments arguments_of(const Options& o) {
+Arguments arguments_of(const SubcommandOptions& o) {
   Arguments args;
   args.question = o.question;
   args.model = o.model;
@@ -62,7 +64,7 @@ std::vector<std::string_view> fields_of(std::string_view line) {
 // The rows of an input file as its lines come, each line one row.
 class FileRows {
  public:
-  FileRows(const Options& o, std::string name) : o_(o), name_(std::move(name)) {}
+  FileRows(const SubcommandOptions& o, std::string name) : o_(o), name_(std::move(name)) {}
 
   // Takes a piece of the file; false once a line has been refused. A line that goes on into the
   // next piece is kept up to its comment.
@@ -133,7 +135,7 @@ class FileRows {
     return false;
   }
 
-  const Options& o_;
+  const SubcommandOptions& o_;
   const std::string name_;
   std::string pending_;      // a line not yet ended, without its comment
   bool in_comment_ = false;  // the line not yet ended has reached its comment
@@ -143,7 +145,7 @@ class FileRows {
   std::optional<Usage> refused_;
 };
 
-std::variant<Plan, Usage> plan_from_file(const Options& o) {
+std::variant<Plan, Usage> plan_from_file(const SubcommandOptions& o) {
   const std::string& file = *o.input;
   const std::string name = file == "-" ? "standard input" : file;
   FileRows rows(o, name);
@@ -155,8 +157,8 @@ std::variant<Plan, Usage> plan_from_file(const Options& o) {
 
 }  // namespace
 
-std::variant<Options, Usage> parse_options(std::span<char* const> args) {
-  Options o;
+std::variant<SubcommandOptions, Usage> parse_options(std::span<char* const> args) {
+  SubcommandOptions o;
   o.name = args[0];
   o.question = o.name == "lines"  ? Question::lines
                : o.name == "loss" ? Question::loss
@@ -196,7 +198,7 @@ std::variant<Options, Usage> parse_options(std::span<char* const> args) {
   return o;
 }
 
-std::variant<Plan, Usage> plan_of(const Options& o) {
+std::variant<Plan, Usage> plan_of(const SubcommandOptions& o) {
   if (o.input) {
     if (!o.firsts.empty() || !o.values.empty()) {
       return Usage{
@@ -212,7 +214,7 @@ std::variant<Plan, Usage> plan_of(const Options& o) {
   return std::move(std::get<Plan>(plan));
 }
 
-std::variant<Format, Usage> format_of(const Options& o) {
+std::variant<Format, Usage> format_of(const SubcommandOptions& o) {
   Format format = Format::text;
   if (o.format) {
     const std::optional<Format> named = format_named(*o.format);
@@ -238,7 +240,7 @@ std::variant<Format, Usage> format_of(const Options& o) {
   return format;
 }
 
-std::variant<unsigned, Usage> threads_of(const Options& o) {
+std::variant<unsigned, Usage> threads_of(const SubcommandOptions& o) {
   if (!o.jobs) return std::min(platform::usable_cpus(), kMostThreads);
   std::variant<unsigned, Usage> n = options::jobs(*o.jobs, kMostThreads);
   // Threads beyond the CPUs the process may use only take turns, and wake each other in vain.

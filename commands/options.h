@@ -15,7 +15,7 @@
 
 namespace commands {
 
-struct Options {
+struct SubcommandOptions {
   Question question = Question::lines;
   std::string name;                 // the subcommand
   std::vector<std::string> firsts;  // --loss or --lines
@@ -33,10 +33,10 @@ using options::Usage;
 
 // Reads the subcommand's name args[0] and the arguments after it by the one option parser; a
 // usage error, with where to read more, ends the reading.
-std::variant<Options, Usage> parse_options(std::span<char* const> args);
+std::variant<SubcommandOptions, Usage> parse_options(std::span<char* const> args);
 
-std::variant<Plan, Usage> plan_of(const Options& o);
-std::variant<Format, Usage> format_of(const Options& o);
-std::variant<unsigned, Usage> threads_of(const Options& o);
+std::variant<Plan, Usage> plan_of(const SubcommandOptions& o);
+std::variant<Format, Usage> format_of(const SubcommandOptions& o);
+std::variant<unsigned, Usage> threads_of(const SubcommandOptions& o);
 
 }  // namespace commands

@@ -48,10 +48,10 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kVersionLine = "erlang-lines " ERLANG_LINES_VERSION "\n";
 
-// The program's own options, in the order of the table below.
-enum ProgramOption : std::size_t { kHelp, kVersion };
+// The program's own options; the help is the first.
 constexpr options::Option kProgramOptions[] = {{"--help", options::Takes::nothing, "-h"},
                                                {"--version", options::Takes::nothing}};
+constexpr std::size_t kHelp = 0;
 
 // Refuses the arguments with a usage error on the standard error.
 int refuse(std::string_view message) {

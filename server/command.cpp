@@ -56,12 +56,12 @@ std::optional<unsigned> whole_number(std::string_view text, unsigned low, unsign
   return value;
 }
 
-// The options, in the order of the table below.
-enum ServeOption : std::size_t { kBind, kPort, kJobs, kHelp };
 constexpr options::Option kServeOptions[] = {{"--bind"},
                                              {"--port"},
                                              {"--jobs", options::Takes::value, "-j"},
                                              {"--help", options::Takes::nothing, "-h"}};
+// Their places in the table.
+constexpr std::size_t kBind = 0, kPort = 1, kJobs = 2, kHelp = 3;
 
 // The server's options from the options given, by their value rules.
 std::variant<Options, options::Usage> options_of(const options::Parsed& parsed) {
