@@ -72,7 +72,7 @@ TEST(commands_models, RefusalsNameTheValue) {
        {"5"},
        {"5"},
        recall("100%"),
-       "recall '100%' must be from 0 up to below 1 (a percentage takes its sign, as in 50%)",
+       "recall '100%' must be from 0 up to below 1",
        "recall",
        "100%"},
       {Question::load,

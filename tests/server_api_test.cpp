@@ -131,6 +131,8 @@ TEST_F(server_api, values_the_command_line_refuses) {
           {"/api/lines?loss=1&load=10", 400, kJson,
            refused("loss '1' must be below 1 (a percentage takes its sign, as in 1%)", "loss",
                    "1")},
+          {"/api/lines?loss=100%25&load=10", 400, kJson,
+           refused("loss '100%' must be below 1", "loss", "100%")},
           {"/api/load?lines=0&loss=0.01", 400, kJson,
            refused("lines '0' must be a whole number from 1 to 1000000", "lines", "0")},
           {"/api/loss?lines=15&load=-1", 400, kJson,
