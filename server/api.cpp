@@ -159,7 +159,7 @@ Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t m
   }
   auto planned = commands::plan_calculation(arguments);
   if (const auto* refusal = std::get_if<commands::Refusal>(&planned)) {
-    return error_response(400, refusal->message, refusal->parameter, refusal->value);
+    return error_response(400, refusal->api_text(), refusal->parameter, refusal->value);
   }
   auto& plan = std::get<commands::Plan>(planned);
   if (plan.row_count() > kMaxRows) {

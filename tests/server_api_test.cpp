@@ -59,7 +59,8 @@ void expect_cases(const std::vector<Case>& cases,
   }
 }
 
-// The body of a 400: the command line's message, the parameter and the value.
+// The body of a 400: the command line's message (naming the API's parameters where it names
+// options), the parameter and the value.
 std::string refused(std::string_view message, std::string_view parameter, std::string_view value) {
   return "{\"error\": \"" + std::string(message) + "\", \"parameter\": \"" +
          std::string(parameter) + "\", \"value\": \"" + std::string(value) + "\"}\n";
@@ -176,12 +177,16 @@ TEST_F(server_api, the_loss_models) {
            refused("sources '2.5' must be a whole number from 1 to 1000000", "sources", "2.5")},
           {"/api/lines?loss=0.01&load=10&sources=10", 400, kJson,
            refused("load '10' must be below the 10 sources, the traffic they offer in all "
-                   "(--per-idle-source takes the traffic of one idle source)",
+                   "(per_idle_source takes the traffic of one idle source)",
                    "load", "10")},
           {"/api/lines?loss=0.01&load=5&recall=0.5&sources=10", 400, kJson,
-           refused("--recall and --sources are two models: give one of them", "recall", "0.5")},
+           refused("recall and sources are two models: give one of them", "recall", "0.5")},
+          {"/api/loss?lines=5&load=2&sources=10&recall=0.5", 400, kJson,
+           refused("recall and sources are two models: give one of them", "recall", "0.5")},
           {"/api/lines?loss=0.01&load=5&time_congestion=1", 400, kJson,
-           refused("--time-congestion goes with --sources only", "time_congestion", "")},
+           refused("time_congestion goes with sources only", "time_congestion", "")},
+          {"/api/lines?loss=0.01&load=5&recall=0.5&per_idle_source=1", 400, kJson,
+           refused("per_idle_source goes with sources only", "per_idle_source", "")},
           {"/api/lines?loss=0.01&load=5&recall=0.5&recall=0.2", 400, kJson,
            refused("recall given twice", "recall", "0.2")},
           {"/api/lines?loss=0.01&load=5&sources=10&per_idle_source=yes", 400, kJson,
