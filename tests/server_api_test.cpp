@@ -210,6 +210,57 @@ TEST_F(server_api, the_loss_models) {
   EXPECT_EQ(get("/api/lines?loss=0.01&load=1:5000:1&recall=0.5").status, 413);
 }
 
+// A parameter of the calculation holds several values separated by blanks, as the page's fields
+// take them: the same rows as the same values each in a parameter of its own. Blanks at either
+// end or several together only separate.
+TEST_F(server_api, several_values_in_one_parameter) {
+  const struct {
+    std::string several, each;
+  } cases[] = {
+      {"/api/lines?loss=0.1%25%200.01%205%25&load=10",
+       "/api/lines?loss=0.1%25&loss=0.01&loss=5%25&load=10"},
+      {"/api/lines?loss=%20%200.01%20%20%205%25%20&load=10%0920",
+       "/api/lines?loss=0.01&loss=5%25&load=10&load=20"},
+      // A plus is the blank of a form's query.
+      {"/api/lines?loss=0.01+0.02&load=1:3:1%2010",
+       "/api/lines?loss=0.01&loss=0.02&load=1:3:1&load=10"},
+      {"/api/loss?lines=5%2010&load=2%203&load=4",
+       "/api/loss?lines=5&lines=10&load=2&load=3&load=4"},
+      {"/api/load?lines=1:3:1%205&loss=1%25%202%25&format=csv",
+       "/api/load?lines=1:3:1&lines=5&loss=1%25&loss=2%25&format=csv"},
+      // A model's value is one value, blanks around it or not.
+      {"/api/lines?loss=0.01%200.02&load=5&recall=%2050%25%20",
+       "/api/lines?loss=0.01&loss=0.02&load=5&recall=50%25"},
+      {"/api/lines?loss=0.01&load=5&sources=10%20&per_idle_source=%201",
+       "/api/lines?loss=0.01&load=5&sources=10&per_idle_source=1"},
+  };
+  for (const auto& c : cases) {
+    const http::Reply several = get(c.several);
+    const http::Reply each = get(c.each);
+    EXPECT_EQ(each.status, 200) << c.each;
+    EXPECT_EQ(several.status, 200) << c.several;
+    EXPECT_EQ(several.body, each.body) << c.several;
+  }
+  expect_cases(
+      {
+          // The value refused is the one of the several, as the page's field shows it.
+          {"/api/lines?loss=0.01%20x%200.02&load=10", 400, kJson,
+           refused("loss 'x' is not a number (decimals take a point, as in 0.01)", "loss", "x")},
+          {"/api/lines?loss=0.01&load=%20", 400, kJson,
+           refused("load ' ' is not a number (decimals take a point, as in 0.01)", "load", " ")},
+          // A model's option takes one value, a value or a switch.
+          {"/api/lines?loss=0.01&load=5&sources=10%2020", 400, kJson,
+           refused("sources takes one value, not several", "sources", "10 20")},
+          {"/api/lines?loss=0.01&load=5&recall=0.1+0.2", 400, kJson,
+           refused("recall takes one value, not several", "recall", "0.1 0.2")},
+          {"/api/lines?loss=0.01&load=5&sources=10&time_congestion=1%200", 400, kJson,
+           refused("time_congestion takes one value, not several", "time_congestion", "1 0")},
+          {"/api/lines?loss=0.01&load=5&sources=10&sources=%2010", 400, kJson,
+           refused("sources given twice", "sources", " 10")},
+      },
+      get);
+}
+
 TEST_F(server_api, requests_too_large_are_refused_before_any_work) {
   expect_cases(
       {
