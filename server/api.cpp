@@ -51,15 +51,14 @@ std::optional<bool> switch_value(std::string_view value) {
   return std::nullopt;
 }
 
-// The values that one parameter holds, as the page's fields take them: what blanks separate. A
+// The values that one parameter holds, as the page's fields take them: what spaces separate. A
 // parameter without any keeps its text, for the value rules to refuse.
 std::vector<std::string> values_in(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\n\v\f\r";
   std::vector<std::string> values;
-  for (std::size_t from = text.find_first_not_of(kBlanks); from != std::string_view::npos;) {
-    const std::size_t to = std::min(text.find_first_of(kBlanks, from), text.size());
+  for (std::size_t from = text.find_first_not_of(' '); from != std::string_view::npos;) {
+    const std::size_t to = std::min(text.find(' ', from), text.size());
     values.emplace_back(text.substr(from, to - from));
-    from = text.find_first_not_of(kBlanks, to);
+    from = text.find_first_not_of(' ', to);
   }
   if (values.empty()) values.emplace_back(text);
   return values;

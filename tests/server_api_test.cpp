@@ -210,8 +210,8 @@ TEST_F(server_api, the_loss_models) {
   EXPECT_EQ(get("/api/lines?loss=0.01&load=1:5000:1&recall=0.5").status, 413);
 }
 
-// A parameter of the calculation holds several values separated by blanks, as the page's fields
-// take them: the same rows as the same values each in a parameter of its own. Blanks at either
+// A parameter of the calculation holds several values separated by spaces, as the page's fields
+// take them: the same rows as the same values each in a parameter of its own. Spaces at either
 // end or several together only separate.
 TEST_F(server_api, several_values_in_one_parameter) {
   const struct {
@@ -219,7 +219,7 @@ TEST_F(server_api, several_values_in_one_parameter) {
   } cases[] = {
       {"/api/lines?loss=0.1%25%200.01%205%25&load=10",
        "/api/lines?loss=0.1%25&loss=0.01&loss=5%25&load=10"},
-      {"/api/lines?loss=%20%200.01%20%20%205%25%20&load=10%0920",
+      {"/api/lines?loss=%20%200.01%20%20%205%25%20&load=10%20%20%2020",
        "/api/lines?loss=0.01&loss=5%25&load=10&load=20"},
       // A plus is the blank of a form's query.
       {"/api/lines?loss=0.01+0.02&load=1:3:1%2010",
@@ -354,7 +354,7 @@ TEST_F(server_api, a_refused_value_comes_back_as_typed_in_valid_json) {
     std::string in_error;
   } cases[] = {
       {"%22%5C", "\\\"\\\\", "\\\"\\\\"},
-      {"%3Cimg+src%3Dx%3E", "<img src=x>", "<img src=x>"},
+      {"%3Cimg%2Fsrc%3Dx%3E", "<img/src=x>", "<img/src=x>"},  // a space would separate two values
       {"%FF%C3%28a", "?\?(a", "?\?(a"},
       {"%01%0A%7F", "\\u0001\\u000a\\u007f", "???"},
       {"%E2%82%AC", "\xE2\x82\xAC", "\xE2\x82\xAC"},
