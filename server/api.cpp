@@ -76,7 +76,7 @@ std::optional<Response> take_model(const QueryPair& pair, commands::ModelArgumen
   const commands::ModelOption* option = commands::model_option_named(pair.name);
   taken = option != nullptr;
   if (option == nullptr) return std::nullopt;
-  std::vector<std::string> values = values_in(pair.value);
+  const std::vector<std::string> values = values_in(pair.value);
   if (values.size() > 1) {
     return error_response(400, pair.name + " takes one value, not several", pair.name, pair.value);
   }
