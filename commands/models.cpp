@@ -126,15 +126,6 @@ const ModelOption* model_option_named(std::string_view name) {
   return nullptr;
 }
 
-const ModelOption* model_option_flagged(std::string_view flag) {
-  for (const ModelDescriptor* model : kModelTable) {
-    for (const ModelOption& option : model->options) {
-      if (option.flag == flag) return &option;
-    }
-  }
-  return nullptr;
-}
-
 Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::string parameter,
                         std::string value) {
   return Refusal{words(&ModelOption::flag), std::move(parameter), std::move(value),
