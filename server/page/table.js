@@ -8,15 +8,15 @@ import { $, element, textOf } from './dom.js';
 export const columnsOf = (rows) => (rows.length ? Object.keys(rows[0]) : []);
 export const cellText = (value) => (value === null || value === undefined ? '' : String(value));
 
-// The columns shown in the table and those said once above it, each in the server's order. A
-// single row is the table's answer itself, so its columns all stay in the table.
+// The columns shown in the table and those said once above it, each in the server's order. Rows
+// all alike (a single row is) keep their columns in the table, which would else have none.
 export function layoutOf(rows) {
   const shown = [];
   const once = [];
   for (const name of columnsOf(rows)) {
     const values = new Set(rows.map((row) => cellText(row[name])));
     if (values.size === 1 && values.has('')) continue;
-    (rows.length > 1 && values.size === 1 ? once : shown).push(name);
+    (values.size === 1 ? once : shown).push(name);
   }
   return shown.length ? { shown, once } : { shown: once, once: [] };
 }

@@ -100,11 +100,41 @@ async function shownTable() {
   }));
 }
 
-// The server's own rows for the same query, as the cells must show them.
-async function serverCells(api) {
+// The columns said once above the table, each as [column, value].
+async function shownGiven() {
+  return page.$$eval('#given > div', (items) => items.map((item) =>
+    [item.dataset.column, item.querySelector('dd').textContent]));
+}
+
+// The server's own rows for the same query: its columns, and every row's cells as text.
+async function serverTable(api) {
   const response = await fetch(new URL(api, base), { headers: { Host: new URL(base).host } });
   const { rows } = await response.json();
-  return rows.map((row) => Object.values(row).map((v) => (v === null ? '' : String(v))));
+  return {
+    columns: rows.length ? Object.keys(rows[0]) : [],
+    rows: rows.map((row) => Object.values(row).map((v) => (v === null ? '' : String(v)))),
+  };
+}
+
+// The page shows the server's rows for the same query: the table holds the server's columns in
+// its order but those empty in every row, which it leaves out, and those of one value in every
+// row, which it says once above the table. Returns the columns said once.
+async function assertShowsServer(api) {
+  const server = await serverTable(api);
+  const table = await shownTable();
+  const given = await shownGiven();
+  const cellsOf = (name) => server.rows.map((cells) => cells[server.columns.indexOf(name)]);
+  assert.deepEqual(table.columns, server.columns.filter((name) => table.columns.includes(name)), api);
+  assert.deepEqual(table.rows, server.rows.map((cells) =>
+    table.columns.map((name) => cells[server.columns.indexOf(name)])), api);
+  for (const [name, value] of given) {
+    assert.ok(value !== '' && cellsOf(name).every((cell) => cell === value), `${api}: ${name}`);
+  }
+  const said = new Set([...table.columns, ...given.map(([name]) => name)]);
+  for (const name of server.columns.filter((n) => !said.has(n))) {
+    assert.ok(cellsOf(name).every((cell) => cell === ''), `${api}: ${name} left out`);
+  }
+  return given.map(([name]) => name);
 }
 
 async function openAddress(query) {
@@ -119,10 +149,11 @@ test('loss 2% and load 10, typed, need 17 lines', async () => {
   await page.press('#lines-load', 'Enter');
   await page.waitForSelector('#table tbody tr');
   const table = await shownTable();
-  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'reason']);
+  // Every row has its answer, so the reason is left out; a single row keeps its other columns.
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking']);
   assert.equal(table.rows.length, 1);
   assert.equal(table.rows[0][table.columns.indexOf('lines')], '17');
-  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=2%25&load=10'));
+  assert.deepEqual(await assertShowsServer('/api/lines?loss=2%25&load=10'), []);
   const address = new URL(page.url());
   assert.equal(address.searchParams.get('calc'), 'lines');
   assert.equal(address.searchParams.get('loss'), '2%');
@@ -133,7 +164,9 @@ test('a shared address opens with its table and chart', async () => {
   await openAddress('/?calc=lines&loss=1%25&load=1:100:1');
   const table = await shownTable();
   assert.equal(table.rows.length, 100);
-  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=1%25&load=1:100:1'));
+  assert.deepEqual(table.columns, ['load', 'lines', 'blocking']);
+  assert.deepEqual(await assertShowsServer('/api/lines?loss=1%25&load=1:100:1'), ['loss']);
+  assert.deepEqual(await shownGiven(), [['loss', '0.01']]);
   assert.equal(await page.inputValue('#lines-loss'), '1%');
   assert.equal(await page.inputValue('#lines-load'), '1:100:1');
 });
@@ -255,9 +288,13 @@ test('the CSV download holds the table rows', async () => {
   const text = readFileSync(await download.path(), 'utf8');
   const lines = text.split('\r\n');
   assert.equal(lines.pop(), '');
-  const table = await shownTable();
-  assert.equal(lines.shift(), table.columns.join(','));
-  assert.deepEqual(lines.map((line) => line.split(',')), table.rows);
+  // The CSV holds every column, the reason that the table leaves out too.
+  const server = await serverTable('/api/lines?loss=0.1%25&loss=1%25&load=1:30:1');
+  assert.equal(lines.shift(), server.columns.join(','));
+  assert.ok(server.columns.includes('reason'));
+  assert.deepEqual(lines.map((line) => line.split(',')), server.rows);
+  assert.equal((await shownTable()).columns.includes('reason'), false);
+  await assertShowsServer('/api/lines?loss=0.1%25&loss=1%25&load=1:30:1');
 });
 
 test('the page fits a phone and works from the keyboard', async () => {
@@ -301,8 +338,11 @@ test('the model choice: its fields, columns and address', async () => {
       };
       for (const model of table) {
         need(['models', model.name]);
-        for (const name of model.fields) for (const group of ['fields', 'hints', 'refused']) need([group, name]);
-        for (const name of model.switches) need(['switches', name]);
+        need(['modelNames', model.name]);
+        for (const name of model.fields) {
+          for (const group of ['fields', 'hints', 'refused', 'series']) need([group, name]);
+        }
+        for (const name of model.switches) for (const group of ['switches', 'curveSwitches']) need([group, name]);
         for (const name of model.columns) need(['columns', name]);
         for (const name of model.curves) need(['series', name]);
         for (const rule of model.rules) need(['modelRules', model.name, rule.parameter]);
@@ -319,9 +359,9 @@ test('the model choice: its fields, columns and address', async () => {
   await page.press('#lines-load', 'Enter');
   await page.waitForSelector('#table tbody tr');
   let table = await shownTable();
-  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'recall', 'offered', 'reason']);
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'recall', 'offered']);
   assert.equal(table.rows[0][table.columns.indexOf('lines')], '11');
-  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=3%25&load=5.5&recall=50%25'));
+  await assertShowsServer('/api/lines?loss=3%25&load=5.5&recall=50%25');
   let address = new URL(page.url()).searchParams;
   assert.equal(address.get('model'), 'retries');
   assert.equal(address.get('recall'), '50%');
@@ -337,7 +377,8 @@ test('the model choice: its fields, columns and address', async () => {
   await page.click('#form-loss button[type="submit"]');
   await page.waitForFunction(() => document.querySelector('#table thead th[data-column="sources"]'));
   table = await shownTable();
-  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'sources', 'reason']);
+  // The loss of lines is no value of this calculation: its column is empty and left out.
+  assert.deepEqual(table.columns, ['load', 'lines', 'blocking', 'sources']);
   assert.equal(table.rows[0][table.columns.indexOf('blocking')], '0.0262669');
   address = new URL(page.url()).searchParams;
   assert.equal(address.get('model'), 'sources');
@@ -346,15 +387,19 @@ test('the model choice: its fields, columns and address', async () => {
   await openAddress('/?calc=loss&lines=5&load=2&model=sources&sources=10&lang=en');
   assert.equal(await page.isChecked('#model-choice-sources'), true);
   assert.equal(await page.isChecked('#model-time_congestion'), false);
-  assert.equal((await shownTable()).rows[0][3], '0.0163500');
-  assert.deepEqual((await shownTable()).rows, await serverCells('/api/loss?lines=5&load=2&sources=10'));
-  assert.equal((await shownTable()).headers[4], 'Sources');
+  table = await shownTable();
+  assert.equal(table.rows[0][table.columns.indexOf('blocking')], '0.0163500');
+  await assertShowsServer('/api/loss?lines=5&load=2&sources=10');
+  assert.equal(table.headers[table.columns.indexOf('sources')], 'Sources');
 
   // A range of shares draws one curve per loss and share.
   await openAddress('/?calc=lines&loss=1%25&load=1:20:1&model=retries&recall=0:0.5:0.5&lang=ru');
   const labels = await page.evaluate(() => Chart.getChart('chart').data.datasets.map((d) => d.label));
   assert.deepEqual(labels, ['потери 0.01, повторы 0', 'потери 0.01, повторы 0.5']);
-  assert.equal((await shownTable()).headers[4], 'ДОЛЯ ПОВТОРОВ');
+  table = await shownTable();
+  assert.equal(table.headers[table.columns.indexOf('recall')], 'ДОЛЯ ПОВТОРОВ');
+  assert.deepEqual(await shownGiven(), [['loss', '0.01']]);
+  assert.equal(await page.textContent('#given dt'), 'ПОТЕРИ');
 
   // Refusals of the model's values show beside the model's field, in the page's language.
   for (const [lang, query, id, message] of [
@@ -366,6 +411,140 @@ test('the model choice: its fields, columns and address', async () => {
     await page.waitForFunction((where) => document.querySelector(where).textContent !== '', id);
     assert.ok((await page.textContent(id)).includes(message), await page.textContent(id));
   }
+});
+
+test('the table leaves out empty columns and says columns of one value once', async () => {
+  await page.goto(`${base}?lang=en`);
+  const layouts = await page.evaluate(async () => {
+    const { layoutOf } = await import('/table.js');
+    const row = (loss, load, lines, reason) => ({ loss, load, lines, reason });
+    return [
+      [],
+      [row('0.01', '10', 18, null)],
+      [row('0.01', '1', 5, null), row('0.01', '2', 6, null)],
+      [row('0.01', '1', 5, null), row(null, '2', null, 'too many lines')],
+      [row('0.01', '1', 5, null), row('0.01', '2', null, 'too many lines')],
+      [row('0.01', '1', 5, null), row('0.01', '1', 5, null)],
+    ].map(layoutOf);
+  });
+  assert.deepEqual(layouts, [
+    { shown: [], once: [] },
+    { shown: ['loss', 'load', 'lines'], once: [] },
+    { shown: ['load', 'lines'], once: ['loss'] },
+    // A value in some rows and none in others is no single value.
+    { shown: ['loss', 'load', 'lines', 'reason'], once: [] },
+    { shown: ['load', 'lines', 'reason'], once: ['loss'] },
+    // Rows all alike keep their columns in the table, which would else be empty.
+    { shown: ['loss', 'load', 'lines'], once: [] },
+  ]);
+});
+
+test('the title names the model in use', async () => {
+  for (const [query, title] of [
+    ['lang=en', 'Erlang B calculator'],
+    ['lang=en&calc=lines&loss=1%25&load=10&model=retries&recall=0.5', 'Extended Erlang B calculator'],
+    ['lang=en&calc=lines&loss=1%25&load=10&model=sources&sources=20', 'Engset calculator'],
+    ['lang=ru&calc=lines&loss=1%25&load=10', 'Эрланг B — расчет числа линий'],
+    ['lang=ru&calc=lines&loss=1%25&load=10&model=retries&recall=0.5', 'Расширенная формула Эрланга B — расчет числа линий'],
+    ['lang=ru&calc=lines&loss=1%25&load=10&model=sources&sources=20', 'Энгсет — расчет числа линий'],
+  ]) {
+    await page.goto(`${base}?${query}`);
+    await page.waitForFunction((text) => document.querySelector('h1').textContent === text, title);
+    assert.equal(await page.title(), title, query);
+  }
+});
+
+test('every legend names the values and switches of its curve', async () => {
+  const legend = () => page.evaluate(() => ({
+    labels: Chart.getChart('chart').data.datasets.map((d) => d.label),
+    buttons: [...document.querySelectorAll('#legend button')].map((b) => b.textContent),
+  }));
+  for (const [query, labels] of [
+    ['calc=loss&lines=5&lines=10&load=1:20:1&model=sources&sources=30&lang=en',
+      ['5 lines, 30 sources', '10 lines, 30 sources']],
+    ['calc=lines&loss=1%25&load=1:20:1&model=sources&sources=40&time_congestion=1&lang=en',
+      ['loss 0.01, 40 sources, time congestion']],
+    ['calc=load&lines=1:9:1&loss=1%25&model=sources&sources=40&per_idle_source=1&time_congestion=1&lang=ru',
+      ['потери 0.01, источников: 40, нагрузка одного свободного источника, потери по времени']],
+    ['calc=lines&loss=1%25&loss=5%25&load=1:20:1&model=retries&recall=0.5&lang=en',
+      ['loss 0.01, retrying 0.5', 'loss 0.05, retrying 0.5']],
+    ['calc=lines&loss=1%25&load=1:20:1&lang=en', ['loss 0.01']],
+  ]) {
+    await openAddress(`/?${query}`);
+    assert.deepEqual(await legend(), { labels, buttons: labels }, query);
+  }
+  // A curve's button hides and shows it.
+  await openAddress('/?calc=lines&loss=1%25&loss=5%25&load=1:20:1&lang=en');
+  const second = page.locator('#legend button').nth(1);
+  await second.click();
+  assert.equal(await second.getAttribute('aria-pressed'), 'false');
+  assert.equal(await page.evaluate(() => Chart.getChart('chart').isDatasetVisible(1)), false);
+  await second.click();
+  assert.equal(await page.evaluate(() => Chart.getChart('chart').isDatasetVisible(1)), true);
+});
+
+// The boxes of the table and the chart, the legend's and the caption's, and the page's width.
+async function measureOutput() {
+  return page.evaluate(() => {
+    const box = (node) => node.getBoundingClientRect();
+    const caption = document.querySelector('#chart-caption');
+    return {
+      window: window.innerWidth,
+      page: document.documentElement.scrollWidth,
+      output: box(document.querySelector('.output')),
+      table: box(document.querySelector('.table-wrap')),
+      chart: box(document.querySelector('#chart')),
+      figure: box(document.querySelector('#chart').closest('figure')),
+      legend: [...document.querySelectorAll('#legend button')].map(box),
+      captionLines: Math.round(box(caption).height / parseFloat(getComputedStyle(caption).lineHeight)),
+    };
+  });
+}
+
+test('the chart keeps its room beside the table or below it, and the page fits its window', async () => {
+  const shares = '/?calc=lines&loss=0.1%25&loss=1%25&loss=5%25&load=1:60:1&model=retries&recall=50%25&lang=en';
+  const sources =
+    '/?calc=lines&loss=0.1%25&loss=1%25&loss=5%25&load=1:30:1&model=sources&sources=40&time_congestion=1&lang=ru';
+  for (const width of [390, 800, 1024, 1280, 1920]) {
+    await page.setViewportSize({ width, height: 900 });
+    for (const query of [shares, sources]) {
+      await openAddress(query);
+      const m = await measureOutput();
+      const where = `${query} at ${width} px: ${JSON.stringify(m)}`;
+      assert.ok(m.page <= m.window, `the page scrolls sideways, ${where}`);
+      const beside = m.chart.left >= m.table.right;
+      // A phone has the chart below the table; 1280 px has room for it beside.
+      if (width === 390 || width === 1280) assert.equal(beside, width === 1280, where);
+      if (beside) {
+        // The canvas takes whole pixels of its box.
+        assert.ok(m.chart.width >= 0.4 * m.window - 1, `the chart is squeezed, ${where}`);
+      } else {
+        const below = m.chart.top >= m.table.bottom && m.chart.width >= m.output.width - 1;
+        assert.ok(below, `not below at full width, ${where}`);
+      }
+      assert.ok(m.figure.right <= m.window, where);
+      for (const item of m.legend) {
+        assert.ok(item.left >= m.figure.left && item.right <= m.figure.right + 0.5, `legend cut, ${where}`);
+      }
+      assert.ok(m.captionLines <= 2, `the caption takes ${m.captionLines} lines, ${where}`);
+    }
+  }
+  await page.setViewportSize({ width: 1200, height: 900 });
+});
+
+test('the table scrolls in its own box with its heads in view', async () => {
+  await openAddress('/?calc=lines&loss=0.1%25&loss=1%25&loss=5%25&load=1:60:1&model=retries&recall=50%25&lang=en');
+  const scrolled = await page.evaluate(() => {
+    const wrap = document.querySelector('.table-wrap');
+    const before = window.scrollY;
+    wrap.scrollTop = 600;
+    const head = document.querySelector('#table thead th').getBoundingClientRect();
+    const box = wrap.getBoundingClientRect().top;
+    return { top: wrap.scrollTop, page: window.scrollY - before, head: head.top, box };
+  });
+  assert.ok(scrolled.top > 0, 'the table does not scroll in its box');
+  assert.equal(scrolled.page, 0);
+  assert.ok(Math.abs(scrolled.head - scrolled.box) < 1, JSON.stringify(scrolled));
 });
 
 test('screenshot for the README', async () => {
