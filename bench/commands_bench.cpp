@@ -4,9 +4,11 @@
 // their number faster than one.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "commands/calculation.h"
+#include "commands/writers.h"
 #include "platform/platform.h"
 
 namespace {
@@ -16,10 +18,11 @@ void bm_lines_range(benchmark::State& state, const char* loads) {
   const commands::Plan& plan = std::get<commands::Plan>(planned);
   const auto threads = static_cast<unsigned>(state.range(0));
   std::size_t bytes = 0;
+  const std::unique_ptr<commands::RowWriter> csv = commands::csv_writer();
   for (auto _ : state) {
     bytes = 0;
     commands::stream_rows(plan, threads, [&](commands::Table&& block) {
-      bytes += commands::csv_rows(block).size();
+      bytes += csv->rows(block).size();
       return true;
     });
     benchmark::DoNotOptimize(bytes);

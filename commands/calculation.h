@@ -2,7 +2,7 @@
 // and a load, the loss of a number of lines, the largest load a number of lines takes. The
 // command line and the page server both go through here, so they cannot disagree: the values
 // come in as text, are checked into a plan, computed into a table of rows, and the table is
-// written by one writer per format; the calculation never knows the format.
+// written by one writer per format (commands/writers.h); the calculation never knows the format.
 #pragma once
 
 #include <cstddef>
@@ -121,14 +121,5 @@ Table compute_rows(const Plan& plan, unsigned threads, Budget* budget = nullptr)
 // not handed over.
 bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink,
                  Budget* budget = nullptr);
-
-// Writers: one per format; the calculation never knows the format.
-std::string json_row(const Table&, std::size_t row);  // one JSON object, no line end
-std::string csv_header(const Table&);                 // the header line, CRLF
-std::string csv_rows(const Table&);                   // the rows, CRLF
-std::string csv_text(const Table&);                   // header and rows, CRLF
-std::string text_header(const Table&);                // the header line, LF
-std::string text_rows(const Table&);                  // the rows in their fields, LF
-std::string text_table(const Table&);                 // aligned, LF
 
 }  // namespace commands

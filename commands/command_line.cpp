@@ -33,6 +33,7 @@ class Output {
   // Writes bytes; false once the output has failed.
   bool write(std::string_view bytes, bool cp866 = false) {
     if (failed_) return false;
+    if (bytes.empty()) return true;
     const platform::OutputStatus status = platform::write_output(bytes, cp866);
     if (status.result == platform::OutputResult::broken_pipe) platform::end_by_broken_pipe();
     if (status.result == platform::OutputResult::failed) {
@@ -42,13 +43,26 @@ class Output {
     return !failed_;
   }
 
+  // What a writer gave: its bytes to the standard output; for the printer, which the writer
+  // wrote to itself, whether its statements went out.
+  bool take(const RowWriter& writer, std::string_view bytes) {
+    return printer_ ? printed() : write(bytes, writer.cp866());
+  }
+
   // The printer's statements have all gone out while its code stays 0.
   bool printed() {
-    if (INOUTRES != 0 && !failed_) {
-      failed_ = true;
-      reason_ = "the printer failed (code " + std::to_string(INOUTRES) + ")";
-    }
+    if (INOUTRES != 0) failed_ = true;
     return !failed_;
+  }
+
+  // Ends the printout, failed or not, so that a failing lp has ended and said why; then the
+  // printer's failure in words.
+  void finish_printing() {
+    const std::uint16_t finished = finish_printout();
+    if (finished != 0 && INOUTRES == 0) set_inoutres(finished);
+    if (INOUTRES == 0) return;
+    failed_ = true;
+    reason_ = platform::printer_failure(INOUTRES);
   }
 
   bool failed() const { return failed_; }
@@ -72,35 +86,32 @@ void say_left_out(const Table& block, std::size_t row) {
             " left out of the table: " + text("reason"));
 }
 
+// The writer of the format; the printed table goes to the printer when it is asked for.
+std::unique_ptr<RowWriter> writer_of(Format format, const Options& o) {
+  switch (format) {
+    case Format::text:
+      return text_writer();
+    case Format::csv:
+      return csv_writer();
+    case Format::json:
+      return json_lines_writer();
+    case Format::table:
+      break;
+  }
+  return summary_writer(summary_surname(o.surname.value_or("")), o.print ? &LST : nullptr);
+}
+
 int write_rows(const Options& o, const Plan& plan, Format format, unsigned threads) {
   Output out(o.print);
-  const Table columns{plan.columns(), {}};
-  const std::string surname = summary_surname(o.surname.value_or(""));
   if (out.printer()) {
     OPENPRINTER();
     if (LST.mode != kFmOutput) {
-      say_error("the printer is not ready (code " + std::to_string(INOUTRES) + ")");
+      say_error("the printer is not ready: " + platform::printer_failure(INOUTRES));
       return kOutputFailed;
     }
   }
-  switch (format) {
-    case Format::text:
-      out.write(text_header(columns));
-      break;
-    case Format::csv:
-      out.write(csv_header(columns));
-      break;
-    case Format::json:
-      break;
-    case Format::table:
-      if (out.printer()) {
-        write_summary_head_to(LST, surname);
-        out.printed();
-      } else {
-        out.write(summary_head_bytes(surname), true);
-      }
-      break;
-  }
+  const std::unique_ptr<RowWriter> writer = writer_of(format, o);
+  out.take(*writer, writer->head(plan.columns()));
   bool all_answered = true;
   stream_rows(plan, threads, [&](Table&& block) {
     for (std::size_t row = 0; row < block.rows.size(); ++row) {
@@ -108,31 +119,10 @@ int write_rows(const Options& o, const Plan& plan, Format format, unsigned threa
       all_answered = false;
       if (format == Format::table) say_left_out(block, row);
     }
-    switch (format) {
-      case Format::text:
-        return out.write(text_rows(block));
-      case Format::csv:
-        return out.write(csv_rows(block));
-      case Format::json: {
-        std::string lines;
-        for (std::size_t row = 0; row < block.rows.size(); ++row) {
-          lines += json_row(block, row);
-          lines += '\n';
-        }
-        return out.write(lines);
-      }
-      case Format::table:
-        break;
-    }
-    if (!out.printer()) return out.write(summary_rows_bytes(block), true);
-    write_summary_rows_to(LST, block);
-    return out.printed();
+    return out.take(*writer, writer->rows(block));
   });
-  if (out.printer() && !out.failed()) {
-    const std::uint16_t finished = finish_printout();
-    if (finished != 0 && INOUTRES == 0) set_inoutres(finished);
-    out.printed();
-  }
+  out.take(*writer, writer->tail());
+  if (out.printer()) out.finish_printing();
   if (out.failed()) {
     say_error((out.printer() ? "cannot print: " : "cannot write the output: ") + out.reason());
     return kOutputFailed;

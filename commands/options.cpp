@@ -248,17 +248,11 @@ std::variant<Plan, Usage> plan_of(const Options& o) {
 std::variant<Format, Usage> format_of(const Options& o) {
   Format format = Format::text;
   if (o.format) {
-    if (*o.format == "text") {
-      format = Format::text;
-    } else if (*o.format == "csv") {
-      format = Format::csv;
-    } else if (*o.format == "json") {
-      format = Format::json;
-    } else if (*o.format == "table") {
-      format = Format::table;
-    } else {
+    const std::optional<Format> named = format_named(*o.format);
+    if (!named) {
       return Usage{"--format '" + o.format->substr(0, 200) + "' is not text, csv, json or table"};
     }
+    format = *named;
   } else if (o.print) {
     format = Format::table;
   }

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "commands/calculation.h"
+#include "commands/writers.h"
 
 namespace commands {
-
-enum class Format { text, csv, json, table };
 
 struct Options {
   Question question = Question::lines;

@@ -64,22 +64,8 @@ std::int32_t count_cell(const Cell& cell) {
   return count;
 }
 
-}  // namespace
-
-std::string summary_surname(std::string_view argument) {
-  std::string surname = platform::cp866_of_argument(argument);
-  const std::size_t end = surname.find_first_of("\r\n\x1A");
-  if (end != std::string::npos) surname.resize(end);
-  if (surname.size() > kSurnameCapacity) surname.resize(kSurnameCapacity);
-  return surname;
-}
-
-void write_summary_head_to(TEXT& f, std::string_view surname) {
-  write_summary_head(f, surname);
-}
-
 // The cells were made from the values the rows were computed with, and read back to them.
-void write_summary_rows_to(TEXT& f, const Table& table) {
+void write_summary_rows(TEXT& f, const Table& table) {
   const std::size_t loss = table.column("loss");
   const std::size_t load = table.column("load");
   const std::size_t lines = table.column("lines");
@@ -90,12 +76,42 @@ void write_summary_rows_to(TEXT& f, const Table& table) {
   }
 }
 
-std::string summary_head_bytes(std::string_view surname) {
-  return capture([&](TEXT& f) { write_summary_head_to(f, surname); });
+class SummaryWriter final : public RowWriter {
+ public:
+  SummaryWriter(std::string_view surname, TEXT* printer) : surname_(surname), printer_(printer) {}
+
+  std::string head(const std::vector<Column>&) override {
+    return to_target([&](TEXT& f) { write_summary_head(f, surname_); });
+  }
+  std::string rows(const Table& block) override {
+    return to_target([&](TEXT& f) { write_summary_rows(f, block); });
+  }
+  bool cp866() const override { return true; }
+
+ private:
+  template <typename Write>
+  std::string to_target(Write&& write) {
+    if (printer_ == nullptr) return capture(write);
+    write(*printer_);
+    return {};
+  }
+
+  std::string surname_;
+  TEXT* printer_;
+};
+
+}  // namespace
+
+std::string summary_surname(std::string_view argument) {
+  std::string surname = platform::cp866_of_argument(argument);
+  const std::size_t end = surname.find_first_of("\r\n\x1A");
+  if (end != std::string::npos) surname.resize(end);
+  if (surname.size() > kSurnameCapacity) surname.resize(kSurnameCapacity);
+  return surname;
 }
 
-std::string summary_rows_bytes(const Table& table) {
-  return capture([&](TEXT& f) { write_summary_rows_to(f, table); });
+std::unique_ptr<RowWriter> summary_writer(std::string_view surname, TEXT* printer) {
+  return std::make_unique<SummaryWriter>(surname, printer);
 }
 
 }  // namespace commands

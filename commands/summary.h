@@ -2,10 +2,11 @@
 // heading and one row per answered row, laid out by the summary's own writer (results/).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "commands/calculation.h"
+#include "commands/writers.h"
 
 struct TEXT;
 
@@ -15,12 +16,9 @@ namespace commands {
 // characters.
 std::string summary_surname(std::string_view argument);
 
-// The table's bytes in CP866, as the summary writes them to any stream.
-std::string summary_head_bytes(std::string_view surname);
-std::string summary_rows_bytes(const Table& table);
-
-// The same to an open stream (the printer LST), statement by statement as the dialogue prints.
-void write_summary_head_to(TEXT& f, std::string_view surname);
-void write_summary_rows_to(TEXT& f, const Table& table);
+// The writer of the format table. Without a printer its bytes are the table in CP866, as the
+// summary writes it to any stream; given the printer's open stream, it writes its statements
+// there, statement by statement as the dialogue prints, and gives no bytes.
+std::unique_ptr<RowWriter> summary_writer(std::string_view surname, TEXT* printer);
 
 }  // namespace commands

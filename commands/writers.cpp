@@ -1,7 +1,12 @@
 // The columns of the rows and one writer per format. The writers know nothing of the questions:
 // they write whatever columns a table has, in its order.
-#include <algorithm>
+#include "commands/writers.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "charset/utf8.h"
 #include "commands/plan.h"
 
 namespace commands {
@@ -19,25 +24,6 @@ constexpr std::string_view kGap = "  ";
 Column column(std::string name, CellKind kind, std::size_t width) {
   const std::size_t fitted = std::max(width, name.size());
   return Column{std::move(name), kind, fitted};
-}
-
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
 }
 
 // A count as a JSON number: only its digits and sign reach the output.
@@ -89,11 +75,69 @@ std::vector<std::string_view> cells_of(const std::vector<Cell>& row) {
   return fields;
 }
 
-std::vector<std::string_view> names_of(const Table& table) {
+std::vector<std::string_view> names_of(const std::vector<Column>& columns) {
   std::vector<std::string_view> names;
-  for (const Column& c : table.columns) names.push_back(c.name);
+  for (const Column& c : columns) names.push_back(c.name);
   return names;
 }
+
+class TextWriter final : public RowWriter {
+ public:
+  std::string head(const std::vector<Column>& columns) override {
+    std::string out;
+    text_line(out, columns, names_of(columns));
+    return out;
+  }
+  std::string rows(const Table& block) override {
+    std::string out;
+    for (const auto& row : block.rows) text_line(out, block.columns, cells_of(row));
+    return out;
+  }
+};
+
+class CsvWriter final : public RowWriter {
+ public:
+  std::string head(const std::vector<Column>& columns) override {
+    std::string out;
+    csv_line(out, names_of(columns));
+    return out;
+  }
+  std::string rows(const Table& block) override {
+    std::string out;
+    for (const auto& row : block.rows) csv_line(out, cells_of(row));
+    return out;
+  }
+};
+
+class JsonLinesWriter final : public RowWriter {
+ public:
+  std::string rows(const Table& block) override {
+    std::string out;
+    for (std::size_t row = 0; row < block.rows.size(); ++row) {
+      out += json_row(block, row);
+      out += '\n';
+    }
+    return out;
+  }
+};
+
+class JsonBodyWriter final : public RowWriter {
+ public:
+  std::string head(const std::vector<Column>&) override { return "{\"rows\": ["; }
+  std::string rows(const Table& block) override {
+    std::string out;
+    for (std::size_t row = 0; row < block.rows.size(); ++row) {
+      if (!first_) out += ", ";
+      first_ = false;
+      out += json_row(block, row);
+    }
+    return out;
+  }
+  std::string tail() override { return "]}\n"; }
+
+ private:
+  bool first_ = true;
+};
 
 }  // namespace
 
@@ -134,6 +178,32 @@ bool Table::answered(std::size_t row) const {
   return reason >= columns.size() || !rows[row][reason].has_value();
 }
 
+std::string json_string(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  while (!bytes.empty()) {
+    const auto c = static_cast<unsigned char>(bytes.front());
+    const charset::Utf8Step step = charset::utf8_step(bytes);
+    if (step.kind != charset::Utf8Kind::character) {
+      out += charset::kReplacement;
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out.append(bytes.substr(0, step.length));
+    }
+    bytes.remove_prefix(step.length);
+  }
+  return out + '"';
+}
+
 std::string json_row(const Table& table, std::size_t row) {
   std::string out = "{";
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -152,36 +222,47 @@ std::string json_row(const Table& table, std::size_t row) {
   return out + '}';
 }
 
-std::string csv_header(const Table& table) {
-  std::string out;
-  csv_line(out, names_of(table));
-  return out;
+std::optional<Format> format_named(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, Format>, 4> kNames = {{
+      {"text", Format::text},
+      {"csv", Format::csv},
+      {"json", Format::json},
+      {"table", Format::table},
+  }};
+  for (const auto& [known, format] : kNames) {
+    if (known == name) return format;
+  }
+  return std::nullopt;
 }
 
-std::string csv_rows(const Table& table) {
-  std::string out;
-  for (const auto& row : table.rows) csv_line(out, cells_of(row));
-  return out;
+std::string RowWriter::head(const std::vector<Column>&) {
+  return {};
 }
 
-std::string csv_text(const Table& table) {
-  return csv_header(table) + csv_rows(table);
+std::string RowWriter::tail() {
+  return {};
 }
 
-std::string text_header(const Table& table) {
-  std::string out;
-  text_line(out, table.columns, names_of(table));
-  return out;
+std::string write_table(RowWriter& writer, const Table& table) {
+  std::string out = writer.head(table.columns);
+  out += writer.rows(table);
+  return out + writer.tail();
 }
 
-std::string text_rows(const Table& table) {
-  std::string out;
-  for (const auto& row : table.rows) text_line(out, table.columns, cells_of(row));
-  return out;
+std::unique_ptr<RowWriter> text_writer() {
+  return std::make_unique<TextWriter>();
 }
 
-std::string text_table(const Table& table) {
-  return text_header(table) + text_rows(table);
+std::unique_ptr<RowWriter> csv_writer() {
+  return std::make_unique<CsvWriter>();
+}
+
+std::unique_ptr<RowWriter> json_lines_writer() {
+  return std::make_unique<JsonLinesWriter>();
+}
+
+std::unique_ptr<RowWriter> json_body_writer() {
+  return std::make_unique<JsonBodyWriter>();
 }
 
 }  // namespace commands

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "commands/calculation.h"
+#include "commands/writers.h"
 
 namespace {
 
@@ -50,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const commands::Table table = commands::compute_rows(plan, 2);
   if (table.rows.size() != plan.row_count()) fault("rows missing");
   if (commands::compute_rows(plan, 1).rows != table.rows) fault("threads changed the rows");
-  std::size_t bytes = commands::csv_text(table).size() + commands::text_table(table).size();
-  for (std::size_t row = 0; row < table.rows.size(); ++row) {
-    bytes += commands::json_row(table, row).size();
+  std::size_t bytes = 0;
+  for (const auto& writer : {commands::text_writer(), commands::csv_writer(),
+                             commands::json_lines_writer(), commands::json_body_writer()}) {
+    bytes += commands::write_table(*writer, table).size();
   }
   if (bytes == 0) fault("nothing written");
   return 0;

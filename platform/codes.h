@@ -1,10 +1,12 @@
 // The codes of failed stream and platform requests, as INOUTRES holds them and the run-time
 // error report shows them; 0 is success. The platform gives the ones below 100 and from 150 up,
 // the streams the ones from 100 to 106. Header-only, so that textio, the dialogue and the tests
-// name them without reaching into anything else of the platform.
+// name them without reaching into anything else of the platform; words() names each in English
+// for the messages of the command line.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace codes {
 
@@ -25,5 +27,43 @@ inline constexpr std::uint16_t kOutOfPaper = 159;
 inline constexpr std::uint16_t kWriteFault = 160;
 inline constexpr std::uint16_t kReadFault = 161;
 inline constexpr std::uint16_t kGeneralFailure = 162;
+
+// The code in a few words, as a message names it; a code the program never gives keeps its number.
+inline std::string words(std::uint16_t code) {
+  switch (code) {
+    case kFileNotFound:
+      return "file not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "access denied";
+    case kInvalidHandle:
+      return "invalid handle";
+    case kDiskFull:
+      return "disk full";
+    case kNotAssigned:
+      return "stream not assigned";
+    case kNotOpen:
+      return "stream not open";
+    case kNotOpenForInput:
+      return "stream not open for input";
+    case kNotOpenForOutput:
+      return "stream not open for output";
+    case kInvalidNumber:
+      return "not a number";
+    case kNotReady:
+      return "device not ready";
+    case kOutOfPaper:
+      return "out of paper";
+    case kWriteFault:
+      return "write fault";
+    case kReadFault:
+      return "read fault";
+    case kGeneralFailure:
+      return "general failure";
+    default:
+      return "error " + std::to_string(code);
+  }
+}
 
 }  // namespace codes

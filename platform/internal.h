@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -52,6 +53,17 @@ bool is_spooler(Handle handle);
 std::uint16_t start_print_job();
 // The spooler's handle is being closed: the job's input ends with it, and lp is still waited for.
 void release_spooler(Handle handle);
+
+// lp as a process (lp.cpp). find_lp gives lp's absolute path in the first directory of PATH that
+// holds it, empty when none does. spawn_lp starts program as "lp -s" reading input, with its
+// messages to the descriptor messages (-1: nowhere); 0 or the error. open_lp_messages gives a
+// descriptor for lp's messages, -1 when none can be made; first_message_line the first line lp
+// wrote to it, as a message may repeat it. lp_ended says how lp ended, from its wait status.
+std::string find_lp();
+int spawn_lp(const std::string& program, int input, int messages, pid_t& pid);
+int open_lp_messages();
+std::string first_message_line(int fd);
+std::string lp_ended(int status);
 
 // Before a request that may block: waits until descriptor fd is ready (events as for poll), and
 // acts on a break key seen before or during the wait. Returns at once while the key is not armed.

@@ -39,6 +39,10 @@ std::uint16_t set_device_info(Handle handle, std::uint16_t info);
 
 // Ends the print job, if one was started, and waits for it; its failure is a printer fault.
 std::uint16_t finish_printer();
+// What made the printer fail with code, in words for a message: how lp ended and the first line
+// of its messages when the job failed, why lp could not be found or started, else the target and
+// the code's words. Asked after finish_printer, about the printer's last open.
+std::string printer_failure(std::uint16_t code);
 // Cancels a print job under way: lp is terminated while its input is still open, so that the
 // spooler never receives the end of a table, and waited for. Nothing happens without a job. Safe
 // in a signal handler.

@@ -9,17 +9,16 @@
 // printed; lp itself takes the queue from LPDEST or PRINTER). Its handle is a descriptor reserved
 // on /dev/null at the open, so that the number holds from then on. The first byte written starts
 // the job: lp reads a pipe whose write end takes the reserved number, with /dev/null for its own
-// output and messages and no other descriptor of ours. The job receives UTF-8, which the
-// spooler's text filters expect. finish_printer ends the job's input and waits for lp; a run that
-// prints nothing sends no job. A run that ends while a job is under way terminates lp before its
-// input ends: the spooler then never gets the end of the document, drops the job and prints
-// nothing of it.
+// output, a memory file for its messages and no other descriptor of ours. The job receives UTF-8,
+// which the spooler's text filters expect. finish_printer ends the job's input and waits for lp;
+// a run that prints nothing sends no job. What lp said is kept only when the job failed, and
+// shown only where a caller asks for printer_failure: the dialogue never does. A run that ends
+// while a job is under way terminates lp before its input ends: the spooler then never gets the end
+// of the document, drops the job and prints nothing of it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -34,8 +33,6 @@
 #include "platform/codes.h"
 #include "platform/internal.h"
 
-extern char** environ;
-
 namespace platform {
 
 namespace internal {
@@ -47,8 +44,19 @@ struct Spooler {
   int handle = -1;      // the reserved descriptor; -1 when the spooler is not the printer
   std::string program;  // lp's absolute path
   bool failed = false;  // lp could not be started
+  int messages = -1;    // lp's messages of the job under way
 };
 Spooler spool;
+// What the last open and its job came to, for the words of a failure.
+struct Outcome {
+  std::string target;      // the named target; empty for the spooler
+  bool no_lp = false;      // the spooler's open found no lp on PATH
+  int start_error = 0;     // why lp could not be started
+  bool lp_failed = false;  // lp's job failed
+  int status = -1;         // lp's wait status then, -1 when it could not be waited for
+  std::string said;        // the first line of lp's messages then
+};
+Outcome outcome;
 // lp of the job under way, or -1; read by the handler of a signal that ends the process, and
 // changed only while those signals are held back.
 volatile std::sig_atomic_t job_pid = -1;
@@ -77,75 +85,9 @@ int open_null() {
   return fd;
 }
 
-// Whether path is an executable regular file.
-bool is_program(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The absolute path of lp in the first directory of PATH that holds it; empty when none does.
-// Relative entries are passed over: the current directory is no place to take a program from.
-std::string find_lp() {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  for (const char* from = path;;) {
-    const char* to = std::strchr(from, ':');
-    const std::size_t length =
-        to != nullptr ? static_cast<std::size_t>(to - from) : std::strlen(from);
-    if (length > 0 && from[0] == '/') {
-      std::string candidate = std::string(from, length) + "/lp";
-      if (is_program(candidate)) return candidate;
-    }
-    if (to == nullptr) return {};
-    from = to + 1;
-  }
-}
-
-// The file actions and attributes of lp's start: input as its standard input, /dev/null for its
-// output and messages, none of our other descriptors, no signal blocked and the default
-// reactions to a broken pipe and an exceeded file size. Returns 0 or the error of the first call
-// that failed.
-int prepare_spawn(int input, posix_spawn_file_actions_t& actions, posix_spawnattr_t& attributes) {
-  int error = posix_spawn_file_actions_adddup2(&actions, input, 0);
-  if (error == 0) error = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
-  sigemptyset(&none);
-  if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
-  if (error == 0) {
-    error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  }
-  return error;
-}
-
-// Starts "lp -s" reading input. Returns 0 or the error.
-int spawn_lp(int input, pid_t& pid) {
-  posix_spawn_file_actions_t actions;
-  int error = posix_spawn_file_actions_init(&actions);
-  if (error != 0) return error;
-  posix_spawnattr_t attributes;
-  error = posix_spawnattr_init(&attributes);
-  if (error == 0) {
-    error = prepare_spawn(input, actions, attributes);
-    char lp[] = "lp", silent[] = "-s";
-    char* argv[] = {lp, silent, nullptr};
-    if (error == 0) {
-      error = ::posix_spawn(&pid, spool.program.c_str(), &actions, &attributes, argv, environ);
-    }
-    posix_spawnattr_destroy(&attributes);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return error;
-}
-
-// Waits for lp to end, acting on the break key meanwhile; true when it ended by itself with
-// status 0. job_pid is cleared with the wait.
-bool wait_lp(pid_t pid) {
+// Waits for lp to end, acting on the break key meanwhile; its wait status, or -1 when it could not
+// be waited for. job_pid is cleared with the wait.
+int wait_lp(pid_t pid) {
   // The wait itself leaves lp to be reaped, so that the signals that read job_pid are held back
   // only for a moment. A process descriptor lets it run inside ppoll, where the break key can end
   // it; without one, the key ends it through EINTR.
@@ -169,7 +111,18 @@ bool wait_lp(pid_t pid) {
   } while (ended < 0 && errno == EINTR);
   if (job_pid == pid) job_pid = -1;
   if (held) hold_ending_signals(false, saved);
-  return ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ended == pid ? status : -1;
+}
+
+// Closes the descriptor of lp's messages, keeping their first line when status is a failure.
+void end_messages(int status) {
+  if (status != 0) {
+    outcome.lp_failed = true;
+    outcome.status = status;
+    outcome.said = first_message_line(spool.messages);
+  }
+  if (spool.messages >= 0) ::close(spool.messages);
+  spool.messages = -1;
 }
 
 // Moves descriptor fd onto the number target (closing what was there) and closes fd. Returns 0
@@ -203,18 +156,23 @@ std::uint16_t start_job() {
   sigset_t saved;
   const int holderror = hold_ending_signals(true, saved);
   pid_t pid = -1;
-  const int error = holderror != 0 ? holderror : spawn_lp(ends[0], pid);
+  spool.messages = open_lp_messages();
+  const int error =
+      holderror != 0 ? holderror : spawn_lp(spool.program, ends[0], spool.messages, pid);
   if (error == 0) job_pid = pid;
   if (holderror == 0) hold_ending_signals(false, saved);
   ::close(ends[0]);
   if (error != 0) {
     ::close(ends[1]);
+    end_messages(0);
     spool.failed = true;
+    outcome.start_error = error;
     return codes::kNotReady;
   }
   const int moveerror = move_onto(ends[1], spool.handle);
   if (moveerror != 0) {
     wait_lp(pid);  // its input is closed already: it ends without a job
+    end_messages(0);
     spool.failed = true;
     return map_error(moveerror, false, true);
   }
@@ -231,7 +189,9 @@ std::uint16_t finish_job() {
   const pid_t job = job_pid;
   if (job < 0) return 0;
   end_job_input();
-  return wait_lp(job) ? 0 : codes::kWriteFault;
+  const int status = wait_lp(job);
+  end_messages(status);
+  return status == 0 ? 0 : codes::kWriteFault;
 }
 
 // Opens the target named by ERLANG_LINES_PRINTER for writing, creating a missing file, never
@@ -259,7 +219,10 @@ std::uint16_t open_file_target(const char* target, Handle& handle) {
 // Reserves the spooler's handle on /dev/null; 152 when there is no lp on PATH.
 std::uint16_t open_spooler(Handle& handle) {
   std::string program = find_lp();
-  if (program.empty()) return codes::kNotReady;
+  if (program.empty()) {
+    outcome.no_lp = true;
+    return codes::kNotReady;
+  }
   const int fd = open_null();
   if (fd < 0) return map_error(errno, false, false);
   const std::uint16_t code = to_handle(fd, handle);
@@ -279,9 +242,12 @@ bool is_printer_name(const char* name) {
 // A new open first finishes a job of an earlier open, whose handle then writes to /dev/null.
 std::uint16_t open_printer_target(Handle& handle) {
   finish_job();
+  end_messages(0);  // of a job that was cancelled
   spool = Spooler{};
+  outcome = Outcome{};
   const char* target = std::getenv("ERLANG_LINES_PRINTER");
   if (target == nullptr || target[0] == '\0') return open_spooler(handle);
+  outcome.target = target;
   return open_file_target(target, handle);
 }
 
@@ -303,6 +269,16 @@ void release_spooler(Handle handle) {
 
 std::uint16_t finish_printer() {
   return internal::finish_job();
+}
+
+std::string printer_failure(std::uint16_t code) {
+  const internal::Outcome& o = internal::outcome;
+  if (o.lp_failed) return internal::lp_ended(o.status) + (o.said.empty() ? "" : ": " + o.said);
+  if (o.start_error != 0) {
+    return "lp could not be started: " + std::string(std::strerror(o.start_error));
+  }
+  if (o.no_lp) return "no lp command on PATH";
+  return (o.target.empty() ? std::string("the spooler") : o.target) + ": " + codes::words(code);
 }
 
 // Only async-signal-safe calls: a signal that ends the process runs this in its handler.

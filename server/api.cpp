@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/model.h"
+#include "commands/writers.h"
 #include "server/handler.h"
 #include "server/json.h"
 #include "server/limits.h"
@@ -15,6 +16,8 @@ namespace server {
 namespace {
 
 using commands::Arguments;
+using commands::Format;
+using commands::json_string;
 using commands::Question;
 
 // A query parameter and the argument list that its values join.
@@ -132,10 +135,11 @@ Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t m
   for (const QueryPair& pair : query) {
     if (pair.name.empty()) return nameless(pair.value);
     if (pair.name == "format") {
-      if (pair.value != "json" && pair.value != "csv") {
+      const std::optional<Format> named = commands::format_named(pair.value);
+      if (named != Format::json && named != Format::csv) {
         return error_response(400, "format must be json or csv", "format", pair.value);
       }
-      format = pair.value == "csv" ? Format::csv : Format::json;
+      format = *named;
       continue;
     }
     bool taken = false;

@@ -11,16 +11,15 @@
 #include <variant>
 
 #include "commands/calculation.h"
+#include "commands/writers.h"
 #include "server/server.h"
 
 namespace server {
 
-enum class Format { json, csv };
-
 // A calculation that passed every check and is within the limits.
 struct Calculation {
   commands::Plan plan;
-  Format format = Format::json;
+  commands::Format format = commands::Format::json;  // json or csv
   std::string_view name;  // "lines", "loss" or "load", for the file name of a download
 };
 

@@ -1,4 +1,5 @@
-// JSON texts of the server's own bodies (errors); the rows come from the calculation's writer.
+// JSON texts of the server's own bodies (errors, the models' table), through the rows' own
+// escaper (commands::json_string); the rows come from the calculation's writers.
 #pragma once
 
 #include <initializer_list>
@@ -7,10 +8,6 @@
 #include <utility>
 
 namespace server {
-
-// bytes as a JSON string, quotes included; a byte that is not UTF-8 stands as "?", as in the
-// messages that show a value, so the text is valid JSON whatever it holds.
-std::string json_string(std::string_view bytes);
 
 // An object of string members, in the order given.
 std::string json_object(

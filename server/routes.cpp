@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -153,21 +154,18 @@ std::optional<Response> answer(const Calculation& calculation, commands::Budget&
   }
   if (budget.ended()) return std::nullopt;
   Response response;
-  if (calculation.format == Format::csv) {
+  std::unique_ptr<commands::RowWriter> writer;
+  if (calculation.format == commands::Format::csv) {
     response.content_type = "text/csv; charset=utf-8";
     response.headers.emplace_back(
         "Content-Disposition",
         "attachment; filename=\"erlang-lines-" + std::string(calculation.name) + ".csv\"");
-    response.body = commands::csv_text(table);
+    writer = commands::csv_writer();
   } else {
     response.content_type = "application/json";
-    response.body = "{\"rows\": [";
-    for (std::size_t row = 0; row < table.rows.size(); ++row) {
-      if (row != 0) response.body += ", ";
-      response.body += commands::json_row(table, row);
-    }
-    response.body += "]}\n";
+    writer = commands::json_body_writer();
   }
+  response.body = commands::write_table(*writer, table);
   add_common_headers(response);
   return response;
 }

@@ -13,6 +13,7 @@
 #include "commands/model.h"
 #include "commands/model_calculation.h"
 #include "commands/plan.h"
+#include "commands/writers.h"
 #include "numbers/numtext.h"
 #include "tests/run_program.h"
 
@@ -33,7 +34,8 @@ std::string text_of(Question q, std::vector<std::string> first, std::vector<std:
                     ModelArguments model, unsigned threads = 1) {
   const auto planned = plan(q, std::move(first), std::move(second), model);
   if (const auto* refusal = std::get_if<Refusal>(&planned)) return "refused: " + refusal->message;
-  return commands::text_table(commands::compute_rows(std::get<Plan>(planned), threads));
+  return commands::write_table(*commands::text_writer(),
+                               commands::compute_rows(std::get<Plan>(planned), threads));
 }
 
 ModelArguments recall(std::string r) {
@@ -260,7 +262,7 @@ TEST(commands_models, RowsAndColumns) {
 
   const auto planned = plan(Question::load, {"11"}, {"0.03"}, recall("0.5"));
   const commands::Table table = commands::compute_rows(std::get<Plan>(planned), 1);
-  EXPECT_EQ(commands::csv_text(table),
+  EXPECT_EQ(commands::write_table(*commands::csv_writer(), table),
             "loss,load,lines,blocking,recall,offered,reason\r\n"
             "0.03,6.2330,11,0.0299991,0.5,6.32792,\r\n");
   const auto counted = plan(Question::lines, {"0.01"}, {"75"}, sources("250"));

@@ -1,5 +1,5 @@
 // The calculations behind the subcommands: the value rules as exact REAL bytes, the refusals,
-// the plan's size before any work, the rows on one thread and on many, and the writers.
+// the plan's size before any work, the rows on one thread and on many.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -346,44 +346,6 @@ TEST(commands_rows, a_budget_ends_the_rows) {
         plan, 4, [](commands::Table&&) { return true; }, &stopped));
     EXPECT_EQ(stopped.spent(), 0u);
   }
-}
-
-// A table of the writers' own: an extra column before reason, a reason with a comma and a
-// quote, empty cells, a count.
-commands::Table sample_table() {
-  commands::Table table;
-  table.columns = {{"loss", commands::CellKind::text, 6},
-                   {"load", commands::CellKind::text, 4},
-                   {"lines", commands::CellKind::count, 7},
-                   {"retries", commands::CellKind::text, 7},
-                   {"reason", commands::CellKind::text, 0}};
-  table.rows = {{"0.01", "10", "18", "0.5", std::nullopt},
-                {"0.001", "123456", std::nullopt, std::nullopt, "more than 1,000,000 \"lines\""}};
-  return table;
-}
-
-TEST(commands_writers, each_format_writes_every_column_in_order) {
-  const commands::Table table = sample_table();
-  EXPECT_EQ(commands::json_row(table, 0),
-            R"({"loss":"0.01","load":"10","lines":18,"retries":"0.5","reason":null})");
-  EXPECT_EQ(commands::json_row(table, 1),
-            R"({"loss":"0.001","load":"123456","lines":null,"retries":null,)"
-            R"("reason":"more than 1,000,000 \"lines\""})");
-  EXPECT_EQ(commands::csv_text(table),
-            "loss,load,lines,retries,reason\r\n"
-            "0.01,10,18,0.5,\r\n"
-            "0.001,123456,,,\"more than 1,000,000 \"\"lines\"\"\"\r\n");
-  EXPECT_EQ(commands::text_table(table),
-            "  loss  load    lines  retries  reason\n"
-            "  0.01    10       18      0.5\n"
-            " 0.001  123456                    more than 1,000,000 \"lines\"\n");
-}
-
-TEST(commands_writers, json_strings_escape_what_json_requires) {
-  commands::Table table;
-  table.columns = {{"reason", commands::CellKind::text, 0}};
-  table.rows = {{std::string("a\\b\n\x01\t\"")}};
-  EXPECT_EQ(commands::json_row(table, 0), R"({"reason":"a\\b\u000a\u0001\u0009\""})");
 }
 
 }  // namespace

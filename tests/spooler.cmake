@@ -3,7 +3,8 @@
 add_executable(spooler_test
   ${CMAKE_CURRENT_LIST_DIR}/spooler_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spooler_run_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/spooler_cups_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/spooler_cups_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/printer_messages_test.cpp)
 target_link_libraries(spooler_test PRIVATE erlang_lines::platform erlang_lines::textio
                                            erlang_lines::charset program_runner GTest::gtest_main)
 target_compile_definitions(spooler_test PRIVATE

@@ -223,7 +223,30 @@ TEST_F(real_spooler, NothingRememberedSendsNoJob) {
 TEST_F(real_spooler, AnUnknownQueueLeavesTheTableOnTheConsole) {
   const runner::Result run = print_to_queue(kExampleIn, "nosuchqueue");
   EXPECT_EQ(run.output, kStart + kExampleDialogue + kPrinterFailed + kTable);
+  EXPECT_EQ(run.error, "");  // what lp said stays its own
   EXPECT_EQ(run.exitcode, 0);
+}
+
+// No destination anywhere: neither variable, no default on the scheduler, no options file of
+// the user's or the system's. The command line repeats lp's own words.
+TEST_F(real_spooler, NoDestinationIsSaidInLpsWords) {
+  TempDir home;
+  Environment printer("PRINTER", std::nullopt);
+  runner::Options options;
+  options.spooler = true;
+  options.args = {"lines", "--print", "0.01", "10"};
+  const std::string lp = find_program("lp");
+  options.environment = {{"PATH", lp.substr(0, lp.rfind('/'))},
+                         {"CUPS_SERVER", scheduler_->socket()},
+                         {"HOME", home.path},
+                         {"CUPS_SERVERROOT", home.path},
+                         {"LC_ALL", "C"}};
+  const runner::Result run = runner::run(ERLANG_LINES, "", options);
+  EXPECT_EQ(run.error,
+            "erlang-lines: cannot print: lp ended with status 1: lp: Error - No default "
+            "destination.\n");
+  EXPECT_EQ(run.exitcode, 3);
+  EXPECT_EQ(run.output, "");
 }
 
 // The break key while the scheduler is still receiving the table. A stand-in lp on PATH hands

@@ -76,6 +76,15 @@ inline const char* const kTakes =
     "cat >\"$D/job\"\necho 'request id is fake-1 (1 file(s))'\necho 'lp: a note' >&2\nexit 0\n";
 inline const char* const kRefuses = "cat >\"$D/job\"\necho 'lp: no such queue' >&2\nexit 1\n";
 inline const char* const kKilled = "cat >\"$D/job\"\nkill -9 $$\n";
+// Says a first line with control characters, longer than a message repeats and cut there inside
+// a character; then a second line and far more than lp's messages have room for, before it reads
+// its job: lp must never wait for the program to take its messages. Fails with status 2.
+inline const std::string kSaysMuch = [] {
+  std::string zhe;
+  for (int i = 0; i < 150; ++i) zhe += "Ж";
+  return "printf 'lp:\\tno\\033 queue: %s\\r\\nsecond line\\n' '" + zhe +
+         "' >&2\nhead -c 100000 /dev/zero | tr '\\0' x >&2\ncat >\"$D/job\"\nexit 2\n";
+}();
 // Takes the first line, so that the first write is in before the input closes.
 inline const char* const kClosesInput = "read -r line\nexec 0<&-\n: >\"$D/closed\"\nexit 3\n";
 // Takes its job, says so in "read", then holds on until it is terminated; the break key's SIGINT,

@@ -15,6 +15,13 @@ namespace {
 using namespace spooler;
 using platform::Handle;
 
+// The descriptors this process has open.
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
 // Every test starts with no printer target named and PATH on the stand-in's directory.
 class fake_spooler : public ::testing::Test {
  protected:
@@ -108,24 +115,28 @@ TEST_F(fake_spooler, NothingPrintedSendsNoJob) {
   platform::close_handle(handle);
 }
 
+// The fault, and the words for it: how lp ended and the first line it said.
 TEST_F(fake_spooler, AFailingLpIsAPrinterFault) {
   const struct {
     const char* name;
     const char* body;
     const char* shell;
     std::uint16_t first, second, finished;
+    const char* said;
   } cases[] = {
-      {"ends with status 1", kRefuses, "/bin/sh", 0, 0, codes::kWriteFault},
-      {"is killed", kKilled, "/bin/sh", 0, 0, codes::kWriteFault},
+      {"ends with status 1", kRefuses, "/bin/sh", 0, 0, codes::kWriteFault,
+       "lp ended with status 1: lp: no such queue"},
+      {"is killed", kKilled, "/bin/sh", 0, 0, codes::kWriteFault, "lp was ended by signal 9"},
       {"closes its input and ends", kClosesInput, "/bin/sh", 0, codes::kGeneralFailure,
-       codes::kWriteFault},
+       codes::kWriteFault, "lp ended with status 3"},
       {"cannot start", kTakes, "/nonexistent-erlang-lines/sh", codes::kNotReady, codes::kNotReady,
-       codes::kNotReady},
+       codes::kNotReady, "lp could not be started: No such file or directory"},
   };
   for (const auto& c : cases) {
     TempDir lp;
     Environment path("PATH", lp / "bin");
     install_lp(lp, "bin", c.body, -1, c.shell);
+    const std::size_t descriptors = open_descriptors();
     Handle handle = 0;
     ASSERT_EQ(platform::create_file("LPT1", handle), 0) << c.name;
     EXPECT_EQ(print(handle, "row 1\r\n"), c.first) << c.name;
@@ -134,8 +145,10 @@ TEST_F(fake_spooler, AFailingLpIsAPrinterFault) {
     }
     EXPECT_EQ(print(handle, "row 2\r\n"), c.second) << c.name;
     EXPECT_EQ(platform::finish_printer(), c.finished) << c.name;
+    EXPECT_EQ(platform::printer_failure(c.finished), c.said) << c.name;
     EXPECT_EQ(platform::finish_printer(), 0) << c.name;
     platform::close_handle(handle);
+    EXPECT_EQ(open_descriptors(), descriptors) << c.name << ": the job left a descriptor open";
   }
 }
 
@@ -203,6 +216,8 @@ TEST(fake_spooler_run, TheSummaryGoesToTheSpoolerOrToTheConsole) {
        std::nullopt},
       {"a failing lp leaves the table on the console", kRefuses, kExampleIn,
        kStart + kExampleDialogue + kPrinterFailed + kTable, kTableUtf8},
+      {"what a failing lp says is not shown", kSaysMuch.c_str(), kExampleIn,
+       kStart + kExampleDialogue + kPrinterFailed + kTable, kTableUtf8},
       {"without lp the start warns and the table goes to the console", nullptr, kExampleIn,
        kWarned + kExampleDialogue + kPrinterFailed + kTable, std::nullopt},
   };
@@ -214,6 +229,7 @@ TEST(fake_spooler_run, TheSummaryGoesToTheSpoolerOrToTheConsole) {
     options.environment = {{"PATH", lp / "bin"}};
     const runner::Result run = runner::run(ERLANG_LINES, c.input, options);
     EXPECT_EQ(run.output, c.output) << c.name;
+    EXPECT_EQ(run.error, "") << c.name;  // nor anything lp said
     EXPECT_EQ(run.exitcode, 0) << c.name;
     EXPECT_EQ(lp.has("ran"), c.job.has_value()) << c.name;  // lp never started without a job
     if (c.job) {
