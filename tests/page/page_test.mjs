@@ -275,6 +275,9 @@ test('the print view shows only the table under the surname', async () => {
     assert.equal(await page.isVisible(hidden), false, hidden);
   }
   assert.equal(await page.isVisible('#table'), true);
+  // The loss that every row shares is printed once above the table.
+  assert.equal(await page.isVisible('#given'), true);
+  assert.equal(await page.textContent('#given dd'), '0.01');
   assert.equal(await page.textContent('#surname-heading'), 'Иванов');
   assert.equal(await page.isVisible('#surname-heading'), true);
   await page.emulateMedia({ media: 'screen' });
