@@ -171,6 +171,21 @@ test('a shared address opens with its table and chart', async () => {
   assert.equal(await page.inputValue('#lines-load'), '1:100:1');
 });
 
+test('a shared address holds several values in one parameter, separated by spaces', async () => {
+  for (const [query, field, typed] of [
+    ['/?calc=lines&loss=0.1%25%200.01%205%25&load=10', '#lines-loss', '0.1% 0.01 5%'],
+    ['/?calc=lines&loss=%200.1%25%20%200.01%20&loss=5%25&load=10', '#lines-loss', ' 0.1%  0.01  5%'],
+  ]) {
+    await openAddress(query);
+    assert.deepEqual((await shownTable()).rows,
+      await serverCells('/api/lines?loss=0.1%25&loss=0.01&loss=5%25&load=10'), query);
+    assert.equal(await page.inputValue(field), typed, query);
+    // The page asks for each value in a parameter of its own, as its download link shows.
+    const asked = new URL(await page.getAttribute('#download', 'href'), base).searchParams;
+    assert.deepEqual(asked.getAll('loss'), ['0.1%', '0.01', '5%'], query);
+  }
+});
+
 test('the chart datasets hold the table rows', async () => {
   for (const [query, x, y, group, scale] of [
     ['/?calc=lines&loss=1%25&loss=5%25&load=1:40:1', 'load', 'lines', 'loss', 'linear'],
