@@ -177,8 +177,8 @@ test('a shared address holds several values in one parameter, separated by space
     ['/?calc=lines&loss=%200.1%25%20%200.01%20&loss=5%25&load=10', '#lines-loss', ' 0.1%  0.01  5%'],
   ]) {
     await openAddress(query);
-    assert.deepEqual((await shownTable()).rows,
-      await serverCells('/api/lines?loss=0.1%25&loss=0.01&loss=5%25&load=10'), query);
+    await assertShowsServer('/api/lines?loss=0.1%25&loss=0.01&loss=5%25&load=10');
+    assert.equal((await shownTable()).rows.length, 3, query);
     assert.equal(await page.inputValue(field), typed, query);
     // The page asks for each value in a parameter of its own, as its download link shows.
     const asked = new URL(await page.getAttribute('#download', 'href'), base).searchParams;
