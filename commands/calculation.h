@@ -50,6 +50,12 @@ struct Refusal {
   std::string message;
   std::string parameter;
   std::string value;
+  // The same words naming the API's parameters (per_idle_source) where the message names the
+  // command line's options (--per-idle-source); empty when both sides say the same.
+  std::string api_message{};
+
+  // The words that the API answers with.
+  const std::string& api_text() const { return api_message.empty() ? message : api_message; }
 };
 
 // How a column's cells are written where the formats differ: a count is a JSON number, all

@@ -87,7 +87,7 @@ void say_left_out(const Table& block, std::size_t row) {
 }
 
 // The writer of the format; the printed table goes to the printer when it is asked for.
-std::unique_ptr<RowWriter> writer_of(Format format, const Options& o) {
+std::unique_ptr<RowWriter> writer_of(Format format, const SubcommandOptions& o) {
   switch (format) {
     case Format::text:
       return text_writer();
@@ -101,7 +101,7 @@ std::unique_ptr<RowWriter> writer_of(Format format, const Options& o) {
   return summary_writer(summary_surname(o.surname.value_or("")), o.print ? &LST : nullptr);
 }
 
-int write_rows(const Options& o, const Plan& plan, Format format, unsigned threads) {
+int write_rows(const SubcommandOptions& o, const Plan& plan, Format format, unsigned threads) {
   Output out(o.print);
   if (out.printer()) {
     OPENPRINTER();
@@ -144,11 +144,12 @@ bool is_subcommand(std::string_view name) {
 }
 
 int run_subcommand(std::span<char* const> args) {
-  Options o;
-  if (const std::optional<Usage> usage = parse_options(args, o)) {
-    say_error(usage->message + try_help(o));
+  const std::variant<SubcommandOptions, Usage> parsed = parse_options(args);
+  if (const auto* usage = std::get_if<Usage>(&parsed)) {
+    say_error(usage->message);
     return kUsageError;
   }
+  const SubcommandOptions& o = std::get<SubcommandOptions>(parsed);
   if (o.help) return write_answer(subcommand_help(o.question));
   const std::variant<Format, Usage> format = format_of(o);
   if (const auto* usage = std::get_if<Usage>(&format)) {

@@ -74,8 +74,7 @@ bool gives(const ModelArguments& args, const ModelOption& option);
 // The model whose first option the arguments give (the first of the table), or plain Erlang B.
 const ModelDescriptor& chosen_model(const ModelArguments& args);
 
-// The option of any model with that name or that flag; nullptr when none has it.
+// The option of any model with that name; nullptr when none has it.
 const ModelOption* model_option_named(std::string_view name);
-const ModelOption* model_option_flagged(std::string_view flag);
 
 }  // namespace commands

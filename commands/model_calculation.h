@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,6 +79,15 @@ struct ReasonText {
   ModelReason reason;
   std::string_view text;
 };
+
+// How a message names a model's option: the command line by its flag (--per-idle-source), the
+// API by its parameter (per_idle_source).
+using Spelling = std::string_view ModelOption::*;
+
+// A refusal whose words name model options: words(spelling) says it with each option spelled
+// so, once for the command line and once for the API.
+Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::string parameter,
+                        std::string value);
 
 // The row of a models.h answer to question q: the reasons that the models share in their words,
 // the model's own in its words (own).

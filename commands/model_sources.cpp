@@ -108,10 +108,14 @@ std::optional<Refusal> check(const ModelPlan& model, Question q, const ValueSequ
   const Value sources = model.options[kSources].values.at(Kind::lines, 0);
   const std::optional<Value> largest = largest_value(second);
   if (!largest || REALCMP(largest->real, sources.real) < 0) return std::nullopt;
-  return Refusal{"load '" + largest->text + "' must be below the " + sources.text +
-                     " sources, the traffic they offer in all (--per-idle-source takes the "
-                     "traffic of one idle source)",
-                 "load", largest->text};
+  return spelled_refusal(
+      [&](Spelling spelling) {
+        return "load '" + largest->text + "' must be below the " + sources.text +
+               " sources, the traffic they offer in all (" +
+               std::string(kOptions[kPerIdleSource].*spelling) +
+               " takes the traffic of one idle source)";
+      },
+      "load", largest->text);
 }
 
 // S beta / (1 + beta): the traffic that S sources offer in all when one idle source offers beta.

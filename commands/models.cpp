@@ -53,18 +53,25 @@ std::optional<Refusal> conflict(const ModelArguments& args, const ModelDescripto
     const ModelOption& first = model->options.front();
     if (gives(args, first)) {
       const ModelOption& mine = chosen.options.front();
-      return Refusal{std::string(mine.flag) + " and " + std::string(first.flag) +
-                         " are two models: give one of them",
-                     std::string(mine.name), text_given(args, mine)};
+      return spelled_refusal(
+          [&](Spelling spelling) {
+            return std::string(mine.*spelling) + " and " + std::string(first.*spelling) +
+                   " are two models: give one of them";
+          },
+          std::string(mine.name), text_given(args, mine));
     }
   }
   for (const ModelDescriptor* model : kModelTable) {
     if (model == &chosen) continue;
     for (const ModelOption& option : model->options) {
       if (!gives(args, option)) continue;
-      return Refusal{std::string(option.flag) + " goes with " +
-                         std::string(model->options.front().flag) + " only",
-                     std::string(option.name), text_given(args, option)};
+      const ModelOption& first = model->options.front();
+      return spelled_refusal(
+          [&](Spelling spelling) {
+            return std::string(option.*spelling) + " goes with " + std::string(first.*spelling) +
+                   " only";
+          },
+          std::string(option.name), text_given(args, option));
     }
   }
   return std::nullopt;
@@ -119,13 +126,10 @@ const ModelOption* model_option_named(std::string_view name) {
   return nullptr;
 }
 
-const ModelOption* model_option_flagged(std::string_view flag) {
-  for (const ModelDescriptor* model : kModelTable) {
-    for (const ModelOption& option : model->options) {
-      if (option.flag == flag) return &option;
-    }
-  }
-  return nullptr;
+Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::string parameter,
+                        std::string value) {
+  return Refusal{words(&ModelOption::flag), std::move(parameter), std::move(value),
+                 words(&ModelOption::name)};
 }
 
 std::uint64_t ModelPlan::repeats() const {

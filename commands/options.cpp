@@ -1,5 +1,5 @@
-// The subcommands' options: each option by its name, a value by the value rules, an input file
-// line by line.
+// The subcommands' options: their table for the one option parser, the models' options read
+// from the models' table; a value by the value rules; an input file line by line.
 #include "commands/options.h"
 
 #include <algorithm>
@@ -14,26 +14,26 @@ namespace {
 constexpr std::size_t kMostInputBytes = std::size_t{64} << 20;
 constexpr std::size_t kMostInputRows = 1'000'000;
 
-// Values such as -1 and -.5 are values, for the value rules to answer.
-bool looks_like_value(std::string_view arg) {
-  return arg.size() >= 2 && arg[0] == '-' && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
-}
-
-// Takes the value of an option written as "--name=value" or as "--name value".
-std::optional<Usage> take_value(std::span<char* const> args, std::size_t& i, std::string_view name,
-                                std::optional<std::string_view> inline_value, std::string& into) {
-  if (inline_value) {
-    into = std::string(*inline_value);
-    return std::nullopt;
-  }
-  if (i + 1 >= args.size()) return Usage{"option '" + std::string(name) + "' needs a value"};
-  into = args[++i];
-  return std::nullopt;
-}
+// The subcommands' own options, each with where its value goes.
+struct OwnOption {
+  options::Option option;
+  void (*take)(SubcommandOptions&, std::string&&);
+};
+constexpr OwnOption kOwnOptions[] = {
+    {{"--help", options::Takes::nothing, "-h"},
+     [](SubcommandOptions& o, std::string&&) { o.help = true; }},
+    {{"--print", options::Takes::nothing},
+     [](SubcommandOptions& o, std::string&&) { o.print = true; }},
+    {{"--input"}, [](SubcommandOptions& o, std::string&& v) { o.input = std::move(v); }},
+    {{"--format"}, [](SubcommandOptions& o, std::string&& v) { o.format = std::move(v); }},
+    {{"--surname"}, [](SubcommandOptions& o, std::string&& v) { o.surname = std::move(v); }},
+    {{"--jobs", options::Takes::value, "-j"},
+     [](SubcommandOptions& o, std::string&& v) { o.jobs = std::move(v); }},
+};
 
 // The values of the command line as one calculation's arguments: the first kind from its
 // option, or else the first value.
-Arguments arguments_of(const Options& o) {
+Arguments arguments_of(const SubcommandOptions& o) {
   Arguments args;
   args.question = o.question;
   args.model = o.model;
@@ -64,7 +64,7 @@ std::vector<std::string_view> fields_of(std::string_view line) {
 // The rows of an input file as its lines come, each line one row.
 class FileRows {
  public:
-  FileRows(const Options& o, std::string name) : o_(o), name_(std::move(name)) {}
+  FileRows(const SubcommandOptions& o, std::string name) : o_(o), name_(std::move(name)) {}
 
   // Takes a piece of the file; false once a line has been refused. A line that goes on into the
   // next piece is kept up to its comment.
@@ -135,7 +135,7 @@ class FileRows {
     return false;
   }
 
-  const Options& o_;
+  const SubcommandOptions& o_;
   const std::string name_;
   std::string pending_;      // a line not yet ended, without its comment
   bool in_comment_ = false;  // the line not yet ended has reached its comment
@@ -145,7 +145,7 @@ class FileRows {
   std::optional<Usage> refused_;
 };
 
-std::variant<Plan, Usage> plan_from_file(const Options& o) {
+std::variant<Plan, Usage> plan_from_file(const SubcommandOptions& o) {
   const std::string& file = *o.input;
   const std::string name = file == "-" ? "standard input" : file;
   FileRows rows(o, name);
@@ -157,95 +157,64 @@ std::variant<Plan, Usage> plan_from_file(const Options& o) {
 
 }  // namespace
 
-std::string try_help(const Options& o) {
-  return " (try erlang-lines " + o.name + " --help)";
-}
-
-std::optional<Usage> parse_options(std::span<char* const> args, Options& o) {
+std::variant<SubcommandOptions, Usage> parse_options(std::span<char* const> args) {
+  SubcommandOptions o;
   o.name = args[0];
   o.question = o.name == "lines"  ? Question::lines
                : o.name == "loss" ? Question::loss
                                   : Question::load;
-  const std::string_view first_option = o.question == Question::lines ? "--loss" : "--lines";
-  bool values_only = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (values_only || arg.size() < 2 || arg[0] != '-' || looks_like_value(arg)) {
-      o.values.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      values_only = true;
-      continue;
-    }
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-      continue;
-    }
-    if (arg == "--print") {
-      o.print = true;
-      continue;
-    }
-    if (const ModelOption* option = model_option_flagged(arg);
-        option != nullptr && option->form == OptionForm::on_off) {
-      o.model.switches.emplace(option->name);
-      continue;
-    }
-    std::string_view name = arg;
-    std::optional<std::string_view> inline_value;
-    if (arg.starts_with("--")) {
-      if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
-        name = arg.substr(0, equals);
-        inline_value = arg.substr(equals + 1);
-      }
-    } else if (arg.starts_with("-j") && arg.size() > 2) {
-      name = "-j";
-      inline_value = arg.substr(2);
-    }
-    std::optional<std::string>* single = name == "--input"                  ? &o.input
-                                         : name == "--format"               ? &o.format
-                                         : name == "--surname"              ? &o.surname
-                                         : name == "-j" || name == "--jobs" ? &o.jobs
-                                                                            : nullptr;
-    const ModelOption* model_value = model_option_flagged(name);
-    if (model_value != nullptr && model_value->form != OptionForm::value) model_value = nullptr;
-    std::string value;
-    if (name == first_option) {
-      if (auto usage = take_value(args, i, name, inline_value, value)) return usage;
-      o.firsts.push_back(std::move(value));
-    } else if (single != nullptr) {
-      if (single->has_value()) return Usage{"option '" + std::string(name) + "' given twice"};
-      if (auto usage = take_value(args, i, name, inline_value, value)) return usage;
-      *single = std::move(value);
-    } else if (model_value != nullptr) {
-      if (o.model.values.contains(model_value->name)) {
-        return Usage{"option '" + std::string(name) + "' given twice"};
-      }
-      if (auto usage = take_value(args, i, name, inline_value, value)) return usage;
-      o.model.values.emplace(model_value->name, std::move(value));
-    } else {
-      return Usage{"unknown option '" + std::string(arg.substr(0, 200)) + "' for " + o.name};
+  // The table: the subcommands' own options, the first kind of value, every model's options.
+  std::vector<options::Option> table;
+  for (const OwnOption& own : kOwnOptions) table.push_back(own.option);
+  table.push_back({o.question == Question::lines ? "--loss" : "--lines", options::Takes::values});
+  std::vector<const ModelOption*> model_options;
+  for (const ModelDescriptor* model : model_table()) {
+    for (const ModelOption& option : model->options) {
+      const bool value = option.form == OptionForm::value;
+      table.push_back({option.flag, value ? options::Takes::value : options::Takes::nothing});
+      model_options.push_back(&option);
     }
   }
-  return std::nullopt;
+  std::variant<options::Parsed, Usage> parsed =
+      options::parse(table, args.subspan(1), o.name, true);
+  if (auto* usage = std::get_if<Usage>(&parsed)) {
+    return Usage{options::with_help(usage->message, o.name)};
+  }
+  auto& [given, operands] = std::get<options::Parsed>(parsed);
+  const std::size_t first = std::size(kOwnOptions);
+  for (options::Given& option : given) {
+    if (option.option < first) {
+      kOwnOptions[option.option].take(o, std::move(option.value));
+    } else if (option.option == first) {
+      o.firsts.push_back(std::move(option.value));
+    } else if (const ModelOption& model = *model_options[option.option - first - 1];
+               model.form == OptionForm::value) {
+      o.model.values.emplace(model.name, std::move(option.value));
+    } else {
+      o.model.switches.emplace(model.name);
+    }
+  }
+  o.values = std::move(operands);
+  return o;
 }
 
-std::variant<Plan, Usage> plan_of(const Options& o) {
+std::variant<Plan, Usage> plan_of(const SubcommandOptions& o) {
   if (o.input) {
     if (!o.firsts.empty() || !o.values.empty()) {
-      return Usage{"--input takes the place of the values on the command line" + try_help(o)};
+      return Usage{
+          options::with_help("--input takes the place of the values on the command line", o.name)};
     }
     return plan_from_file(o);
   }
   std::variant<Plan, Refusal> plan = plan_calculation(arguments_of(o));
   if (auto* refusal = std::get_if<Refusal>(&plan)) {
     const bool missing = refusal->value.empty() && refusal->message.starts_with("no ");
-    return Usage{refusal->message + (missing ? try_help(o) : "")};
+    return Usage{missing ? options::with_help(refusal->message, o.name) : refusal->message};
   }
   return std::move(std::get<Plan>(plan));
 }
 
-std::variant<Format, Usage> format_of(const Options& o) {
+std::variant<Format, Usage> format_of(const SubcommandOptions& o) {
   Format format = Format::text;
   if (o.format) {
     const std::optional<Format> named = format_named(*o.format);
@@ -271,19 +240,13 @@ std::variant<Format, Usage> format_of(const Options& o) {
   return format;
 }
 
-std::variant<unsigned, Usage> threads_of(const Options& o) {
+std::variant<unsigned, Usage> threads_of(const SubcommandOptions& o) {
   if (!o.jobs) return std::min(platform::usable_cpus(), kMostThreads);
-  unsigned n = 0;
-  bool ok = !o.jobs->empty() && o.jobs->size() <= 4;
-  for (const char c : *o.jobs) {
-    ok = ok && c >= '0' && c <= '9';
-    if (ok) n = n * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (!ok || n < 1 || n > kMostThreads) {
-    return Usage{"-j '" + o.jobs->substr(0, 200) + "' must be a whole number from 1 to 1024"};
-  }
+  std::variant<unsigned, Usage> n = options::jobs(*o.jobs, kMostThreads);
   // Threads beyond the CPUs the process may use only take turns, and wake each other in vain.
-  return std::min(n, platform::usable_cpus());
+  if (const unsigned* count = std::get_if<unsigned>(&n))
+    return std::min(*count, platform::usable_cpus());
+  return n;
 }
 
 }  // namespace commands

@@ -11,10 +11,11 @@
 
 #include "commands/calculation.h"
 #include "commands/writers.h"
+#include "options/options.h"
 
 namespace commands {
 
-struct Options {
+struct SubcommandOptions {
   Question question = Question::lines;
   std::string name;                 // the subcommand
   std::vector<std::string> firsts;  // --loss or --lines
@@ -28,19 +29,14 @@ struct Options {
   bool help = false;
 };
 
-// A usage error: its message, without the program's name.
-struct Usage {
-  std::string message;
-};
+using options::Usage;
 
-// Reads the arguments after the subcommand's name args[0]; a usage error ends the reading.
-std::optional<Usage> parse_options(std::span<char* const> args, Options& o);
+// Reads the subcommand's name args[0] and the arguments after it by the one option parser; a
+// usage error, with where to read more, ends the reading.
+std::variant<SubcommandOptions, Usage> parse_options(std::span<char* const> args);
 
-// " (try erlang-lines lines --help)"
-std::string try_help(const Options& o);
-
-std::variant<Plan, Usage> plan_of(const Options& o);
-std::variant<Format, Usage> format_of(const Options& o);
-std::variant<unsigned, Usage> threads_of(const Options& o);
+std::variant<Plan, Usage> plan_of(const SubcommandOptions& o);
+std::variant<Format, Usage> format_of(const SubcommandOptions& o);
+std::variant<unsigned, Usage> threads_of(const SubcommandOptions& o);
 
 }  // namespace commands

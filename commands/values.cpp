@@ -146,7 +146,7 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text, std::
                   named(name, text) + " is not a number (decimals take a point, as in 0.01)");
   }
   value.real = read.value;
-  if (const std::optional<std::string> problem = domain_problem(kind, value.real)) {
+  if (const std::optional<std::string> problem = domain_problem(kind, value.real, percent)) {
     return refuse(name, text, named(name, text) + *problem);
   }
   if (is_count(kind)) {
@@ -203,7 +203,8 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
     const std::string bound = (k == 0 ? " starts at " : " ends at ") + named(name, value.text);
     const TextToRealResult read = TEXTTOREAL(value.text);
     if (!read.ok) return refuse(name, text, range_name + bound + ", which is out of range");
-    if (const std::optional<std::string> problem = domain_problem(kind, read.value)) {
+    if (const std::optional<std::string> problem =
+            domain_problem(kind, read.value, text.find('%') != std::string_view::npos)) {
       return refuse(name, text, range_name + bound + ", which" + *problem);
     }
   }
@@ -234,20 +235,23 @@ std::string decimal_text(Wide digits, int scale) {
   return text;
 }
 
-std::optional<std::string> domain_problem(Kind kind, const REAL& value) {
+std::optional<std::string> domain_problem(Kind kind, const REAL& value, bool written_with_percent) {
+  const auto percent_hint = [&](std::string_view example) {
+    return written_with_percent
+               ? std::string()
+               : " (a percentage takes its sign, as in " + std::string(example) + ")";
+  };
   switch (kind) {
     case Kind::loss:
       if (REALCMP(value, REAL{}) <= 0) return " must be above 0";
-      if (REALCMP(value, REAL::kOne) >= 0) {
-        return " must be below 1 (a percentage takes its sign, as in 1%)";
-      }
+      if (REALCMP(value, REAL::kOne) >= 0) return " must be below 1" + percent_hint("1%");
       return std::nullopt;
     case Kind::load:
       if (REALCMP(value, REAL{}) < 0) return " must not be negative";
       return std::nullopt;
     case Kind::share:
       if (REALCMP(value, REAL{}) < 0 || REALCMP(value, REAL::kOne) >= 0) {
-        return " must be from 0 up to below 1 (a percentage takes its sign, as in 50%)";
+        return " must be from 0 up to below 1" + percent_hint("50%");
       }
       return std::nullopt;
     case Kind::lines:

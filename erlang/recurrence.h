@@ -1,8 +1,9 @@
 // One pass of the Erlang loss recurrence, E(V) = A*E(V-1) / (V + A*E(V-1)), on values taken
-// apart, and the one loop that runs passes from a starting count. The wider search, the loss at
-// a number of lines, the load search and the models on plain Erlang B go through run_passes;
-// ERLANGLINES takes the same fast pass and, for what that leaves, the same operations with the
-// dialogue's traps, so that all of them give the same bits.
+// apart, and the loop that runs passes from a starting count. The wider search, the loss at a
+// number of lines, the load search and the models on plain Erlang B go through run_passes;
+// ERLANGLINES keeps a loop of its own (erlanglines.cpp) with the same fast pass and, for what
+// that leaves, the same operations trapping at the dialogue's locations, so that all of them
+// give the same bits.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +86,8 @@ inline Run run_span(Fields load, const FastLoad& fast_load, Cursor at, std::int3
 }
 
 // Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
-// the run. The only loop over the passes: the fast pass where it applies, next_loss elsewhere.
+// the run. The loop of every calculation but the dialogue's own search: the fast pass where it
+// applies, next_loss elsewhere.
 // With a budget it runs a chunk at a time, charging each, and ends, not stopped, when the budget
 // does.
 template <typename Stop>

@@ -1,6 +1,7 @@
 // /api/lines, /api/loss and /api/load: the query turned into the command line's arguments, so
 // that every value goes through the same rules as on the command line; /api/models: the table
 // of the loss models that the page offers.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -53,21 +54,40 @@ std::optional<bool> switch_value(std::string_view value) {
   return std::nullopt;
 }
 
+// The values that one parameter holds, as the page's fields take them: what spaces separate. A
+// parameter without any keeps its text, for the value rules to refuse.
+std::vector<std::string> values_in(std::string_view text) {
+  std::vector<std::string> values;
+  for (std::size_t from = text.find_first_not_of(' '); from != std::string_view::npos;) {
+    const std::size_t to = std::min(text.find(' ', from), text.size());
+    values.emplace_back(text.substr(from, to - from));
+    from = text.find_first_not_of(' ', to);
+  }
+  if (values.empty()) values.emplace_back(text);
+  return values;
+}
+
 // The models' parameters, the same for the three calculations and with the command line's
-// meaning: each model option by its name, a value given once or a switch. A response when the
-// parameter is refused; taken says whether it was one of them.
+// meaning: each model option by its name, a value given once or a switch, each of them one
+// value as its descriptor's option takes one. A response when the parameter is refused; taken
+// says whether it was one of them.
 std::optional<Response> take_model(const QueryPair& pair, commands::ModelArguments& model,
                                    bool& taken) {
   const commands::ModelOption* option = commands::model_option_named(pair.name);
   taken = option != nullptr;
   if (option == nullptr) return std::nullopt;
+  const std::vector<std::string> values = values_in(pair.value);
+  if (values.size() > 1) {
+    return error_response(400, pair.name + " takes one value, not several", pair.name, pair.value);
+  }
+  const std::string& value = values.front();
   if (option->form == commands::OptionForm::value) {
-    if (!model.values.emplace(pair.name, pair.value).second) {
+    if (!model.values.emplace(pair.name, value).second) {
       return error_response(400, pair.name + " given twice", pair.name, pair.value);
     }
     return std::nullopt;
   }
-  const std::optional<bool> on = switch_value(pair.value);
+  const std::optional<bool> on = switch_value(value);
   if (!on) {
     return error_response(400, pair.name + " must be 1 or 0 (true or false)", pair.name,
                           pair.value);
@@ -154,7 +174,9 @@ Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t m
     if (parameter == nullptr) {
       return error_response(400, "unknown parameter '" + pair.name + "'", pair.name, pair.value);
     }
-    (arguments.*(parameter->values)).push_back(pair.value);
+    for (std::string& value : values_in(pair.value)) {
+      (arguments.*(parameter->values)).push_back(std::move(value));
+    }
   }
   for (const Parameter& parameter : entry.parameters) {
     if ((arguments.*(parameter.values)).empty()) {
@@ -163,7 +185,7 @@ Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t m
   }
   auto planned = commands::plan_calculation(arguments);
   if (const auto* refusal = std::get_if<commands::Refusal>(&planned)) {
-    return error_response(400, refusal->message, refusal->parameter, refusal->value);
+    return error_response(400, refusal->api_text(), refusal->parameter, refusal->value);
   }
   auto& plan = std::get<commands::Plan>(planned);
   if (plan.row_count() > kMaxRows) {

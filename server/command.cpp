@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "options/options.h"
 #include "platform/platform.h"
 #include "server/limits.h"
 #include "server/listening.h"
@@ -22,12 +23,12 @@ constexpr std::string_view kUsage =
     "the address is written as one line on standard output once the server listens, the\n"
     "loopback one of its family when ADDR is 0.0.0.0 or :: (every interface).\n"
     "\n"
-    "  --bind ADDR  the IPv4 or IPv6 address to listen on (default 127.0.0.1); any\n"
-    "               address outside 127.0.0.0/8 and ::1 makes the page reachable from\n"
-    "               the network\n"
-    "  --port N     the port (default 8080; 0 picks a free one)\n"
-    "  -j N         calculations at once, 1 to 1024 (default: the CPUs it may run on)\n"
-    "  -h, --help   show this text and exit\n"
+    "  --bind ADDR   the IPv4 or IPv6 address to listen on (default 127.0.0.1); any\n"
+    "                address outside 127.0.0.0/8 and ::1 makes the page reachable\n"
+    "                from the network\n"
+    "  --port N      the port (default 8080; 0 picks a free one)\n"
+    "  -j, --jobs N  calculations at once, 1 to 1024 (default: the CPUs it may use)\n"
+    "  -h, --help    show this text and exit\n"
     "\n"
     "Exit status: 0 after a stop, 1 when it cannot listen, 2 for a usage error.\n";
 
@@ -37,8 +38,12 @@ void say(std::string_view text, bool to_error) {
   to_error ? platform::direct_error(bytes, count) : platform::direct_output(bytes, count);
 }
 
-int refuse(std::string_view message) {
-  say("erlang-lines serve: " + std::string(message) + " (try --help)\n", true);
+// A usage error as every command of the program says it: a fault of the options with where to
+// look, a value with the rule it breaks.
+int refuse(std::string_view message, bool with_help) {
+  say("erlang-lines: " + (with_help ? options::with_help(message, "serve") : std::string(message)) +
+          "\n",
+      true);
   return 2;
 }
 
@@ -49,6 +54,35 @@ std::optional<unsigned> whole_number(std::string_view text, unsigned low, unsign
     return std::nullopt;
   }
   return value;
+}
+
+constexpr options::Option kServeOptions[] = {{"--bind"},
+                                             {"--port"},
+                                             {"--jobs", options::Takes::value, "-j"},
+                                             {"--help", options::Takes::nothing, "-h"}};
+// Their places in the table.
+constexpr std::size_t kBind = 0, kPort = 1, kJobs = 2, kHelp = 3;
+
+// The server's options from the options given, by their value rules.
+std::variant<Options, options::Usage> options_of(const options::Parsed& parsed) {
+  Options options;
+  options.workers = std::min(platform::usable_cpus(), kMaxWorkers);
+  for (const options::Given& given : parsed.given) {
+    const std::string_view value = given.value;
+    if (given.option == kBind) {
+      options.site.address = value == "localhost" ? "127.0.0.1" : ipv4_if_mapped(value);
+    } else if (given.option == kPort) {
+      const auto port = whole_number(value, 0, 65535);
+      if (!port) return options::Usage{"--port takes a port number from 0 to 65535"};
+      options.site.port = static_cast<std::uint16_t>(*port);
+    } else if (given.option == kJobs) {
+      std::variant<unsigned, options::Usage> workers = options::jobs(value, kMaxWorkers);
+      if (auto* usage = std::get_if<options::Usage>(&workers)) return std::move(*usage);
+      options.workers = std::get<unsigned>(workers);
+    }
+  }
+  options.site.check_host = is_loopback(options.site.address);
+  return options;
 }
 
 // Waits for SIGINT or SIGTERM, which every thread keeps blocked, then drains the server while
@@ -73,14 +107,14 @@ void run_until_stopped(Server& server) {
 void announce(const Server& running, const Site& asked) {
   const std::string& bound = running.address();
   const bool every_v4 = bound == "0.0.0.0", every_v6 = bound == "::";
-  std::string warning;
+  std::string why;
   if (every_v4 || every_v6) {
-    warning = every_v4 ? " listens on every IPv4 interface" : " listens on every IPv6 interface";
+    why = every_v4 ? "listens on every IPv4 interface" : "listens on every IPv6 interface";
   } else if (!asked.check_host) {
-    warning = " is not a loopback address";
+    why = "is not a loopback address";
   }
-  if (!warning.empty()) {
-    say("erlang-lines serve: warning: " + asked.address + warning +
+  if (!why.empty()) {
+    say("erlang-lines serve: warning: " + asked.address + " " + why +
             ": the page is reachable from the network\n",
         true);
   }
@@ -91,31 +125,18 @@ void announce(const Server& running, const Site& asked) {
 }  // namespace
 
 int serve_command(std::span<char* const> args) {
-  Options options;
-  options.workers = std::min(platform::usable_cpus(), kMaxWorkers);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "-h" || arg == "--help") {
-      say(kUsage, false);
-      return 0;
-    }
-    const bool takes_value = arg == "--bind" || arg == "--port" || arg == "-j";
-    if (!takes_value) return refuse("unknown argument '" + std::string(arg.substr(0, 200)) + "'");
-    if (i + 1 == args.size()) return refuse(std::string(arg) + " needs a value");
-    const std::string_view value = args[++i];
-    if (arg == "--bind") {
-      options.site.address = value == "localhost" ? "127.0.0.1" : ipv4_if_mapped(value);
-    } else if (arg == "--port") {
-      const auto port = whole_number(value, 0, 65535);
-      if (!port) return refuse("--port takes a port number from 0 to 65535");
-      options.site.port = static_cast<std::uint16_t>(*port);
-    } else {
-      const auto workers = whole_number(value, 1, kMaxWorkers);
-      if (!workers) return refuse("-j takes a whole number from 1 to 1024");
-      options.workers = *workers;
-    }
+  const std::variant<options::Parsed, options::Usage> parsed =
+      options::parse(kServeOptions, args, "serve", false);
+  if (auto* usage = std::get_if<options::Usage>(&parsed)) return refuse(usage->message, true);
+  const auto& given = std::get<options::Parsed>(parsed).given;
+  // Help answers whatever values the line holds, as the subcommands' help does.
+  if (std::ranges::any_of(given, [](const options::Given& g) { return g.option == kHelp; })) {
+    say(kUsage, false);
+    return 0;
   }
-  options.site.check_host = is_loopback(options.site.address);
+  std::variant<Options, options::Usage> read = options_of(std::get<options::Parsed>(parsed));
+  if (auto* usage = std::get_if<options::Usage>(&read)) return refuse(usage->message, false);
+  const Options& options = std::get<Options>(read);
 
   // Blocked before any thread starts, so that every thread of the server inherits the mask and
   // the signals reach only the wait below.

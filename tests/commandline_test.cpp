@@ -1,5 +1,6 @@
-// The command line of erlang-lines: --help and --version answer without starting the dialogue,
-// anything else is refused with exit code 2, and no arguments run the dialogue as always.
+// The program's own command line: --help and --version answer without starting the dialogue,
+// an argument that names no subcommand is refused with exit code 2, and a fault of the options
+// reads the same in every command.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -85,6 +86,43 @@ TEST(commandline_test, any_other_argument_is_refused_with_code_2) {
     const runner::Result r = run_with(c.args, "surname\r\n");
     EXPECT_EQ(r.exitcode, 2) << c.refused;
     EXPECT_EQ(r.output, "") << c.refused;  // nothing on standard output: no banner, no usage
+  }
+}
+
+// A fault of the options reads the same in every command of the program, the program's own
+// options included: one parser reads them all.
+TEST(commandline_test, one_message_for_each_fault_in_every_command) {
+  const std::string own = " (try erlang-lines --help)\n";
+  const std::string lines = " (try erlang-lines lines --help)\n";
+  const std::string serve = " (try erlang-lines serve --help)\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-x"}, "erlang-lines: unknown option '-x'" + own},
+      {{"--helpme"}, "erlang-lines: unknown option '--helpme'" + own},
+      {{"--version=1"}, "erlang-lines: unknown option '--version=1'" + own},
+      {{"input.txt"}, "erlang-lines: unknown argument 'input.txt'" + own},
+      {{"--help", "extra"}, "erlang-lines: unknown argument 'extra'" + own},
+      {{"--"}, "erlang-lines: unknown argument '--'" + own},
+      {{"--version", "--help"}, "erlang-lines: --help and --version each go alone" + own},
+      {{"lines", "--verbose", "1%", "10"},
+       "erlang-lines: unknown option '--verbose' for lines" + lines},
+      {{"serve", "--verbose"}, "erlang-lines: unknown option '--verbose' for serve" + serve},
+      {{"lines", "-j2", "--jobs=2", "1%", "10"},
+       "erlang-lines: option '--jobs' given twice" + lines},
+      {{"serve", "-j2", "--jobs=2"}, "erlang-lines: option '--jobs' given twice" + serve},
+      {{"lines", "1%", "10", "--jobs"}, "erlang-lines: option '--jobs' needs a value" + lines},
+      {{"serve", "--jobs"}, "erlang-lines: option '--jobs' needs a value" + serve},
+      {{"lines", "-j0", "1%", "10"},
+       "erlang-lines: -j '0' must be a whole number from 1 to 1024\n"},
+      {{"serve", "-j0"}, "erlang-lines: -j '0' must be a whole number from 1 to 1024\n"},
+  };
+  for (const auto& c : cases) {
+    const runner::Result r = run_with(c.args, "surname\r\n");
+    EXPECT_EQ(r.error, c.error) << c.args[0];
+    EXPECT_EQ(r.exitcode, 2) << c.error;
+    EXPECT_EQ(r.output, "") << c.error;
   }
 }
 

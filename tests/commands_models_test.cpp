@@ -55,6 +55,7 @@ TEST(commands_models, RefusalsNameTheValue) {
     std::vector<std::string> first, second;
     ModelArguments model;
     const char *message, *parameter, *value;
+    const char* api = nullptr;  // the API's words where they differ, naming its parameters
   } cases[] = {
       {Question::lines,
        {"0.01"},
@@ -74,7 +75,7 @@ TEST(commands_models, RefusalsNameTheValue) {
        {"5"},
        {"5"},
        recall("100%"),
-       "recall '100%' must be from 0 up to below 1 (a percentage takes its sign, as in 50%)",
+       "recall '100%' must be from 0 up to below 1",
        "recall",
        "100%"},
       {Question::load,
@@ -127,7 +128,9 @@ TEST(commands_models, RefusalsNameTheValue) {
        "load '10' must be below the 10 sources, the traffic they offer in all (--per-idle-source "
        "takes the traffic of one idle source)",
        "load",
-       "10"},
+       "10",
+       "load '10' must be below the 10 sources, the traffic they offer in all (per_idle_source "
+       "takes the traffic of one idle source)"},
       {Question::loss,
        {"5"},
        {"1", "1:12:1", "3"},
@@ -135,34 +138,40 @@ TEST(commands_models, RefusalsNameTheValue) {
        "load '12' must be below the 10 sources, the traffic they offer in all (--per-idle-source "
        "takes the traffic of one idle source)",
        "load",
-       "12"},
+       "12",
+       "load '12' must be below the 10 sources, the traffic they offer in all (per_idle_source "
+       "takes the traffic of one idle source)"},
       {Question::lines,
        {"0.01"},
        {"5"},
        ModelArguments{{{"recall", "0.5"}, {"sources", "10"}}, {}},
        "--recall and --sources are two models: give one of them",
        "recall",
-       "0.5"},
+       "0.5",
+       "recall and sources are two models: give one of them"},
       {Question::lines,
        {"0.01"},
        {"5"},
        ModelArguments{{}, {"per_idle_source"}},
        "--per-idle-source goes with --sources only",
        "per_idle_source",
-       ""},
+       "",
+       "per_idle_source goes with sources only"},
       {Question::load,
        {"5"},
        {"0.01"},
        ModelArguments{{{"recall", "0.5"}}, {"time_congestion"}},
        "--time-congestion goes with --sources only",
        "time_congestion",
-       ""},
+       "",
+       "time_congestion goes with sources only"},
   };
   for (const auto& c : cases) {
     const auto planned = plan(c.q, c.first, c.second, c.model);
     ASSERT_TRUE(std::holds_alternative<Refusal>(planned)) << c.message;
     const Refusal& refusal = std::get<Refusal>(planned);
     EXPECT_EQ(refusal.message, c.message);
+    EXPECT_EQ(refusal.api_text(), c.api != nullptr ? c.api : c.message);
     EXPECT_EQ(refusal.parameter, c.parameter);
     EXPECT_EQ(refusal.value, c.value);
   }
@@ -461,6 +470,8 @@ TEST(commands_models, ExitCodesOfTheProgram) {
       {{"lines", "--recall", "0.5", "--sources", "10", "0.01", "5"},
        "--recall and --sources are two models: give one of them"},
       {{"lines", "--per-idle-source", "0.01", "5"}, "--per-idle-source goes with --sources only"},
+      {{"load", "--recall", "0.5", "--time-congestion", "5", "0.01"},
+       "--time-congestion goes with --sources only"},
       {{"loss", "--sources", "10", "5", "10"},
        "load '10' must be below the 10 sources, the traffic they offer in all (--per-idle-source "
        "takes the traffic of one idle source)"},

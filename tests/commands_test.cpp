@@ -143,7 +143,9 @@ TEST(commands_values, refusals_name_the_value_and_the_rule) {
       {Kind::loss, "1E-40", "loss '1E-40' must be above 0"},  // reads as zero
       {Kind::loss, "1", "loss '1' must be below 1 (a percentage takes its sign, as in 1%)"},
       {Kind::loss, "5", "loss '5' must be below 1 (a percentage takes its sign, as in 1%)"},
-      {Kind::loss, "100%", "loss '100%' must be below 1 (a percentage takes its sign, as in 1%)"},
+      // Written with the % sign, a loss of 1 or more needs no hint about it.
+      {Kind::loss, "100%", "loss '100%' must be below 1"},
+      {Kind::loss, "150%", "loss '150%' must be below 1"},
       {Kind::loss, "1e-2%",
        "loss '1e-2%' is not a percentage (digits and a point before the %, as in 0.5%)"},
       {Kind::loss, "%",
@@ -178,6 +180,8 @@ TEST(commands_values, refusals_name_the_value_and_the_rule) {
       {Kind::loss, "0.5:1:0.1",
        "loss range '0.5:1:0.1' ends at loss '1', which must be below 1 "
        "(a percentage takes its sign, as in 1%)"},
+      {Kind::loss, "50%:100%:10%",
+       "loss range '50%:100%:10%' ends at loss '1', which must be below 1"},
       {Kind::load, "0:1:0.000000000001",
        "load range '0:1:0.000000000001' has more than "
        "1000000000000 values"},

@@ -10,7 +10,8 @@ set(cases
     "erlang/search.cpp|platform/platform.h|erlang may not include platform"
     "commands/plan.cpp|commands/options.h|command_line is a layer above commands"
     "textio/textio.cpp|tests/real_fixture.h|tests/ stands above every layer"
-    "dialogue/dialogue.cpp|commands/plan.h|erlang_lines_dialogue does not link erlang_lines_commands"
+    "dialogue/dialogue.cpp|commands/plan.h|dialogue may not include commands"
+    "program/dispatch.cpp|erlang/search.h|erlang-lines does not link erlang_lines_erlang"
     "server/api.cpp|scratch/probe.h|scratch/ is in no layer of layers.txt")
 
 file(REMOVE_RECURSE ${COPY})

@@ -59,7 +59,8 @@ void expect_cases(const std::vector<Case>& cases,
   }
 }
 
-// The body of a 400: the command line's message, the parameter and the value.
+// The body of a 400: the command line's message (naming the API's parameters where it names
+// options), the parameter and the value.
 std::string refused(std::string_view message, std::string_view parameter, std::string_view value) {
   return "{\"error\": \"" + std::string(message) + "\", \"parameter\": \"" +
          std::string(parameter) + "\", \"value\": \"" + std::string(value) + "\"}\n";
@@ -131,6 +132,8 @@ TEST_F(server_api, values_the_command_line_refuses) {
           {"/api/lines?loss=1&load=10", 400, kJson,
            refused("loss '1' must be below 1 (a percentage takes its sign, as in 1%)", "loss",
                    "1")},
+          {"/api/lines?loss=100%25&load=10", 400, kJson,
+           refused("loss '100%' must be below 1", "loss", "100%")},
           {"/api/load?lines=0&loss=0.01", 400, kJson,
            refused("lines '0' must be a whole number from 1 to 1000000", "lines", "0")},
           {"/api/loss?lines=15&load=-1", 400, kJson,
@@ -174,12 +177,16 @@ TEST_F(server_api, the_loss_models) {
            refused("sources '2.5' must be a whole number from 1 to 1000000", "sources", "2.5")},
           {"/api/lines?loss=0.01&load=10&sources=10", 400, kJson,
            refused("load '10' must be below the 10 sources, the traffic they offer in all "
-                   "(--per-idle-source takes the traffic of one idle source)",
+                   "(per_idle_source takes the traffic of one idle source)",
                    "load", "10")},
           {"/api/lines?loss=0.01&load=5&recall=0.5&sources=10", 400, kJson,
-           refused("--recall and --sources are two models: give one of them", "recall", "0.5")},
+           refused("recall and sources are two models: give one of them", "recall", "0.5")},
+          {"/api/loss?lines=5&load=2&sources=10&recall=0.5", 400, kJson,
+           refused("recall and sources are two models: give one of them", "recall", "0.5")},
           {"/api/lines?loss=0.01&load=5&time_congestion=1", 400, kJson,
-           refused("--time-congestion goes with --sources only", "time_congestion", "")},
+           refused("time_congestion goes with sources only", "time_congestion", "")},
+          {"/api/lines?loss=0.01&load=5&recall=0.5&per_idle_source=1", 400, kJson,
+           refused("per_idle_source goes with sources only", "per_idle_source", "")},
           {"/api/lines?loss=0.01&load=5&recall=0.5&recall=0.2", 400, kJson,
            refused("recall given twice", "recall", "0.2")},
           {"/api/lines?loss=0.01&load=5&sources=10&per_idle_source=yes", 400, kJson,
@@ -201,6 +208,57 @@ TEST_F(server_api, the_loss_models) {
   // A model's rows cost more passes than plain Erlang B's: the limit holds them too.
   EXPECT_EQ(get("/api/lines?loss=0.01&load=1:1000:1&recall=0.5").status, 200);
   EXPECT_EQ(get("/api/lines?loss=0.01&load=1:5000:1&recall=0.5").status, 413);
+}
+
+// A parameter of the calculation holds several values separated by spaces, as the page's fields
+// take them: the same rows as the same values each in a parameter of its own. Spaces at either
+// end or several together only separate.
+TEST_F(server_api, several_values_in_one_parameter) {
+  const struct {
+    std::string several, each;
+  } cases[] = {
+      {"/api/lines?loss=0.1%25%200.01%205%25&load=10",
+       "/api/lines?loss=0.1%25&loss=0.01&loss=5%25&load=10"},
+      {"/api/lines?loss=%20%200.01%20%20%205%25%20&load=10%20%20%2020",
+       "/api/lines?loss=0.01&loss=5%25&load=10&load=20"},
+      // A plus is the blank of a form's query.
+      {"/api/lines?loss=0.01+0.02&load=1:3:1%2010",
+       "/api/lines?loss=0.01&loss=0.02&load=1:3:1&load=10"},
+      {"/api/loss?lines=5%2010&load=2%203&load=4",
+       "/api/loss?lines=5&lines=10&load=2&load=3&load=4"},
+      {"/api/load?lines=1:3:1%205&loss=1%25%202%25&format=csv",
+       "/api/load?lines=1:3:1&lines=5&loss=1%25&loss=2%25&format=csv"},
+      // A model's value is one value, blanks around it or not.
+      {"/api/lines?loss=0.01%200.02&load=5&recall=%2050%25%20",
+       "/api/lines?loss=0.01&loss=0.02&load=5&recall=50%25"},
+      {"/api/lines?loss=0.01&load=5&sources=10%20&per_idle_source=%201",
+       "/api/lines?loss=0.01&load=5&sources=10&per_idle_source=1"},
+  };
+  for (const auto& c : cases) {
+    const http::Reply several = get(c.several);
+    const http::Reply each = get(c.each);
+    EXPECT_EQ(each.status, 200) << c.each;
+    EXPECT_EQ(several.status, 200) << c.several;
+    EXPECT_EQ(several.body, each.body) << c.several;
+  }
+  expect_cases(
+      {
+          // The value refused is the one of the several, as the page's field shows it.
+          {"/api/lines?loss=0.01%20x%200.02&load=10", 400, kJson,
+           refused("loss 'x' is not a number (decimals take a point, as in 0.01)", "loss", "x")},
+          {"/api/lines?loss=0.01&load=%20", 400, kJson,
+           refused("load ' ' is not a number (decimals take a point, as in 0.01)", "load", " ")},
+          // A model's option takes one value, a value or a switch.
+          {"/api/lines?loss=0.01&load=5&sources=10%2020", 400, kJson,
+           refused("sources takes one value, not several", "sources", "10 20")},
+          {"/api/lines?loss=0.01&load=5&recall=0.1+0.2", 400, kJson,
+           refused("recall takes one value, not several", "recall", "0.1 0.2")},
+          {"/api/lines?loss=0.01&load=5&sources=10&time_congestion=1%200", 400, kJson,
+           refused("time_congestion takes one value, not several", "time_congestion", "1 0")},
+          {"/api/lines?loss=0.01&load=5&sources=10&sources=%2010", 400, kJson,
+           refused("sources given twice", "sources", " 10")},
+      },
+      get);
 }
 
 TEST_F(server_api, requests_too_large_are_refused_before_any_work) {
@@ -296,7 +354,7 @@ TEST_F(server_api, a_refused_value_comes_back_as_typed_in_valid_json) {
     std::string in_error;
   } cases[] = {
       {"%22%5C", "\\\"\\\\", "\\\"\\\\"},
-      {"%3Cimg+src%3Dx%3E", "<img src=x>", "<img src=x>"},
+      {"%3Cimg%2Fsrc%3Dx%3E", "<img/src=x>", "<img/src=x>"},  // a space would separate two values
       {"%FF%C3%28a", "?\?(a", "?\?(a"},
       {"%01%0A%7F", "\\u0001\\u000a\\u007f", "???"},
       {"%E2%82%AC", "\xE2\x82\xAC", "\xE2\x82\xAC"},

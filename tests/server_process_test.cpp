@@ -129,23 +129,43 @@ TEST(server_process, an_address_that_cannot_be_bound_is_one_line_and_exit_1) {
 }
 
 TEST(server_process, usage_errors_exit_2) {
+  const std::string help = " (try erlang-lines serve --help)";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--port"}, "--port needs a value"},
+      {{"--port"}, "option '--port' needs a value" + help},
       {{"--port", "65536"}, "--port takes a port number from 0 to 65535"},
       {{"--port", "-1"}, "--port takes a port number from 0 to 65535"},
-      {{"-j", "0"}, "-j takes a whole number from 1 to 1024"},
-      {{"-j", "1025"}, "-j takes a whole number from 1 to 1024"},
-      {{"--verbose"}, "unknown argument '--verbose'"},
+      {{"--port=-1"}, "--port takes a port number from 0 to 65535"},
+      {{"-j", "0"}, "-j '0' must be a whole number from 1 to 1024"},
+      {{"-j1025"}, "-j '1025' must be a whole number from 1 to 1024"},
+      {{"--jobs=x"}, "-j 'x' must be a whole number from 1 to 1024"},
+      {{"--port", "0", "--port=1"}, "option '--port' given twice" + help},
+      {{"-j2", "--jobs", "2"}, "option '--jobs' given twice" + help},
+      {{"--verbose"}, "unknown option '--verbose' for serve" + help},
+      {{"--help=me"}, "unknown option '--help=me' for serve" + help},
+      {{"8080"}, "unknown argument '8080' for serve" + help},
+      {{"--", "--port"}, "unknown argument '--port' for serve" + help},
   };
   for (const auto& [args, message] : cases) {
     auto server = serve(args);
     EXPECT_EQ(server.address_line(), "");
     EXPECT_EQ(server.wait(), 2) << args[0];
-    EXPECT_EQ(server.error_text(), "erlang-lines serve: " + message + " (try --help)\n");
+    EXPECT_EQ(server.error_text(), "erlang-lines: " + message + "\n");
   }
-  auto help = serve({"--help"});
-  EXPECT_EQ(help.address_line(), "Usage: erlang-lines serve [--bind ADDR] [--port N] [-j N]");
-  EXPECT_EQ(help.wait(), 0);
+  // Help answers whatever values the line holds; a fault of the options goes first.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--port", "65536", "-h"}}) {
+    auto server = serve(args);
+    EXPECT_EQ(server.address_line(), "Usage: erlang-lines serve [--bind ADDR] [--port N] [-j N]");
+    EXPECT_EQ(server.wait(), 0);
+  }
+}
+
+// The options as every command of the program spells them: --name=VALUE, -jN.
+TEST(server_process, options_take_their_values_in_either_spelling) {
+  auto server = serve({"--port=0", "-j2", "--bind=127.0.0.1"});
+  ASSERT_EQ(server.address_line().rfind("http://127.0.0.1:", 0), 0u);
+  server.signal(SIGTERM);
+  EXPECT_EQ(server.wait(), 0);
 }
 
 // Every interface of a family: reachable from the network, and said so; the line gives the

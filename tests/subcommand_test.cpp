@@ -99,6 +99,7 @@ TEST(subcommand_test, refusals_name_the_argument_and_write_nothing) {
        "",
        "erlang-lines: loss '1' must be below 1 (a percentage takes its sign, as in 1%)\n",
        2},
+      {{"lines", "100%", "10"}, "", "erlang-lines: loss '100%' must be below 1\n", 2},
       {{"lines", "0.01", "10", "-5"}, "", "erlang-lines: load '-5' must not be negative\n", 2},
       {{"lines", "0.01", "-.5"}, "", "erlang-lines: load '-.5' must not be negative\n", 2},
       {{"lines", "--loss", "-0.01", "10"}, "", "erlang-lines: loss '-0.01' must be above 0\n", 2},

@@ -40,13 +40,18 @@ function setSwitches(params, names, isOn) {
   }
 }
 
-// The query of /api/CALC: the calculation's values that the address holds, then its model's.
+// The values of a calculation's parameter that an address holds: every value of each of its
+// parameters, where spaces separate several, as the fields take them.
+const valuesIn = (params, name) =>
+  params.getAll(name).flatMap((value) => value.split(/ +/)).filter((value) => value !== '');
+
+// The query of /api/CALC: the calculation's values that the address holds, then its model's,
+// each of which is one value as given.
 export function apiQuery(params, calc) {
   const model = MODELS[modelOf(params)];
   const query = new URLSearchParams();
-  const given = (name) => params.getAll(name);
-  appendValues(query, CALCULATIONS[calc].fields, given);
-  appendValues(query, model.fields, given);
+  appendValues(query, CALCULATIONS[calc].fields, (name) => valuesIn(params, name));
+  appendValues(query, model.fields, (name) => params.getAll(name));
   setSwitches(query, model.switches, (name) => switchedOn(params.get(name)));
   return query;
 }

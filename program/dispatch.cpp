@@ -1,9 +1,12 @@
-#include "dialogue/commandline.h"
+// The program's own arguments and the commands it hands the others to. `serve` alone needs the
+// page server and its HTTP library.
+#include "program/dispatch.h"
 
 #include <string>
 #include <string_view>
 
 #include "commands/command_line.h"
+#include "options/options.h"
 #include "platform/platform.h"
 #include "server/server.h"
 
@@ -43,30 +46,37 @@ constexpr std::string_view kUsage =
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
 
-constexpr std::string_view kVersion = "erlang-lines " ERLANG_LINES_VERSION "\n";
+constexpr std::string_view kVersionLine = "erlang-lines " ERLANG_LINES_VERSION "\n";
 
-// Writes a message to the standard error.
-void say_error(std::string_view text) {
-  platform::direct_error(reinterpret_cast<const std::uint8_t*>(text.data()),
-                         static_cast<std::uint16_t>(text.size()));
+// The program's own options; the help is the first.
+constexpr options::Option kProgramOptions[] = {{"--help", options::Takes::nothing, "-h"},
+                                               {"--version", options::Takes::nothing}};
+constexpr std::size_t kHelp = 0;
+
+// Refuses the arguments with a usage error on the standard error.
+int refuse(std::string_view message) {
+  const std::string line = "erlang-lines: " + options::with_help(message, "") + "\n";
+  platform::direct_error(reinterpret_cast<const std::uint8_t*>(line.data()),
+                         static_cast<std::uint16_t>(line.size()));
+  return commands::kUsageError;
+}
+
+// --help or --version, alone.
+int own_options(std::span<char* const> args) {
+  const std::variant<options::Parsed, options::Usage> parsed =
+      options::parse(kProgramOptions, args, "", false);
+  if (auto* usage = std::get_if<options::Usage>(&parsed)) return refuse(usage->message);
+  const std::vector<options::Given>& given = std::get<options::Parsed>(parsed).given;
+  if (given.empty()) return refuse("unknown argument '--'");  // the only argument, "--"
+  if (given.size() > 1) return refuse("--help and --version each go alone");
+  return commands::write_answer(given[0].option == kHelp ? kUsage : kVersionLine);
 }
 
 }  // namespace
 
-int command_line(std::span<char* const> args) {
-  const std::string_view first = args.empty() ? std::string_view() : args[0];
+int dispatch(std::span<char* const> args) {
+  const std::string_view first = args[0];
   if (commands::is_subcommand(first)) return commands::run_subcommand(args);
   if (first == "serve") return server::serve_command(args.subspan(1));
-  if (args.size() == 1 && (first == "--help" || first == "-h")) {
-    return commands::write_answer(kUsage);
-  }
-  if (args.size() == 1 && first == "--version") return commands::write_answer(kVersion);
-  // A known option with more after it: the extra argument is the one refused.
-  const std::string_view wrong =
-      (first == "--help" || first == "-h" || first == "--version") ? args[1] : first;
-  std::string message = "erlang-lines: unknown argument '";
-  message.append(wrong.substr(0, 200));
-  message.append("' (try --help)\n");
-  say_error(message);
-  return 2;
+  return own_options(args);
 }
