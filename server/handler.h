@@ -1,6 +1,7 @@
 // The request handler in two steps, so that the event loop does only the quick part: routing,
-// checks and the plan of a calculation on the loop's thread; the rows on a worker. The fuzz target
-// of the handler uses the two steps too, to leave out the calculations that take long.
+// checks and the plan of a calculation on the loop's thread; the rows on a worker, but for a
+// tiny calculation's, which the loop computes within a bound. The fuzz target of the handler
+// uses the two steps too, to leave out the calculations that take long.
 #pragma once
 
 #include <cstdint>
