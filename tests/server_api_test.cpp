@@ -16,7 +16,7 @@ constexpr std::string_view kJson = "application/json";
 class server_api : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server::Options options;
+    server::ServerOptions options;
     options.site.port = 0;
     options.workers = 2;
     auto started = server::Server::start(options);

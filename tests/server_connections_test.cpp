@@ -121,7 +121,7 @@ TEST(server_connections, heads_that_trickle_are_closed_and_others_served) {
 class server_connections_at_limit : public testing::Test {
  protected:
   void start(unsigned connections) {
-    server::Options options;
+    server::ServerOptions options;
     options.site.port = 0;
     options.workers = 1;
     options.connections = connections;

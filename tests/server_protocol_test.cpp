@@ -16,7 +16,7 @@ namespace {
 class server_protocol : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server::Options options;
+    server::ServerOptions options;
     options.site.port = 0;
     auto started = server::Server::start(options);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<server::Server>>(started));

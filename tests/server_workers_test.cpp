@@ -33,7 +33,7 @@ constexpr std::uint64_t kAmple = 1'000'000'000'000;
 // long request within the guards.
 std::unique_ptr<server::Server> start(unsigned workers, std::uint64_t max_passes,
                                       std::chrono::seconds deadline = 600s) {
-  server::Options options;
+  server::ServerOptions options;
   options.site.port = 0;
   options.site.max_passes = max_passes;
   options.workers = workers;
