@@ -13,7 +13,7 @@
 namespace {
 
 runner::Result run_with(std::vector<std::string> args, std::string_view input = "",
-                        runner::Options options = {}) {
+                        runner::RunOptions options = {}) {
   options.args = std::move(args);
   return runner::run(ERLANG_LINES, input, options);
 }
@@ -23,7 +23,7 @@ TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
   const std::string dir = runner::temp_file_path();
   unlink(dir.c_str());
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-  runner::Options target;
+  runner::RunOptions target;
   target.printer = dir + "/printer";
   for (const char* flag : {"--help", "-h"}) {
     const runner::Result help = run_with({flag}, "surname\r\n", target);
@@ -45,12 +45,12 @@ TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
 
 // The program's own answers go out as the subcommands' rows do.
 TEST(commandline_test, help_and_version_into_a_full_or_closed_output_are_code_3) {
-  runner::Options full, closed, broken;
+  runner::RunOptions full, closed, broken;
   full.output_path = "/dev/full";
   closed.output_closed = true;
   broken.output_broken = true;
   const struct {
-    const runner::Options& output;
+    const runner::RunOptions& output;
     int exitcode;
     std::string error;
   } outputs[] = {

@@ -59,7 +59,7 @@ TEST(dialogue_mend_test, end_of_input_prints_what_was_remembered) {
 // A console that fails at its first read falls silent and ends the run at the loss prompt
 // instead of looping there.
 TEST(dialogue_mend_test, a_failing_console_ends_the_run) {
-  runner::Options directory;
+  runner::RunOptions directory;
   directory.inputfrom = "/";
   check({{"input from a directory", "", BANNER + kSurname, ""}}, directory);
 }
@@ -83,7 +83,7 @@ TEST(dialogue_mend_test, a_full_list_refuses_the_101st) {
 // console.
 TEST(dialogue_mend_test, a_failing_printer_sends_the_table_to_the_console) {
   const std::string kBannerWarned = BANNER + kPrinterWillFail + kSurname + kCrlf + kCrlf;
-  runner::Options unopenable;
+  runner::RunOptions unopenable;
   unopenable.printer = "/nonexistent-directory/printer";
   check(
       {
@@ -93,7 +93,7 @@ TEST(dialogue_mend_test, a_failing_printer_sends_the_table_to_the_console) {
            kBannerWarned + kCalc + kAgain + kPrinterFailed + kOneRow, ""},
       },
       unopenable);
-  runner::Options full;
+  runner::RunOptions full;
   full.printer = "/dev/full";
   check(
       {

@@ -12,7 +12,7 @@ namespace {
 
 using namespace expected;
 
-runner::Result run_dialogue(const std::string& input, const runner::Options& options = {}) {
+runner::Result run_dialogue(const std::string& input, const runner::RunOptions& options = {}) {
   return runner::run(ERLANG_LINES, input, options);
 }
 
@@ -49,7 +49,7 @@ TEST(dialogue_test, paths_through_the_dialogue) {
 
 // A redirected output receives its last bytes when the run ends.
 TEST(dialogue_test, a_redirected_output_gets_every_byte) {
-  runner::Options tofile;
+  runner::RunOptions tofile;
   tofile.outputtofile = true;
   check({{"worked example", kExampleIn, kExampleOut, kExampleTable}}, tofile);
 }

@@ -40,7 +40,7 @@ TEST(printer_messages, a_failing_spooler_is_said_in_words) {
   for (const auto& c : cases) {
     TempDir lp;
     if (c.lp != nullptr) install_lp(lp, "bin", c.lp);
-    runner::Options options;
+    runner::RunOptions options;
     options.spooler = true;
     options.args = kPrint;
     options.environment = {{"PATH", lp / "bin"}};
@@ -55,7 +55,7 @@ TEST(printer_messages, a_failing_spooler_is_said_in_words) {
   // lp that cannot be started: its interpreter is missing.
   TempDir lp;
   install_lp(lp, "bin", kTakes, -1, "/nonexistent-erlang-lines/sh");
-  runner::Options options;
+  runner::RunOptions options;
   options.spooler = true;
   options.args = kPrint;
   options.environment = {{"PATH", lp / "bin"}};
@@ -81,7 +81,7 @@ TEST(printer_messages, a_failing_target_is_named_with_its_fault) {
       {dir / "small", "erlang-lines: cannot print: " + dir / "small: general failure\n", 100},
   };
   for (const auto& c : cases) {
-    runner::Options options;
+    runner::RunOptions options;
     options.printer = c.target;
     options.args = kPrint;
     options.file_size_limit = c.file_size_limit;

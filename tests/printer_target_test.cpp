@@ -57,8 +57,8 @@ std::string read_all(int fd) {
   return bytes;
 }
 
-runner::Options printing_to(const std::string& path) {
-  runner::Options options;
+runner::RunOptions printing_to(const std::string& path) {
+  runner::RunOptions options;
   options.printer = path;
   return options;
 }
@@ -158,7 +158,7 @@ TEST(printer_target_test, an_existing_printer_file_is_emptied_only_by_a_table) {
     ASSERT_EQ(::write(fd, kOld.data(), kOld.size()), static_cast<ssize_t>(kOld.size()));
     ::close(fd);
   }
-  runner::Options waiting = printing_to(path);
+  runner::RunOptions waiting = printing_to(path);
   waiting.keep_input_open = true;
   runner::Running run(ERLANG_LINES, FIO + "\r\n0.01\r\n10\r\ny\r\n", waiting);
   ASSERT_TRUE(run.await_output(kAgain));
@@ -171,7 +171,7 @@ TEST(printer_target_test, an_existing_printer_file_is_emptied_only_by_a_table) {
 // A file-size limit makes the printout fail with a code instead of killing the program: the
 // table goes to the console, and the run ends with 0.
 TEST(printer_target_test, a_file_that_may_not_grow_is_a_failing_printer) {
-  runner::Options limited;
+  runner::RunOptions limited;
   limited.file_size_limit = 100;  // the surname line and part of the heading
   const std::string path = runner::temp_file_path();
   limited.printer = path;

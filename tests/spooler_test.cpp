@@ -224,7 +224,7 @@ TEST(fake_spooler_run, TheSummaryGoesToTheSpoolerOrToTheConsole) {
   for (const auto& c : cases) {
     TempDir lp;
     if (c.lp != nullptr) install_lp(lp, "bin", c.lp);
-    runner::Options options;
+    runner::RunOptions options;
     options.spooler = true;
     options.environment = {{"PATH", lp / "bin"}};
     const runner::Result run = runner::run(ERLANG_LINES, c.input, options);

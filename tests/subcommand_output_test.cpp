@@ -23,7 +23,7 @@ namespace {
 using namespace expected;
 
 // Under a UTF-8 locale unless the options name one: a surname argument is then UTF-8.
-runner::Result run(std::vector<std::string> args, runner::Options options = {},
+runner::Result run(std::vector<std::string> args, runner::RunOptions options = {},
                    std::string_view input = "") {
   options.args = std::move(args);
   if (options.environment.empty()) options.environment.emplace_back("LC_ALL", "C.UTF-8");
@@ -38,12 +38,12 @@ TEST(subcommand_output, a_full_or_closed_output_is_code_3_and_a_lost_reader_ends
       {"lines", "--format", "table", "0.01", "10"},
       {"lines", "--help"},
   };
-  runner::Options full, closed, broken;
+  runner::RunOptions full, closed, broken;
   full.output_path = "/dev/full";
   closed.output_closed = true;
   broken.output_broken = true;
   const struct {
-    const runner::Options& output;
+    const runner::RunOptions& output;
     int exitcode;
     std::string error;
   } outputs[] = {
@@ -85,7 +85,7 @@ TEST(subcommand_output, the_table_is_the_dialogues_printout) {
   EXPECT_EQ(printed.exitcode, 0);
 
   // Under another locale the argument's bytes are taken as they are, as the console takes them.
-  runner::Options plain_locale;
+  runner::RunOptions plain_locale;
   plain_locale.environment = {{"LC_ALL", "C"}};
   const runner::Result cp866 =
       run({"lines", "--format", "table", "--surname", kSurname, "1%", "10", "20"}, plain_locale);
@@ -95,7 +95,7 @@ TEST(subcommand_output, the_table_is_the_dialogues_printout) {
   const runner::Result plain = run({"lines", "--print", "0.01", "10"});
   EXPECT_EQ(plain.printer, surname_line("") + kHeading + table_row("0.010", "10.000", 18));
 
-  runner::Options nowhere;
+  runner::RunOptions nowhere;
   nowhere.printer = "/nonexistent/printer";
   const runner::Result unready = run(printing, nowhere);
   EXPECT_EQ(unready.exitcode, 3);
@@ -198,7 +198,7 @@ TEST(subcommand_output, a_stop_while_rows_are_written_leaves_whole_lines) {
     wholes.push_back(run({"lines", "--format", format, "1%", "0:300:0.001"}).output);
   }
   for (std::size_t i = 0; i < 18; ++i) {
-    runner::Options o;
+    runner::RunOptions o;
     o.args = {"lines", "--format", formats[i % 3], "1%", "0:300:0.001"};
     o.output_stalls_after = 1000 + i * 6007;
     runner::Running child(ERLANG_LINES, "", o);
@@ -221,7 +221,7 @@ TEST(subcommand_output, a_stop_while_rows_are_written_leaves_whole_lines) {
 TEST(subcommand_output, more_jobs_than_cpus_take_the_cpus) {
   cpu_set_t cpus;
   ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
-  runner::Options o;
+  runner::RunOptions o;
   o.args = {"lines", "-j", "1024", "1%", "0:100:0.001"};
   o.output_stalls_after = 0;
   runner::Running child(ERLANG_LINES, "", o);

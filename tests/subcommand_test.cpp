@@ -12,7 +12,7 @@
 namespace {
 
 runner::Result run(std::vector<std::string> args, std::string_view input = "",
-                   runner::Options options = {}) {
+                   runner::RunOptions options = {}) {
   options.args = std::move(args);
   return runner::run(ERLANG_LINES, input, options);
 }
@@ -254,7 +254,7 @@ constexpr bool kSanitized = false;
 // too large, refused by their size or as they come, before they take memory. The bound is far
 // below what the rows took when each kept a plan of its own (about 480 bytes a row).
 TEST(subcommand_test, input_files_at_their_limits_take_little_memory) {
-  runner::Options bounded;
+  runner::RunOptions bounded;
   bounded.output_path = "/dev/null";
   if (!kSanitized) bounded.data_limit = 128ul << 20;
   const std::string too_large = runner::temp_file_path();

@@ -13,7 +13,7 @@ struct WayOut {
 };
 
 runner::Result run_child(const char* way, bool outputtofile = false) {
-  runner::Options options;
+  runner::RunOptions options;
   options.args = {way};
   options.outputtofile = outputtofile;
   return runner::run(TERMINATION_CHILD, "", options);
