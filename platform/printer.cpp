@@ -48,7 +48,7 @@ struct Spooler {
 };
 Spooler spool;
 // What the last open and its job came to, for the words of a failure.
-struct Outcome {
+struct LastJob {
   std::string target;      // the named target; empty for the spooler
   bool no_lp = false;      // the spooler's open found no lp on PATH
   int start_error = 0;     // why lp could not be started
@@ -56,7 +56,7 @@ struct Outcome {
   int status = -1;         // lp's wait status then, -1 when it could not be waited for
   std::string said;        // the first line of lp's messages then
 };
-Outcome outcome;
+LastJob last_job;
 // lp of the job under way, or -1; read by the handler of a signal that ends the process, and
 // changed only while those signals are held back.
 volatile std::sig_atomic_t job_pid = -1;
@@ -117,9 +117,9 @@ int wait_lp(pid_t pid) {
 // Closes the descriptor of lp's messages, keeping their first line when status is a failure.
 void end_messages(int status) {
   if (status != 0) {
-    outcome.lp_failed = true;
-    outcome.status = status;
-    outcome.said = first_message_line(spool.messages);
+    last_job.lp_failed = true;
+    last_job.status = status;
+    last_job.said = first_message_line(spool.messages);
   }
   if (spool.messages >= 0) ::close(spool.messages);
   spool.messages = -1;
@@ -166,7 +166,7 @@ std::uint16_t start_job() {
     ::close(ends[1]);
     end_messages(0);
     spool.failed = true;
-    outcome.start_error = error;
+    last_job.start_error = error;
     return codes::kNotReady;
   }
   const int moveerror = move_onto(ends[1], spool.handle);
@@ -220,7 +220,7 @@ std::uint16_t open_file_target(const char* target, Handle& handle) {
 std::uint16_t open_spooler(Handle& handle) {
   std::string program = find_lp();
   if (program.empty()) {
-    outcome.no_lp = true;
+    last_job.no_lp = true;
     return codes::kNotReady;
   }
   const int fd = open_null();
@@ -244,10 +244,10 @@ std::uint16_t open_printer_target(Handle& handle) {
   finish_job();
   end_messages(0);  // of a job that was cancelled
   spool = Spooler{};
-  outcome = Outcome{};
+  last_job = LastJob{};
   const char* target = std::getenv("ERLANG_LINES_PRINTER");
   if (target == nullptr || target[0] == '\0') return open_spooler(handle);
-  outcome.target = target;
+  last_job.target = target;
   return open_file_target(target, handle);
 }
 
@@ -272,7 +272,7 @@ std::uint16_t finish_printer() {
 }
 
 std::string printer_failure(std::uint16_t code) {
-  const internal::Outcome& o = internal::outcome;
+  const internal::LastJob& o = internal::last_job;
   if (o.lp_failed) return internal::lp_ended(o.status) + (o.said.empty() ? "" : ": " + o.said);
   if (o.start_error != 0) {
     return "lp could not be started: " + std::string(std::strerror(o.start_error));
