@@ -182,7 +182,7 @@ class HttpServer final : public Server {
     exchange->routed = true;
     if (exchange->after_stop) return send(connection, stopping_response());
     const Request request = read_request(connection, *exchange, method, version);
-    Outcome outcome = route(request, site_);
+    Routed outcome = route(request, site_);
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
     if (workers_gone_) return send(connection, stopping_response());
