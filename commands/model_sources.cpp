@@ -60,7 +60,7 @@ constexpr std::string_view kExamples =
 constexpr ModelRule kRules[] = {{"load", "per_idle_source"}};
 
 constexpr ReasonText kReasons[] = {
-    {ModelReason::kAnyLoad, "these lines never block for these sources: no load is the largest"},
+    {ModelReason::any_load, "these lines never block for these sources: no load is the largest"},
 };
 
 // Runs of passes of a row for one run of plain Erlang B's row, measured on tables at losses of

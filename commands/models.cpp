@@ -26,16 +26,16 @@ constexpr int kFoundLoadDigits = 5;
 // words (ReasonText), and falls back to the last one here.
 std::string_view shared_reason(ModelReason reason) {
   switch (reason) {
-    case ModelReason::kAnswered:
+    case ModelReason::answered:
       break;
-    case ModelReason::kTooManyLines:
+    case ModelReason::too_many_lines:
       return kReasonTooManyLines;
-    case ModelReason::kOverflow:
+    case ModelReason::overflow:
       return kReasonOverflow;
-    case ModelReason::kNoLoad:
+    case ModelReason::no_load:
       return "no load of five significant digits from 1.0000E-34 up is carried";
-    case ModelReason::kAnyLoad:
-    case ModelReason::kOutOfRange:
+    case ModelReason::any_load:
+    case ModelReason::out_of_range:
       return "a value outside the model's range";
   }
   return {};
