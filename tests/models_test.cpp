@@ -83,7 +83,7 @@ TEST(loss_models, ALossMetExactlyTakesOneLineMore) {
   }
 }
 
-enum class Question { kLines, kLoss, kLoad };
+enum class Question { lines, loss, load };
 
 struct ReferenceRow {
   AnyModel model;
@@ -106,13 +106,13 @@ TEST(loss_models, AnswersHoldToTheReference) {
                  << " " << row.first << " " << row.second);
     ModelAnswer answer;
     switch (row.question) {
-      case Question::kLines:
+      case Question::lines:
         answer = lines_of(row.model, read(row.first), read(row.second));
         break;
-      case Question::kLoss:
+      case Question::loss:
         answer = loss_of(row.model, std::stoi(row.first), read(row.second));
         break;
-      case Question::kLoad:
+      case Question::load:
         answer = load_of(row.model, std::stoi(row.first), read(row.second));
         EXPECT_EQ(answer.load, read(row.load));
         break;
