@@ -93,7 +93,7 @@ bool ask_yes(std::string_view question) {
   return K == 'Y' || K == 'y';
 }
 
-enum class Reply { kNumber, kNotANumber, kEnded };
+enum class Reply { number, not_a_number, ended };
 
 // Asks for a number. A reply that is not a number is dropped with its line and its code
 // cleared; the end of input or a failing console ends the calculations.
@@ -104,8 +104,8 @@ Reply ask_number(std::string_view prompt, REAL& value) {
   const bool notanumber = INOUTRES == codes::kInvalidNumber;
   if (notanumber) set_inoutres(0);
   SKIPLINE(INPUT);
-  if (INOUTRES != 0 || endofinput) return Reply::kEnded;
-  return notanumber ? Reply::kNotANumber : Reply::kNumber;
+  if (INOUTRES != 0 || endofinput) return Reply::ended;
+  return notanumber ? Reply::not_a_number : Reply::number;
 }
 
 // Asks for a number until the reply is one, saying so after each reply that is not; empty at
@@ -114,12 +114,12 @@ std::optional<REAL> read_number(std::string_view prompt) {
   for (;;) {
     REAL value{};
     switch (ask_number(prompt, value)) {
-      case Reply::kEnded:
+      case Reply::ended:
         return std::nullopt;
-      case Reply::kNotANumber:
+      case Reply::not_a_number:
         show_line(kNotANumber);
         break;
-      case Reply::kNumber:
+      case Reply::number:
         return value;
     }
   }
