@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint8_t kCr = 13;
 
 // What end_process hands over instead of ending the fuzzer's process.
-struct kEnded {
+struct Ended {
   std::uint8_t code;
 };
 
@@ -45,7 +45,7 @@ int null_output = -1;
 
 // The end-of-process hook: the exit code comes back to the run as an exception.
 void throw_ended(std::uint8_t code) {
-  throw kEnded{code};
+  throw Ended{code};
 }
 
 // A file in memory holding the bytes, positioned at its start.
@@ -92,7 +92,7 @@ std::uint8_t run_program() {
   try {
     startup();
     dialogue();
-  } catch (const kEnded& ended) {
+  } catch (const Ended& ended) {
     code = ended.code;
   }
   ::sigaction(SIGINT, &fuzzerinterrupt, nullptr);
