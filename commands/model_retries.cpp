@@ -8,7 +8,7 @@ namespace commands {
 
 namespace {
 
-enum : std::size_t { kRecall };
+constexpr std::size_t kRecall = 0;  // the option's place in kOptions
 
 constexpr ModelOption kOptions[] = {
     {.name = "recall",

@@ -12,7 +12,8 @@ namespace commands {
 
 namespace {
 
-enum : std::size_t { kSources, kPerIdleSource, kTimeCongestion };
+// The options' places in kOptions.
+constexpr std::size_t kSources = 0, kPerIdleSource = 1, kTimeCongestion = 2;
 
 // The most sources written from their limit.
 const std::string kSourcesHelp = "finite sources (Engset): S sources, a whole number from 1 to\n" +
