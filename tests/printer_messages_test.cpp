@@ -21,7 +21,7 @@ std::string chatty_said() {
 }
 
 // The table printed through a stand-in lp (body), or with no lp on PATH (nullptr).
-TEST(printer_messages, a_failing_spooler_is_said_in_words) {
+TEST(printer_messages, AFailingSpoolerIsSaidInWords) {
   const std::string kCannot = "erlang-lines: cannot print: ";
   const std::string said = chatty_said();
   const struct {
@@ -65,7 +65,7 @@ TEST(printer_messages, a_failing_spooler_is_said_in_words) {
 }
 
 // ERLANG_LINES_PRINTER naming a target that cannot be opened, or that fails during the table.
-TEST(printer_messages, a_failing_target_is_named_with_its_fault) {
+TEST(printer_messages, AFailingTargetIsNamedWithItsFault) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const std::string kNotReady = "erlang-lines: the printer is not ready: ";
