@@ -41,7 +41,11 @@ if(ERLANG_LINES_NODE)
   add_test(NAME page_browser_test
            COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/page_test.mjs
                    $<TARGET_FILE:erlang-lines> ${CMAKE_BINARY_DIR}/page-screenshot.png)
-  set_tests_properties(page_browser_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  add_test(NAME page_layout_test
+           COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/layout_test.mjs
+                   $<TARGET_FILE:erlang-lines>)
+  set_tests_properties(page_browser_test page_layout_test PROPERTIES SKIP_RETURN_CODE 77
+                                                                     TIMEOUT 180)
   find_program(ERLANG_LINES_CHROMIUM chromium)
   if(NOT ERLANG_LINES_CHROMIUM)
     message(STATUS "chromium not found (apt-get install chromium): the page's browser test skips")

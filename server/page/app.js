@@ -3,17 +3,20 @@
 // every text from the address or the server goes into the page as text, never as markup. This
 // module wires the parts together: the address (address.js), the forms (forms.js), the table
 // (table.js) and the chart (charts.js).
-import { $ } from './dom.js';
-import { apiQuery, calculationOf, languageOf, withLanguage } from './address.js';
+import { $, textOf } from './dom.js';
+import { apiQuery, calculationOf, languageOf, modelOf, withLanguage } from './address.js';
 import { addressOfForm, buildForms, labelForms, showAddress, showRefusal, shownCalculation } from './forms.js';
 import { renderChart } from './charts.js';
-import { FIRST_CALCULATION } from './models.js';
+import { FIRST_CALCULATION, MODELS } from './models.js';
 import { renderTable } from './table.js';
 import { TEXTS } from './texts.js';
 
 const page = {
   lang: 'en',
+  model: null,      // the model of the address, which the title names
   rows: null,       // the rows last shown
+  curve: null,      // what the rows were asked with besides the chart's columns: their model and its
+                    // switches that are on, which every curve's legend names
   refusal: null,    // the server's last refusal, shown beside its field
   problem: null,    // a message for the whole request: a key of TEXTS
   request: 0,       // the number of the latest request; older answers are dropped
@@ -30,12 +33,15 @@ function submitForm(calc) {
 async function runFromAddress() {
   const params = new URLSearchParams(location.search);
   page.lang = languageOf(params);
+  page.model = modelOf(params);
   const calc = calculationOf(params);
   showAddress(params, calc ?? FIRST_CALCULATION);
   applyTexts();
   if (calc === null) return;
 
   const query = apiQuery(params, calc);
+  const model = MODELS[page.model];
+  const curve = { model, switches: model.switches.filter((name) => query.has(name)) };
   const number = ++page.request;
   let outcome;
   try {
@@ -49,6 +55,7 @@ async function runFromAddress() {
   page.problem = null;
   if (outcome.status === 200) {
     page.rows = outcome.body.rows;
+    page.curve = curve;
     query.set('format', 'csv');
     $('download').href = `/api/${shownCalculation()}?${query}`;
   } else if (outcome.status === 400) {
@@ -64,7 +71,9 @@ async function runFromAddress() {
 function applyTexts() {
   const t = texts();
   document.documentElement.lang = page.lang;
-  document.title = t.title;
+  const title = t.title(textOf(t.modelNames, page.model));
+  document.title = title;
+  $('title').textContent = title;
   for (const node of document.querySelectorAll('[data-text]')) node.textContent = t[node.dataset.text];
   const switcher = $('language');
   switcher.textContent = t.switchTo;
@@ -82,7 +91,7 @@ function render() {
   status.textContent = page.problem !== null ? t[page.problem] : page.rows ? t.rows(page.rows.length) : '';
   $('results').hidden = page.rows === null && page.problem === null;
   renderTable(page.rows, t);
-  renderChart(page.rows, shownCalculation(), t);
+  renderChart(page.rows, shownCalculation(), page.curve, t);
 }
 
 async function copyCsv() {

@@ -1,30 +1,33 @@
 // The chart of the rows, drawn by Chart.js (a classic script before the modules): one curve per
-// value of the calculation's group column, each point the row it stands for.
-import { $, textOf } from './dom.js';
-import { CALCULATIONS, MODELS } from './models.js';
+// value of the calculation's group column and of the model's values, each point the row it
+// stands for. Its legend is the page's own list, whose lines wrap where the canvas's would be cut.
+import { $, element, textOf } from './dom.js';
+import { CALCULATIONS } from './models.js';
 import { cellText, columnsOf } from './table.js';
 
-const COLOURS = ['#0b5cad', '#c2410c', '#15803d', '#7e22ce', '#b91c1c', '#0e7490', '#a16207', '#be185d'];
-// The models' own columns that part the curves further, after the group column.
-const CURVE_COLUMNS = Object.values(MODELS).flatMap((model) => model.curves);
+// The curves' colours are style.css's --curve-N, one place for the canvas and the legend.
+const CURVE_COLOURS = 8;
+const colourOf = (index) => getComputedStyle(document.documentElement)
+  .getPropertyValue(`--curve-${index % CURVE_COLOURS}`).trim();
 
 let drawn = null;
 
-// The legend of a row's curve: its group's value, then each of the models' curve columns it has.
-function curveOf(row, group, t) {
-  return [group, ...CURVE_COLUMNS.filter((name) => row[name] !== undefined)]
-    .map((name) => t.series[name](cellText(row[name])))
-    .join('');
+// The legend of a row's curve: every value that draws it (its group's, then the model's own: a
+// share of retries, a number of sources), then each switch that is on, as each changes the curve.
+function curveOf(row, group, curve, t) {
+  const values = [group, ...curve.model.fields.filter((name) => cellText(row[name]) !== '')]
+    .map((name) => t.series[name](cellText(row[name])));
+  return [...values, ...curve.switches.map((name) => textOf(t.curveSwitches, name))].join(', ');
 }
 
 // One dataset per curve; each point keeps the index of its row, which the tooltip shows whole.
-function datasetsOf(rows, chart, t) {
+function datasetsOf(rows, chart, curve, t) {
   const curves = new Map();
   rows.forEach((row, index) => {
     const x = row[chart.x];
     const y = row[chart.y];
     if (x === null || y === null || (chart.log && Number(y) <= 0)) return;
-    const key = curveOf(row, chart.group, t);
+    const key = curveOf(row, chart.group, curve, t);
     if (!curves.has(key)) curves.set(key, []);
     curves.get(key).push({ x: Number(x), y: Number(y), row: index });
   });
@@ -32,12 +35,32 @@ function datasetsOf(rows, chart, t) {
     label: key,
     data: points,
     stepped: chart.stepped ? 'after' : false,
-    borderColor: COLOURS[i % COLOURS.length],
-    backgroundColor: COLOURS[i % COLOURS.length],
+    borderColor: colourOf(i),
+    backgroundColor: colourOf(i),
     pointRadius: points.length > 60 ? 0 : 3,
     pointHitRadius: 6,
     borderWidth: 2,
   }));
+}
+
+// A button for each curve, in its colour, that shows or hides it.
+function renderLegend(chart, t) {
+  const items = chart.data.datasets.map((dataset, index) => {
+    const button = element('button', { type: 'button', textContent: dataset.label });
+    button.className = `curve curve-${index % CURVE_COLOURS}`;
+    button.setAttribute('aria-pressed', 'true');
+    button.addEventListener('click', () => {
+      const visible = !chart.isDatasetVisible(index);
+      chart.setDatasetVisibility(index, visible);
+      button.setAttribute('aria-pressed', String(visible));
+      chart.update();
+    });
+    const item = element('li');
+    item.append(button);
+    return item;
+  });
+  $('legend').replaceChildren(...items);
+  $('legend').setAttribute('aria-label', t.legend);
 }
 
 // A logarithmic axis is labelled at its powers of ten only, as 1E-3.
@@ -51,7 +74,8 @@ const rowText = (row, columns, t) => columns
   .filter((name) => row[name] !== null)
   .map((name) => `${textOf(t.columns, name)}: ${cellText(row[name])}`);
 
-export function renderChart(rows, calc, t) {
+// The chart of the rows of calc; curve holds the model in use and the switches that are on.
+export function renderChart(rows, calc, curve, t) {
   if (drawn) {
     drawn.destroy();
     drawn = null;
@@ -65,7 +89,7 @@ export function renderChart(rows, calc, t) {
   const columns = columnsOf(rows);
   drawn = new Chart($('chart'), {
     type: 'line',
-    data: { datasets: datasetsOf(rows, chart, t) },
+    data: { datasets: datasetsOf(rows, chart, curve, t) },
     options: {
       animation: false,
       maintainAspectRatio: false,
@@ -79,6 +103,7 @@ export function renderChart(rows, calc, t) {
         },
       },
       plugins: {
+        legend: { display: false },
         tooltip: {
           callbacks: {
             title: () => '',
@@ -88,4 +113,5 @@ export function renderChart(rows, calc, t) {
       },
     },
   });
+  renderLegend(drawn, t);
 }

@@ -3,7 +3,7 @@
 // of calls refused), so that the two never share a label. A column or a field that has no text here shows its name.
 export const TEXTS = {
   en: {
-    title: 'Erlang B calculator',
+    title: (model) => `${model} calculator`,
     calculations: 'Calculations',
     results: 'Results',
     surname: 'Surname (heads the printout)',
@@ -37,6 +37,12 @@ export const TEXTS = {
       plain: 'Erlang B: blocked calls are lost',
       retries: 'Blocked calls retry (extended Erlang B)',
       sources: 'A finite number of sources (Engset)',
+    },
+    // The models' names, as the page's title says which one is in use.
+    modelNames: {
+      plain: 'Erlang B',
+      retries: 'Extended Erlang B',
+      sources: 'Engset',
     },
     switches: {
       per_idle_source: 'The load is the traffic of one idle source, not of all sources together',
@@ -84,11 +90,18 @@ export const TEXTS = {
     series: {
       loss: (v) => `loss ${v}`,
       lines: (v) => `${v} lines`,
-      recall: (v) => `, retrying ${v}`,
+      recall: (v) => `retrying ${v}`,
+      sources: (v) => `${v} sources`,
+    },
+    legend: 'The curves: each button shows or hides its curve',
+    // A switch that is on, in the legend of every curve it changes.
+    curveSwitches: {
+      per_idle_source: 'load of one idle source',
+      time_congestion: 'time congestion',
     },
   },
   ru: {
-    title: 'РАСЧЕТ ЧИСЛА ЛИНИЙ ПО ПЕРВОЙ ФОРМУЛЕ ЭРЛАНГА',
+    title: (model) => `${model} — расчет числа линий`,
     calculations: 'Расчеты',
     results: 'Результаты',
     surname: 'Фамилия (в заголовке печати)',
@@ -122,6 +135,11 @@ export const TEXTS = {
       plain: 'Эрланг B: отказанные вызовы теряются',
       retries: 'Отказанные вызовы повторяются (расширенная формула Эрланга B)',
       sources: 'Конечное число источников (формула Энгсета)',
+    },
+    modelNames: {
+      plain: 'Эрланг B',
+      retries: 'Расширенная формула Эрланга B',
+      sources: 'Энгсет',
     },
     switches: {
       per_idle_source: 'Нагрузка одного свободного источника, а не всех источников вместе',
@@ -169,7 +187,13 @@ export const TEXTS = {
     series: {
       loss: (v) => `потери ${v}`,
       lines: (v) => `линий: ${v}`,
-      recall: (v) => `, повторы ${v}`,
+      recall: (v) => `повторы ${v}`,
+      sources: (v) => `источников: ${v}`,
+    },
+    legend: 'Кривые: кнопка показывает или скрывает свою кривую',
+    curveSwitches: {
+      per_idle_source: 'нагрузка одного свободного источника',
+      time_congestion: 'потери по времени',
     },
   },
 };

@@ -1,116 +1,15 @@
-// The calculator's page in a real headless chromium (Debian's), driven by playwright-core against
-// the built program serving on a free loopback port. Skips with exit code 77 when chromium or
-// playwright-core is missing, except in CI, where that is a failure.
+// The calculator's page: typed and shared addresses, the chart against the table, the languages,
+// refusals, the print view, the CSV, a phone's width and the model choice (browser.mjs runs them).
 //
 // node page_test.mjs PROGRAM SCREENSHOT.png
-import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
+import { readFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import {
+  assertShowsServer, base, openAddress, page, problems, serverTable, shownGiven, shownTable,
+} from './browser.mjs';
 
-const [program, screenshot] = process.argv.slice(2);
-const here = dirname(fileURLToPath(import.meta.url));
-
-function unavailable(why) {
-  if (process.env.CI === 'true') {
-    console.error(`page test cannot run in CI: ${why}`);
-    process.exit(1);
-  }
-  console.log(`page test skipped: ${why}`);
-  process.exit(77);
-}
-
-let chromiumPath = '';
-try {
-  chromiumPath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-} catch {
-  unavailable('chromium not found on PATH (apt-get install chromium)');
-}
-if (!existsSync(join(here, 'node_modules', 'playwright-core'))) {
-  unavailable(`playwright-core not installed (npm ci --prefix ${here})`);
-}
-const { chromium } = await import('playwright-core');
-const { test, before, after } = await import('node:test');
-
-let server;
-let base;
-let context;
-let page;
-const problems = [];  // console errors, page errors and requests that leave the server
-const profile = mkdtempSync(join(tmpdir(), 'erlang-lines-chromium-'));
-
-before(async () => {
-  server = spawn(program, ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const line = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no address line within 10 s')), 10000);
-    createInterface({ input: server.stdout }).once('line', (text) => {
-      clearTimeout(timer);
-      resolve(text);
-    });
-  });
-  assert.match(line, /^http:\/\/127\.0\.0\.1:\d+\/$/);
-  base = line;
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  ];
-  // chromium refuses its sandbox to root; only then is it left out.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    args,
-    acceptDownloads: true,
-    locale: 'en-US',
-    viewport: { width: 1200, height: 900 },
-    timeout: 30000,
-  });
-  context.setDefaultTimeout(10000);
-  page = context.pages()[0] ?? (await context.newPage());
-  // A refused value is a 400 that the browser reports as a failed load; it is expected.
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !message.text().includes('status of 400')) {
-      problems.push(`console: ${message.text()}`);
-    }
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('request', (request) => {
-    if (!request.url().startsWith(base) && !request.url().startsWith('blob:')) {
-      problems.push(`request elsewhere: ${request.url()}`);
-    }
-  });
-});
-
-after(async () => {
-  await context?.close();
-  server?.kill('SIGTERM');
-  rmSync(profile, { recursive: true, force: true });
-});
-
-// The table as the page shows it: header texts, and the text of every cell.
-async function shownTable() {
-  return page.evaluate(() => ({
-    columns: [...document.querySelectorAll('#table thead th')].map((th) => th.dataset.column),
-    headers: [...document.querySelectorAll('#table thead th')].map((th) => th.textContent),
-    rows: [...document.querySelectorAll('#table tbody tr')].map((tr) =>
-      [...tr.cells].map((td) => td.textContent)),
-  }));
-}
-
-// The server's own rows for the same query, as the cells must show them.
-async function serverCells(api) {
-  const response = await fetch(new URL(api, base), { headers: { Host: new URL(base).host } });
-  const { rows } = await response.json();
-  return rows.map((row) => Object.values(row).map((v) => (v === null ? '' : String(v))));
-}
-
-async function openAddress(query) {
-  await page.goto(new URL(query, base).href);
-  await page.waitForSelector('#table tbody tr');
-}
+const screenshot = process.argv[3];
 
 test('loss 2% and load 10, typed, need 17 lines', async () => {
   await page.goto(`${base}?lang=en`);
@@ -119,10 +18,11 @@ test('loss 2% and load 10, typed, need 17 lines', async () => {
   await page.press('#lines-load', 'Enter');
   await page.waitForSelector('#table tbody tr');
   const table = await shownTable();
-  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'reason']);
+  // Every row has its answer, so the reason is left out; a single row keeps its other columns.
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking']);
   assert.equal(table.rows.length, 1);
   assert.equal(table.rows[0][table.columns.indexOf('lines')], '17');
-  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=2%25&load=10'));
+  assert.deepEqual(await assertShowsServer('/api/lines?loss=2%25&load=10'), []);
   const address = new URL(page.url());
   assert.equal(address.searchParams.get('calc'), 'lines');
   assert.equal(address.searchParams.get('loss'), '2%');
@@ -133,7 +33,9 @@ test('a shared address opens with its table and chart', async () => {
   await openAddress('/?calc=lines&loss=1%25&load=1:100:1');
   const table = await shownTable();
   assert.equal(table.rows.length, 100);
-  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=1%25&load=1:100:1'));
+  assert.deepEqual(table.columns, ['load', 'lines', 'blocking']);
+  assert.deepEqual(await assertShowsServer('/api/lines?loss=1%25&load=1:100:1'), ['loss']);
+  assert.deepEqual(await shownGiven(), [['loss', '0.01']]);
   assert.equal(await page.inputValue('#lines-loss'), '1%');
   assert.equal(await page.inputValue('#lines-load'), '1:100:1');
 });
@@ -144,8 +46,8 @@ test('a shared address holds several values in one parameter, separated by space
     ['/?calc=lines&loss=%200.1%25%20%200.01%20&loss=5%25&load=10', '#lines-loss', ' 0.1%  0.01  5%'],
   ]) {
     await openAddress(query);
-    assert.deepEqual((await shownTable()).rows,
-      await serverCells('/api/lines?loss=0.1%25&loss=0.01&loss=5%25&load=10'), query);
+    await assertShowsServer('/api/lines?loss=0.1%25&loss=0.01&loss=5%25&load=10');
+    assert.equal((await shownTable()).rows.length, 3, query);
     assert.equal(await page.inputValue(field), typed, query);
     // The page asks for each value in a parameter of its own, as its download link shows.
     const asked = new URL(await page.getAttribute('#download', 'href'), base).searchParams;
@@ -257,6 +159,9 @@ test('the print view shows only the table under the surname', async () => {
     assert.equal(await page.isVisible(hidden), false, hidden);
   }
   assert.equal(await page.isVisible('#table'), true);
+  // The loss that every row shares is printed once above the table.
+  assert.equal(await page.isVisible('#given'), true);
+  assert.equal(await page.textContent('#given dd'), '0.01');
   assert.equal(await page.textContent('#surname-heading'), 'Иванов');
   assert.equal(await page.isVisible('#surname-heading'), true);
   await page.emulateMedia({ media: 'screen' });
@@ -270,9 +175,13 @@ test('the CSV download holds the table rows', async () => {
   const text = readFileSync(await download.path(), 'utf8');
   const lines = text.split('\r\n');
   assert.equal(lines.pop(), '');
-  const table = await shownTable();
-  assert.equal(lines.shift(), table.columns.join(','));
-  assert.deepEqual(lines.map((line) => line.split(',')), table.rows);
+  // The CSV holds every column, the reason that the table leaves out too.
+  const server = await serverTable('/api/lines?loss=0.1%25&loss=1%25&load=1:30:1');
+  assert.equal(lines.shift(), server.columns.join(','));
+  assert.ok(server.columns.includes('reason'));
+  assert.deepEqual(lines.map((line) => line.split(',')), server.rows);
+  assert.equal((await shownTable()).columns.includes('reason'), false);
+  await assertShowsServer('/api/lines?loss=0.1%25&loss=1%25&load=1:30:1');
 });
 
 test('the page fits a phone and works from the keyboard', async () => {
@@ -316,8 +225,11 @@ test('the model choice: its fields, columns and address', async () => {
       };
       for (const model of table) {
         need(['models', model.name]);
-        for (const name of model.fields) for (const group of ['fields', 'hints', 'refused']) need([group, name]);
-        for (const name of model.switches) need(['switches', name]);
+        need(['modelNames', model.name]);
+        for (const name of model.fields) {
+          for (const group of ['fields', 'hints', 'refused', 'series']) need([group, name]);
+        }
+        for (const name of model.switches) for (const group of ['switches', 'curveSwitches']) need([group, name]);
         for (const name of model.columns) need(['columns', name]);
         for (const name of model.curves) need(['series', name]);
         for (const rule of model.rules) need(['modelRules', model.name, rule.parameter]);
@@ -334,9 +246,9 @@ test('the model choice: its fields, columns and address', async () => {
   await page.press('#lines-load', 'Enter');
   await page.waitForSelector('#table tbody tr');
   let table = await shownTable();
-  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'recall', 'offered', 'reason']);
+  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'recall', 'offered']);
   assert.equal(table.rows[0][table.columns.indexOf('lines')], '11');
-  assert.deepEqual(table.rows, await serverCells('/api/lines?loss=3%25&load=5.5&recall=50%25'));
+  await assertShowsServer('/api/lines?loss=3%25&load=5.5&recall=50%25');
   let address = new URL(page.url()).searchParams;
   assert.equal(address.get('model'), 'retries');
   assert.equal(address.get('recall'), '50%');
@@ -352,7 +264,8 @@ test('the model choice: its fields, columns and address', async () => {
   await page.click('#form-loss button[type="submit"]');
   await page.waitForFunction(() => document.querySelector('#table thead th[data-column="sources"]'));
   table = await shownTable();
-  assert.deepEqual(table.columns, ['loss', 'load', 'lines', 'blocking', 'sources', 'reason']);
+  // The loss of lines is no value of this calculation: its column is empty and left out.
+  assert.deepEqual(table.columns, ['load', 'lines', 'blocking', 'sources']);
   assert.equal(table.rows[0][table.columns.indexOf('blocking')], '0.0262669');
   address = new URL(page.url()).searchParams;
   assert.equal(address.get('model'), 'sources');
@@ -361,15 +274,19 @@ test('the model choice: its fields, columns and address', async () => {
   await openAddress('/?calc=loss&lines=5&load=2&model=sources&sources=10&lang=en');
   assert.equal(await page.isChecked('#model-choice-sources'), true);
   assert.equal(await page.isChecked('#model-time_congestion'), false);
-  assert.equal((await shownTable()).rows[0][3], '0.0163500');
-  assert.deepEqual((await shownTable()).rows, await serverCells('/api/loss?lines=5&load=2&sources=10'));
-  assert.equal((await shownTable()).headers[4], 'Sources');
+  table = await shownTable();
+  assert.equal(table.rows[0][table.columns.indexOf('blocking')], '0.0163500');
+  await assertShowsServer('/api/loss?lines=5&load=2&sources=10');
+  assert.equal(table.headers[table.columns.indexOf('sources')], 'Sources');
 
   // A range of shares draws one curve per loss and share.
   await openAddress('/?calc=lines&loss=1%25&load=1:20:1&model=retries&recall=0:0.5:0.5&lang=ru');
   const labels = await page.evaluate(() => Chart.getChart('chart').data.datasets.map((d) => d.label));
   assert.deepEqual(labels, ['потери 0.01, повторы 0', 'потери 0.01, повторы 0.5']);
-  assert.equal((await shownTable()).headers[4], 'ДОЛЯ ПОВТОРОВ');
+  table = await shownTable();
+  assert.equal(table.headers[table.columns.indexOf('recall')], 'ДОЛЯ ПОВТОРОВ');
+  assert.deepEqual(await shownGiven(), [['loss', '0.01']]);
+  assert.equal(await page.textContent('#given dt'), 'ПОТЕРИ');
 
   // Refusals of the model's values show beside the model's field, in the page's language.
   for (const [lang, query, id, message] of [
