@@ -72,7 +72,8 @@ void write_summary_rows(TEXT& f, const Table& table) {
   for (std::size_t row = 0; row < table.rows.size(); ++row) {
     if (!table.answered(row)) continue;
     const auto& cells = table.rows[row];
-    write_summary_row(f, read_cell(cells[loss]), read_cell(cells[load]), count_cell(cells[lines]));
+    results::write_summary_row(f, read_cell(cells[loss]), read_cell(cells[load]),
+                               count_cell(cells[lines]));
   }
 }
 
@@ -81,7 +82,7 @@ class SummaryWriter final : public RowWriter {
   SummaryWriter(std::string_view surname, TEXT* printer) : surname_(surname), printer_(printer) {}
 
   std::string head(const std::vector<Column>&) override {
-    return to_target([&](TEXT& f) { write_summary_head(f, surname_); });
+    return to_target([&](TEXT& f) { results::write_summary_head(f, surname_); });
   }
   std::string rows(const Table& block) override {
     return to_target([&](TEXT& f) { write_summary_rows(f, block); });

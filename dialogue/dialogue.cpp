@@ -13,6 +13,12 @@
 #include "results/results.h"
 #include "textio/textio.h"
 
+using results::clear_results;
+using results::kMaxResults;
+using results::N;
+using results::PRINTSUMMARY;
+using results::STORERESULT;
+
 ShortString FIO{};
 REAL P{};
 REAL A{};

@@ -10,6 +10,8 @@
 #include "tests/run_program.h"
 #include "textio/textio.h"
 
+using namespace results;
+
 namespace {
 
 constexpr REAL kLoss001 = REAL::from_bytes(0x7A, 0x71, 0x3D, 0x0A, 0xD7, 0x23);     // 0.01
