@@ -13,13 +13,15 @@
 #include "results/results.h"
 #include "textio/textio.h"
 
+using namespace textio;  // the streams' vocabulary
+
 using results::clear_results;
 using results::kMaxResults;
 using results::N;
 using results::PRINTSUMMARY;
 using results::STORERESULT;
 
-ShortString FIO{};
+textio::ShortString FIO{};
 REAL P{};
 REAL A{};
 std::int16_t V = 0;

@@ -6,6 +6,8 @@
 
 namespace results {
 
+using textio::TEXT;
+
 std::int16_t N = 0;
 std::array<REAL, 101> ZP{};
 std::array<REAL, 101> ZA{};

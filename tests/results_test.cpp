@@ -11,6 +11,7 @@
 #include "textio/textio.h"
 
 using namespace results;
+using namespace textio;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "platform/codes.h"
 #include "textio/textio.h"
 
+using namespace textio;  // the streams' vocabulary, as the dialogue speaks it
+
 namespace {
 
 constexpr REAL kOne = REAL::from_bytes(0x81, 0, 0, 0, 0, 0);

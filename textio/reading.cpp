@@ -5,7 +5,7 @@
 #include "platform/codes.h"
 #include "textio/internal.h"
 
-using namespace textio;
+namespace textio {
 
 namespace {
 
@@ -105,3 +105,5 @@ void SKIPLINE(TEXT& f) {
   }
   f.ended = false;
 }
+
+}  // namespace textio

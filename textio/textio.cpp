@@ -6,6 +6,8 @@
 #include "platform/codes.h"
 #include "textio/internal.h"
 
+namespace textio {
+
 TEXT INPUT;
 TEXT OUTPUT;
 TEXT LST;
@@ -14,8 +16,6 @@ std::uint16_t INOUTRES = 0;
 void set_inoutres(std::uint16_t code) {
   INOUTRES = code;
 }
-
-using namespace textio;
 
 // Binds a closed stream to the name (empty: the standard handle) and the standard driver.
 void ASSIGNSTREAM(TEXT& f, std::string_view name) {
@@ -90,3 +90,5 @@ void OPENPRINTER() {
 std::uint16_t finish_printout() {
   return platform::finish_printer();
 }
+
+}  // namespace textio
