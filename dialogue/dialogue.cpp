@@ -15,6 +15,9 @@
 
 using namespace textio;  // the streams' vocabulary
 
+using erlang::ERLANGLINES;
+using erlang::ErlangResult;
+
 using results::clear_results;
 using results::kMaxResults;
 using results::N;

@@ -26,6 +26,8 @@
 
 #include "numbers/realops.h"
 
+namespace erlang {
+
 // How the product with the load is formed: the full product, the short-operand rule (the load's
 // lowest 24 significand bits are 0), or that rule with H mod 256 = 0, where it drops nothing.
 enum class ProductRule { full, short_operand, short_whole };
@@ -55,7 +57,7 @@ inline FastLoad prepare_load(realfields::Fields load) {
   return prepared;
 }
 
-namespace fastpass_detail {
+namespace detail {
 
 using realfields::Fields;
 
@@ -192,7 +194,7 @@ template <ProductRule kRule>
   return pass_after_product<kScale, 7>(ev, x, ep - 1, mv, ev_v);
 }
 
-}  // namespace fastpass_detail
+}  // namespace detail
 
 // E(V) from EV = E(V-1) for the prepared load, in place. False, with EV unchanged, for every case
 // above that the plain pass must take.
@@ -200,7 +202,7 @@ template <ProductRule kRule>
                                              std::uint32_t v) {
   if (!load.usable || ev.exponent == 0 || ev.negative || v == 0) [[unlikely]]
     return false;
-  using fastpass_detail::pass_for_load;
+  using detail::pass_for_load;
   switch (load.rule) {
     case ProductRule::short_whole:
       return pass_for_load<ProductRule::short_whole>(ev, load, v);
@@ -211,3 +213,5 @@ template <ProductRule kRule>
   }
   return pass_for_load<ProductRule::full>(ev, load, v);
 }
+
+}  // namespace erlang

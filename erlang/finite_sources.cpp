@@ -12,7 +12,7 @@
 #include "erlang/model_arithmetic.h"
 #include "erlang/root_search.h"
 
-using namespace loss_models;
+namespace erlang {
 
 namespace {
 
@@ -246,3 +246,5 @@ ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL lo
   if (!b) return answer_without(ModelReason::overflow, row);
   return ModelAnswer{.lines = lines, .load = *found, .blocking = *b, .passes = row.passes};
 }
+
+}  // namespace erlang

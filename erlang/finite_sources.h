@@ -9,6 +9,8 @@
 #include "erlang/models.h"
 #include "numbers/real.h"
 
+namespace erlang {
+
 // Sources go up to this, as lines do.
 inline constexpr std::int32_t kMostSources = erlang::kMostLines;
 
@@ -32,3 +34,5 @@ ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL lo
                                 erlang::Budget* budget = nullptr);
 ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss,
                                 erlang::Budget* budget = nullptr);
+
+}  // namespace erlang

@@ -10,6 +10,8 @@
 #include "erlang/search.h"
 #include "numbers/real.h"
 
+namespace erlang {
+
 // Counts of lines go up to this, as for plain Erlang B.
 inline constexpr std::int32_t kMostModelLines = erlang::kMostLines;
 
@@ -45,3 +47,5 @@ struct ModelAnswer {
 // from their five-digit texts, lines(loss, load) <= lines and lines(loss, load + u) > lines.
 // Each question charges its passes to the budget when given one (budget.h): an answer under a
 // budget that has ended means nothing.
+
+}  // namespace erlang

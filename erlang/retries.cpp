@@ -12,7 +12,7 @@
 #include "erlang/model_arithmetic.h"
 #include "erlang/root_search.h"
 
-using namespace loss_models;
+namespace erlang {
 
 namespace {
 
@@ -180,3 +180,5 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss, erlang::B
   answer.offered = point->load;
   return answer;
 }
+
+}  // namespace erlang

@@ -14,6 +14,8 @@
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
+using namespace erlang;
+
 namespace {
 
 using erlang::Budget;

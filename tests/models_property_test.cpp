@@ -10,6 +10,8 @@
 #include "erlang/models.h"
 #include "models_test.h"
 
+using namespace erlang;
+
 namespace {
 
 using namespace model_tests;

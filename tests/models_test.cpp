@@ -231,7 +231,6 @@ TEST(loss_models, RowsWithoutAnAnswer) {
 // three quarters above, and the residuals change places. Either way the end with the smaller
 // residual is the answer.
 TEST(root_search, ReturnsTheEndWithTheSmallerResidual) {
-  using namespace loss_models;
   const REAL u = REAL::from_bytes(0x81 - 39, 0, 0, 0, 0, 0);
   const auto times_u = [&](std::int32_t n) { return *REALMUL(INTTOREAL(n), u); };
   constexpr std::int32_t k = 100'000'000;
