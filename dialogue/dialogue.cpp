@@ -112,7 +112,7 @@ Reply ask_number(std::string_view prompt, REAL& value) {
   write_prompt(prompt);
   bool endofinput = false;
   value = READREAL(INPUT, endofinput);
-  const bool notanumber = INOUTRES == codes::kInvalidNumber;
+  const bool notanumber = INOUTRES == platform::kInvalidNumber;
   if (notanumber) set_inoutres(0);
   SKIPLINE(INPUT);
   if (INOUTRES != 0 || endofinput) return Reply::ended;

@@ -109,7 +109,7 @@ std::uint8_t run_program() {
 // Only a reply that is not a number may leave a code behind, and it is cleared as the dialogue
 // clears it; a regular file as the console input gives no other.
 void clear_not_a_number(bool afterreal) {
-  if (afterreal && INOUTRES == codes::kInvalidNumber) set_inoutres(0);
+  if (afterreal && INOUTRES == platform::kInvalidNumber) set_inoutres(0);
   if (INOUTRES != 0) fault("a read of the console input failed", INOUTRES);
 }
 

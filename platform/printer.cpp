@@ -167,7 +167,7 @@ std::uint16_t start_job() {
     end_messages(0);
     spool.failed = true;
     last_job.start_error = error;
-    return codes::kNotReady;
+    return platform::kNotReady;
   }
   const int moveerror = move_onto(ends[1], spool.handle);
   if (moveerror != 0) {
@@ -184,14 +184,14 @@ std::uint16_t start_job() {
 std::uint16_t finish_job() {
   if (spool.failed) {
     spool.failed = false;
-    return codes::kNotReady;
+    return platform::kNotReady;
   }
   const pid_t job = job_pid;
   if (job < 0) return 0;
   end_job_input();
   const int status = wait_lp(job);
   end_messages(status);
-  return status == 0 ? 0 : codes::kWriteFault;
+  return status == 0 ? 0 : platform::kWriteFault;
 }
 
 // Opens the target named by ERLANG_LINES_PRINTER for writing, creating a missing file, never
@@ -221,7 +221,7 @@ std::uint16_t open_spooler(Handle& handle) {
   std::string program = find_lp();
   if (program.empty()) {
     last_job.no_lp = true;
-    return codes::kNotReady;
+    return platform::kNotReady;
   }
   const int fd = open_null();
   if (fd < 0) return map_error(errno, false, false);
@@ -256,7 +256,7 @@ bool is_spooler(Handle handle) {
 }
 
 std::uint16_t start_print_job() {
-  if (spool.failed) return codes::kNotReady;
+  if (spool.failed) return platform::kNotReady;
   if (job_pid >= 0) return 0;
   return start_job();
 }
@@ -278,7 +278,8 @@ std::string printer_failure(std::uint16_t code) {
     return "lp could not be started: " + std::string(std::strerror(o.start_error));
   }
   if (o.no_lp) return "no lp command on PATH";
-  return (o.target.empty() ? std::string("the spooler") : o.target) + ": " + codes::words(code);
+  return (o.target.empty() ? std::string("the spooler") : o.target) + ": " +
+         platform::code_words(code);
 }
 
 // Only async-signal-safe calls: a signal that ends the process runs this in its handler.

@@ -79,7 +79,7 @@ REAL READREAL(TEXT& f, bool& endofinput) {
   }
   const TextToRealResult result = TEXTTOREAL({token.data(), length});
   if (!result.ok || result.used != length) {
-    keep_failure(codes::kInvalidNumber);
+    keep_failure(platform::kInvalidNumber);
     return REAL{};
   }
   return result.value;
