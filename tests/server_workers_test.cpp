@@ -33,7 +33,7 @@ constexpr std::uint64_t kAmple = 1'000'000'000'000;
 // long request within the guards.
 std::unique_ptr<server::Server> start(unsigned workers, std::uint64_t max_passes,
                                       std::chrono::seconds deadline = 600s) {
-  server::Options options;
+  server::ServerOptions options;
   options.site.port = 0;
   options.site.max_passes = max_passes;
   options.workers = workers;
@@ -91,7 +91,7 @@ std::optional<http::Reply> get(std::uint16_t port, std::string_view target) {
 
 // With three workers: two take the first two long requests and the third waits; the worker kept
 // for small requests answers the small one while all three are still under way.
-TEST(server_workers, a_small_request_is_answered_while_every_other_worker_is_busy) {
+TEST(server_workers, ASmallRequestIsAnsweredWhileEveryOtherWorkerIsBusy) {
   const auto server = start(3, kAmple);
   ASSERT_TRUE(server);
   const auto large = begin_requests(server->port(), kLong, 3);
@@ -106,7 +106,7 @@ TEST(server_workers, a_small_request_is_answered_while_every_other_worker_is_bus
 
 // Two long requests whose clients hang up, on the one worker that takes large requests: the one
 // under way stops, the one waiting leaves its queue, and the next large request is served.
-TEST(server_workers, a_client_that_hangs_up_frees_its_worker) {
+TEST(server_workers, AClientThatHangsUpFreesItsWorker) {
   const auto server = start(2, kAmple);
   ASSERT_TRUE(server);
   auto large = begin_requests(server->port(), kLong, 2);
@@ -120,7 +120,7 @@ TEST(server_workers, a_client_that_hangs_up_frees_its_worker) {
 // Two workers, one of them for large requests: one large under way and four waiting at most;
 // the rest are refused at once with 503 and Retry-After, while small requests have their own
 // queue and are still answered.
-TEST(server_workers, beyond_the_queue_a_request_is_refused_at_once) {
+TEST(server_workers, BeyondTheQueueARequestIsRefusedAtOnce) {
   const auto server = start(2, kAmple);
   ASSERT_TRUE(server);
   const auto large = begin_requests(server->port(), kLong, 7);
@@ -153,7 +153,7 @@ TEST(server_workers, beyond_the_queue_a_request_is_refused_at_once) {
 // Under a budget of two million passes: a request estimated within it that takes more is
 // stopped by its budget and answered 413 with the passes it had taken, the same each time, and
 // without its rows; one estimated beyond it is refused before any work.
-TEST(server_workers, the_budget_stops_a_calculation_that_takes_more) {
+TEST(server_workers, TheBudgetStopsACalculationThatTakesMore) {
   const auto server = start(2, 2'000'000);
   ASSERT_TRUE(server);
   const std::string target = "/api/lines?loss=0.01&load=9999.9&sources=10000&time_congestion=1";
@@ -181,7 +181,7 @@ TEST(server_workers, the_budget_stops_a_calculation_that_takes_more) {
 
 // The deadline is the backstop behind a budget estimated wrong: here no budget stops the long
 // request, and the deadline of one second does, with 503.
-TEST(server_workers, a_calculation_past_its_deadline_is_answered_503) {
+TEST(server_workers, ACalculationPastItsDeadlineIsAnswered503) {
   const auto server = start(2, kAmple, 1s);
   ASSERT_TRUE(server);
   const auto reply = get(server->port(), kLong);
