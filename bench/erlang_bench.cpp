@@ -19,6 +19,8 @@
 #include "numbers/real.h"
 #include "numbers/realops.h"
 
+using namespace erlang;
+
 namespace {
 
 constexpr int kRepetitions = 9;

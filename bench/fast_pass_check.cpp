@@ -12,6 +12,8 @@
 #include "erlang/fast_pass.h"
 #include "tests/fast_pass_cases.h"
 
+using namespace erlang;
+
 namespace {
 
 using namespace fastpass_cases;

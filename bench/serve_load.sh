@@ -54,6 +54,6 @@ run "one load, 2000 connections" "api/lines?loss=0.01&load=100" 2000
 
 idle="$builddir/tests/server_process_test"
 if [ -x "$idle" ]; then
-  "$idle" --gtest_filter='*idle_connections*' | grep 'idle connections took' || status=1
+  "$idle" --gtest_filter='*IdleConnections*' | grep 'idle connections took' || status=1
 fi
 exit "$status"

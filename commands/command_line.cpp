@@ -51,18 +51,18 @@ class Output {
 
   // The printer's statements have all gone out while its code stays 0.
   bool printed() {
-    if (INOUTRES != 0) failed_ = true;
+    if (textio::INOUTRES != 0) failed_ = true;
     return !failed_;
   }
 
   // Ends the printout, failed or not, so that a failing lp has ended and said why; then the
   // printer's failure in words.
   void finish_printing() {
-    const std::uint16_t finished = finish_printout();
-    if (finished != 0 && INOUTRES == 0) set_inoutres(finished);
-    if (INOUTRES == 0) return;
+    const std::uint16_t finished = textio::finish_printout();
+    if (finished != 0 && textio::INOUTRES == 0) textio::set_inoutres(finished);
+    if (textio::INOUTRES == 0) return;
     failed_ = true;
-    reason_ = platform::printer_failure(INOUTRES);
+    reason_ = platform::printer_failure(textio::INOUTRES);
   }
 
   bool failed() const { return failed_; }
@@ -98,15 +98,15 @@ std::unique_ptr<RowWriter> writer_of(Format format, const SubcommandOptions& o) 
     case Format::table:
       break;
   }
-  return summary_writer(summary_surname(o.surname.value_or("")), o.print ? &LST : nullptr);
+  return summary_writer(summary_surname(o.surname.value_or("")), o.print ? &textio::LST : nullptr);
 }
 
 int write_rows(const SubcommandOptions& o, const Plan& plan, Format format, unsigned threads) {
   Output out(o.print);
   if (out.printer()) {
-    OPENPRINTER();
-    if (LST.mode != kFmOutput) {
-      say_error("the printer is not ready: " + platform::printer_failure(INOUTRES));
+    textio::OPENPRINTER();
+    if (textio::LST.mode != textio::kFmOutput) {
+      say_error("the printer is not ready: " + platform::printer_failure(textio::INOUTRES));
       return kOutputFailed;
     }
   }

@@ -76,7 +76,7 @@ std::string_view plain_reason(erlang::Outcome outcome);
 
 // The words of a reason of the models of erlang/models.h that only some models give.
 struct ReasonText {
-  ModelReason reason;
+  erlang::ModelReason reason;
   std::string_view text;
 };
 
@@ -91,6 +91,7 @@ Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::
 
 // The row of a models.h answer to question q: the reasons that the models share in their words,
 // the model's own in its words (own).
-ModelRow row_of(const ModelAnswer& answer, Question q, std::span<const ReasonText> own = {});
+ModelRow row_of(const erlang::ModelAnswer& answer, Question q,
+                std::span<const ReasonText> own = {});
 
 }  // namespace commands

@@ -8,7 +8,7 @@ namespace commands {
 
 namespace {
 
-enum : std::size_t { kRecall };
+constexpr std::size_t kRecall = 0;  // the option's place in kOptions
 
 constexpr ModelOption kOptions[] = {
     {.name = "recall",
@@ -37,27 +37,28 @@ constexpr std::string_view kExamples =
 // 0.0001 to 0.9: a total offered load solved per count tried.
 constexpr QuestionFactors kFactors{.lines = 24, .loss = 12, .load = 4};
 
-Retries retries_of(const ModelValues& model) {
-  return Retries{model.values[kRecall].real};
+erlang::Retries retries_of(const ModelValues& model) {
+  return erlang::Retries{model.values[kRecall].real};
 }
 
 // The row of an answer, with the total offered load when there is one.
-ModelRow with_offered(const ModelAnswer& answer, Question q) {
+ModelRow with_offered(const erlang::ModelAnswer& answer, Question q) {
   ModelRow row = row_of(answer, q);
   if (answer.answered()) row.computed = {answer.offered};
   return row;
 }
 
 ModelRow lines(const ModelValues& model, REAL loss, REAL load, Budget* budget) {
-  return with_offered(retries_lines(retries_of(model), loss, load, budget), Question::lines);
+  return with_offered(erlang::retries_lines(retries_of(model), loss, load, budget),
+                      Question::lines);
 }
 
 ModelRow loss(const ModelValues& model, std::int32_t lines, REAL load, Budget* budget) {
-  return with_offered(retries_loss(retries_of(model), lines, load, budget), Question::loss);
+  return with_offered(erlang::retries_loss(retries_of(model), lines, load, budget), Question::loss);
 }
 
 ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss, Budget* budget) {
-  return with_offered(retries_load(retries_of(model), lines, loss, budget), Question::load);
+  return with_offered(erlang::retries_load(retries_of(model), lines, loss, budget), Question::load);
 }
 
 std::uint64_t passes(const ModelPlan&, Question q, const Value& first, const Value& second) {

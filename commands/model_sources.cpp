@@ -12,11 +12,12 @@ namespace commands {
 
 namespace {
 
-enum : std::size_t { kSources, kPerIdleSource, kTimeCongestion };
+// The options' places in kOptions.
+constexpr std::size_t kSources = 0, kPerIdleSource = 1, kTimeCongestion = 2;
 
 // The most sources written from their limit.
 const std::string kSourcesHelp = "finite sources (Engset): S sources, a whole number from 1 to\n" +
-                                 std::string(INTTOTEXT(kMostSources).view()) +
+                                 std::string(INTTOTEXT(erlang::kMostSources).view()) +
                                  ". The load is the total traffic the S sources offer,\n"
                                  "below S; the blocking is the call congestion, the share of\n"
                                  "attempts that find every line busy, 0 from S lines on.\n"
@@ -60,7 +61,8 @@ constexpr std::string_view kExamples =
 constexpr ModelRule kRules[] = {{"load", "per_idle_source"}};
 
 constexpr ReasonText kReasons[] = {
-    {ModelReason::kAnyLoad, "these lines never block for these sources: no load is the largest"},
+    {erlang::ModelReason::any_load,
+     "these lines never block for these sources: no load is the largest"},
 };
 
 // Runs of passes of a row for one run of plain Erlang B's row, measured on tables at losses of
@@ -71,23 +73,23 @@ constexpr QuestionFactors kFactors{.lines = 40, .loss = 16, .load = 4};
 constexpr QuestionFactors kTimeCongestionFactors{.lines = 40, .loss = 16, .load = 10};
 constexpr QuestionFactors kIdleSourceFactors{.lines = 1, .loss = 1, .load = 1};
 
-FiniteSources sources_of(const ModelValues& model) {
-  return FiniteSources{model.values[kSources].count, model.on[kPerIdleSource],
-                       model.on[kTimeCongestion]};
+erlang::FiniteSources sources_of(const ModelValues& model) {
+  return erlang::FiniteSources{model.values[kSources].count, model.on[kPerIdleSource],
+                               model.on[kTimeCongestion]};
 }
 
 ModelRow lines(const ModelValues& model, REAL loss, REAL load, Budget* budget) {
-  return row_of(finite_sources_lines(sources_of(model), loss, load, budget), Question::lines,
-                kReasons);
+  return row_of(erlang::finite_sources_lines(sources_of(model), loss, load, budget),
+                Question::lines, kReasons);
 }
 
 ModelRow loss(const ModelValues& model, std::int32_t lines, REAL load, Budget* budget) {
-  return row_of(finite_sources_loss(sources_of(model), lines, load, budget), Question::loss,
+  return row_of(erlang::finite_sources_loss(sources_of(model), lines, load, budget), Question::loss,
                 kReasons);
 }
 
 ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss, Budget* budget) {
-  return row_of(finite_sources_load(sources_of(model), lines, loss, budget), Question::load,
+  return row_of(erlang::finite_sources_load(sources_of(model), lines, loss, budget), Question::load,
                 kReasons);
 }
 
@@ -145,7 +147,7 @@ std::uint64_t passes(const ModelPlan& model, Question q, const Value& first, con
                                    : model.options[kTimeCongestion].on ? kTimeCongestionFactors
                                                                        : kFactors;
   const std::uint64_t steps = estimated_row_runs(q) * Budget::kStepCost;
-  return (plain * kEngsetPassCost + steps) * factors.of(q);
+  return (plain * erlang::kEngsetPassCost + steps) * factors.of(q);
 }
 
 constexpr ModelCalculation kCalculation{

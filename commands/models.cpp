@@ -24,18 +24,18 @@ constexpr int kFoundLoadDigits = 5;
 
 // The words of the reasons that the models share; a reason that only some give is in their own
 // words (ReasonText), and falls back to the last one here.
-std::string_view shared_reason(ModelReason reason) {
+std::string_view shared_reason(erlang::ModelReason reason) {
   switch (reason) {
-    case ModelReason::kAnswered:
+    case erlang::ModelReason::answered:
       break;
-    case ModelReason::kTooManyLines:
+    case erlang::ModelReason::too_many_lines:
       return kReasonTooManyLines;
-    case ModelReason::kOverflow:
+    case erlang::ModelReason::overflow:
       return kReasonOverflow;
-    case ModelReason::kNoLoad:
+    case erlang::ModelReason::no_load:
       return "no load of five significant digits from 1.0000E-34 up is carried";
-    case ModelReason::kAnyLoad:
-    case ModelReason::kOutOfRange:
+    case erlang::ModelReason::any_load:
+    case erlang::ModelReason::out_of_range:
       return "a value outside the model's range";
   }
   return {};
@@ -184,7 +184,7 @@ std::uint64_t plain_row_work(Question q, const Value& first, const Value& second
   return estimated_row_passes(q, first, second) + estimated_row_runs(q) * Budget::kStepCost;
 }
 
-ModelRow row_of(const ModelAnswer& answer, Question q, std::span<const ReasonText> own) {
+ModelRow row_of(const erlang::ModelAnswer& answer, Question q, std::span<const ReasonText> own) {
   ModelRow row;
   if (!answer.answered()) {
     row.reason = shared_reason(answer.reason);

@@ -16,17 +16,17 @@ constexpr std::size_t kSurnameCapacity = 20;
 // The bytes a capturing stream has been given.
 std::string* captured = nullptr;
 
-std::uint16_t capture_transfer(TEXT& f) {
+std::uint16_t capture_transfer(textio::TEXT& f) {
   captured->append(reinterpret_cast<const char*>(f.buffer), f.position);
   f.position = 0;
   return 0;
 }
 
-std::uint16_t capture_close(TEXT&) {
+std::uint16_t capture_close(textio::TEXT&) {
   return 0;
 }
 
-std::uint16_t capture_open(TEXT& f) {
+std::uint16_t capture_open(textio::TEXT& f) {
   f.transfer = capture_transfer;
   f.flush = nullptr;
   f.close = capture_close;
@@ -39,15 +39,15 @@ template <typename Write>
 std::string capture(Write&& write) {
   std::string bytes;
   captured = &bytes;
-  const std::uint16_t before = INOUTRES;
-  set_inoutres(0);
-  static TEXT stream;
-  ASSIGNSTREAM(stream, "");
+  const std::uint16_t before = textio::INOUTRES;
+  textio::set_inoutres(0);
+  static textio::TEXT stream;
+  textio::ASSIGNSTREAM(stream, "");
   stream.open = capture_open;
-  OPENOUTPUT(stream);
+  textio::OPENOUTPUT(stream);
   write(stream);
-  CLOSESTREAM(stream);
-  set_inoutres(before);
+  textio::CLOSESTREAM(stream);
+  textio::set_inoutres(before);
   captured = nullptr;
   return bytes;
 }
@@ -65,26 +65,28 @@ std::int32_t count_cell(const Cell& cell) {
 }
 
 // The cells were made from the values the rows were computed with, and read back to them.
-void write_summary_rows(TEXT& f, const Table& table) {
+void write_summary_rows(textio::TEXT& f, const Table& table) {
   const std::size_t loss = table.column("loss");
   const std::size_t load = table.column("load");
   const std::size_t lines = table.column("lines");
   for (std::size_t row = 0; row < table.rows.size(); ++row) {
     if (!table.answered(row)) continue;
     const auto& cells = table.rows[row];
-    write_summary_row(f, read_cell(cells[loss]), read_cell(cells[load]), count_cell(cells[lines]));
+    results::write_summary_row(f, read_cell(cells[loss]), read_cell(cells[load]),
+                               count_cell(cells[lines]));
   }
 }
 
 class SummaryWriter final : public RowWriter {
  public:
-  SummaryWriter(std::string_view surname, TEXT* printer) : surname_(surname), printer_(printer) {}
+  SummaryWriter(std::string_view surname, textio::TEXT* printer)
+      : surname_(surname), printer_(printer) {}
 
   std::string head(const std::vector<Column>&) override {
-    return to_target([&](TEXT& f) { write_summary_head(f, surname_); });
+    return to_target([&](textio::TEXT& f) { results::write_summary_head(f, surname_); });
   }
   std::string rows(const Table& block) override {
-    return to_target([&](TEXT& f) { write_summary_rows(f, block); });
+    return to_target([&](textio::TEXT& f) { write_summary_rows(f, block); });
   }
   bool cp866() const override { return true; }
 
@@ -97,7 +99,7 @@ class SummaryWriter final : public RowWriter {
   }
 
   std::string surname_;
-  TEXT* printer_;
+  textio::TEXT* printer_;
 };
 
 }  // namespace
@@ -110,7 +112,7 @@ std::string summary_surname(std::string_view argument) {
   return surname;
 }
 
-std::unique_ptr<RowWriter> summary_writer(std::string_view surname, TEXT* printer) {
+std::unique_ptr<RowWriter> summary_writer(std::string_view surname, textio::TEXT* printer) {
   return std::make_unique<SummaryWriter>(surname, printer);
 }
 

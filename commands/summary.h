@@ -8,7 +8,9 @@
 
 #include "commands/writers.h"
 
+namespace textio {
 struct TEXT;
+}  // namespace textio
 
 namespace commands {
 
@@ -19,6 +21,6 @@ std::string summary_surname(std::string_view argument);
 // The writer of the format table. Without a printer its bytes are the table in CP866, as the
 // summary writes it to any stream; given the printer's open stream, it writes its statements
 // there, statement by statement as the dialogue prints, and gives no bytes.
-std::unique_ptr<RowWriter> summary_writer(std::string_view surname, TEXT* printer);
+std::unique_ptr<RowWriter> summary_writer(std::string_view surname, textio::TEXT* printer);
 
 }  // namespace commands

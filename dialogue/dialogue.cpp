@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "charset/cp866.h"
 #include "dialogue/termination.h"
@@ -13,7 +14,18 @@
 #include "results/results.h"
 #include "textio/textio.h"
 
-ShortString FIO{};
+using namespace textio;  // the streams' vocabulary
+
+using erlang::ERLANGLINES;
+using erlang::ErlangResult;
+
+using results::clear_results;
+using results::kMaxResults;
+using results::N;
+using results::PRINTSUMMARY;
+using results::STORERESULT;
+
+textio::ShortString FIO{};
 REAL P{};
 REAL A{};
 std::int16_t V = 0;
@@ -93,35 +105,31 @@ bool ask_yes(std::string_view question) {
   return K == 'Y' || K == 'y';
 }
 
-enum class Reply { kNumber, kNotANumber, kEnded };
+// A reply that gives no number: one that is not a number, or the end of the calculations.
+enum class NoNumber { not_a_number, ended };
 
 // Asks for a number. A reply that is not a number is dropped with its line and its code
 // cleared; the end of input or a failing console ends the calculations.
-Reply ask_number(std::string_view prompt, REAL& value) {
+std::variant<REAL, NoNumber> ask_number(std::string_view prompt) {
   write_prompt(prompt);
   bool endofinput = false;
-  value = READREAL(INPUT, endofinput);
-  const bool notanumber = INOUTRES == codes::kInvalidNumber;
+  const REAL value = READREAL(INPUT, endofinput);
+  const bool notanumber = INOUTRES == platform::kInvalidNumber;
   if (notanumber) set_inoutres(0);
   SKIPLINE(INPUT);
-  if (INOUTRES != 0 || endofinput) return Reply::kEnded;
-  return notanumber ? Reply::kNotANumber : Reply::kNumber;
+  if (INOUTRES != 0 || endofinput) return NoNumber::ended;
+  if (notanumber) return NoNumber::not_a_number;
+  return value;
 }
 
 // Asks for a number until the reply is one, saying so after each reply that is not; empty at
 // the end of input or on a failing console.
 std::optional<REAL> read_number(std::string_view prompt) {
   for (;;) {
-    REAL value{};
-    switch (ask_number(prompt, value)) {
-      case Reply::kEnded:
-        return std::nullopt;
-      case Reply::kNotANumber:
-        show_line(kNotANumber);
-        break;
-      case Reply::kNumber:
-        return value;
-    }
+    const std::variant<REAL, NoNumber> reply = ask_number(prompt);
+    if (const REAL* value = std::get_if<REAL>(&reply)) return *value;
+    if (std::get<NoNumber>(reply) == NoNumber::ended) return std::nullopt;
+    show_line(kNotANumber);
   }
 }
 

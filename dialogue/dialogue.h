@@ -21,7 +21,7 @@ enum class State {
   FINISH
 };
 
-extern ShortString FIO;  // read with capacity 20
+extern textio::ShortString FIO;  // read with capacity 20
 extern REAL P;
 extern REAL A;
 extern std::int16_t V;

@@ -6,6 +6,8 @@
 
 #include "numbers/real.h"
 
+namespace erlang {
+
 // What the search leaves behind.
 struct ErlangResult {
   bool found = false;  // false: the count would pass 32767; V and EV are those of the last pass
@@ -22,3 +24,5 @@ ErlangResult ERLANGLINES(REAL P, REAL A);
 inline constexpr CodeLoc kErlangMulAt{0x0000, 0x0A3E};
 inline constexpr CodeLoc kErlangAddAt{0x0000, 0x0A52};
 inline constexpr CodeLoc kErlangDivAt{0x0000, 0x0A5F};
+
+}  // namespace erlang

@@ -8,6 +8,8 @@
 #include "erlang/erlang.h"
 #include "erlang/recurrence.h"
 
+namespace erlang {
+
 using namespace realfields;
 
 namespace {
@@ -41,3 +43,5 @@ ErlangResult ERLANGLINES(REAL P, REAL A) {
     if (V == kMaxLines) return ErlangResult{false, count, real_of(EV)};
   }
 }
+
+}  // namespace erlang

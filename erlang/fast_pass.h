@@ -26,14 +26,16 @@
 
 #include "numbers/realops.h"
 
+namespace erlang {
+
 // How the product with the load is formed: the full product, the short-operand rule (the load's
 // lowest 24 significand bits are 0), or that rule with H mod 256 = 0, where it drops nothing.
-enum class ProductRule { kFull, kShort, kShortWhole };
+enum class ProductRule { full, short_operand, short_whole };
 
 // The load taken apart once per search.
 struct FastLoad {
   bool usable = false;  // positive and nonzero: otherwise every pass is left to the plain one
-  ProductRule rule = ProductRule::kFull;
+  ProductRule rule = ProductRule::full;
   std::uint64_t high = 0;      // the short significand's upper 16 bits, H
   std::uint64_t high_low = 0;  // H mod 256, the part of H that the rule leaves out of T_lo's term
   std::uint64_t shifted = 0;   // the significand moved to the top of 64 bits, for the full product
@@ -49,13 +51,13 @@ inline FastLoad prepare_load(realfields::Fields load) {
   prepared.high = load.m >> 24;
   prepared.high_low = prepared.high & 0xFF;
   if (realfields::is_short(load))
-    prepared.rule = prepared.high_low == 0 ? ProductRule::kShortWhole : ProductRule::kShort;
+    prepared.rule = prepared.high_low == 0 ? ProductRule::short_whole : ProductRule::short_operand;
   prepared.shifted = load.m << 24;
   prepared.exponent = load.exponent - 128;
   return prepared;
 }
 
-namespace fastpass_detail {
+namespace detail {
 
 using realfields::Fields;
 
@@ -172,13 +174,13 @@ template <ProductRule kRule>
 [[gnu::always_inline]] inline bool pass_for_load(Fields& ev, const FastLoad& load,
                                                  std::uint32_t v) {
   const std::uint64_t t = ev.m;
-  if (kRule == ProductRule::kFull && (t & 0xFFFFFF) == 0) [[unlikely]]
+  if (kRule == ProductRule::full && (t & 0xFFFFFF) == 0) [[unlikely]]
     return false;
-  constexpr int kScale = kRule == ProductRule::kFull ? 0 : 8;
+  constexpr int kScale = kRule == ProductRule::full ? 0 : 8;
   std::uint64_t x;
-  if constexpr (kRule == ProductRule::kFull) {
+  if constexpr (kRule == ProductRule::full) {
     x = static_cast<std::uint64_t>(realfields::u128{t << 8} * load.shifted >> 64);
-  } else if constexpr (kRule == ProductRule::kShort) {
+  } else if constexpr (kRule == ProductRule::short_operand) {
     x = load.high * t - load.high_low * (t & 0xFF);
   } else {
     x = load.high * t;
@@ -192,7 +194,7 @@ template <ProductRule kRule>
   return pass_after_product<kScale, 7>(ev, x, ep - 1, mv, ev_v);
 }
 
-}  // namespace fastpass_detail
+}  // namespace detail
 
 // E(V) from EV = E(V-1) for the prepared load, in place. False, with EV unchanged, for every case
 // above that the plain pass must take.
@@ -200,14 +202,16 @@ template <ProductRule kRule>
                                              std::uint32_t v) {
   if (!load.usable || ev.exponent == 0 || ev.negative || v == 0) [[unlikely]]
     return false;
-  using fastpass_detail::pass_for_load;
+  using detail::pass_for_load;
   switch (load.rule) {
-    case ProductRule::kShortWhole:
-      return pass_for_load<ProductRule::kShortWhole>(ev, load, v);
-    case ProductRule::kShort:
-      return pass_for_load<ProductRule::kShort>(ev, load, v);
-    case ProductRule::kFull:
+    case ProductRule::short_whole:
+      return pass_for_load<ProductRule::short_whole>(ev, load, v);
+    case ProductRule::short_operand:
+      return pass_for_load<ProductRule::short_operand>(ev, load, v);
+    case ProductRule::full:
       break;
   }
-  return pass_for_load<ProductRule::kFull>(ev, load, v);
+  return pass_for_load<ProductRule::full>(ev, load, v);
 }
+
+}  // namespace erlang

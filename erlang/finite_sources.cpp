@@ -12,7 +12,7 @@
 #include "erlang/model_arithmetic.h"
 #include "erlang/root_search.h"
 
-using namespace loss_models;
+namespace erlang {
 
 namespace {
 
@@ -196,10 +196,10 @@ ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load,
                                  erlang::Budget* budget) {
   Sourcing row{model, budget};
   if (!is_sourced_load(model, load) || !is_loss(loss))
-    return answer_without(ModelReason::kOutOfRange, row);
+    return answer_without(ModelReason::out_of_range, row);
   const std::optional<CountFound> found = row.lines_for(load, loss, kMostModelLines);
   if (!found)
-    return answer_without(row.overflowed ? ModelReason::kOverflow : ModelReason::kTooManyLines,
+    return answer_without(row.overflowed ? ModelReason::overflow : ModelReason::too_many_lines,
                           row);
   return ModelAnswer{
       .lines = found->lines, .load = load, .blocking = found->blocking, .passes = row.passes};
@@ -209,9 +209,9 @@ ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL lo
                                 erlang::Budget* budget) {
   Sourcing row{model, budget};
   if (!is_sourced_load(model, load) || !is_lines(lines))
-    return answer_without(ModelReason::kOutOfRange, row);
+    return answer_without(ModelReason::out_of_range, row);
   const std::optional<REAL> b = row.blocking(load, lines);
-  if (!b) return answer_without(ModelReason::kOverflow, row);
+  if (!b) return answer_without(ModelReason::overflow, row);
   return ModelAnswer{.lines = lines, .load = load, .blocking = *b, .passes = row.passes};
 }
 
@@ -222,9 +222,9 @@ ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL lo
                                 erlang::Budget* budget) {
   Sourcing row{model, budget};
   if (!is_sourced_load(model, REAL{}) || !is_lines(lines) || !is_loss(loss))
-    return answer_without(ModelReason::kOutOfRange, row);
+    return answer_without(ModelReason::out_of_range, row);
   const bool blocks = lines < row.never_blocking(model.time_congestion);
-  if (model.per_idle_source && !blocks) return answer_without(ModelReason::kAnyLoad, row);
+  if (model.per_idle_source && !blocks) return answer_without(ModelReason::any_load, row);
   const REAL sources = INTTOREAL(model.sources);
   REAL estimate = sources;
   if (blocks) {
@@ -241,8 +241,10 @@ ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL lo
     return row.lines_for(load, loss, lines).has_value();
   };
   const std::optional<REAL> found = erlang::largest_five_digit_load(estimate, carried);
-  if (!found) return answer_without(ModelReason::kNoLoad, row);
+  if (!found) return answer_without(ModelReason::no_load, row);
   const std::optional<REAL> b = row.blocking(*found, lines);
-  if (!b) return answer_without(ModelReason::kOverflow, row);
+  if (!b) return answer_without(ModelReason::overflow, row);
   return ModelAnswer{.lines = lines, .load = *found, .blocking = *b, .passes = row.passes};
 }
+
+}  // namespace erlang

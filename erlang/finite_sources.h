@@ -9,6 +9,8 @@
 #include "erlang/models.h"
 #include "numbers/real.h"
 
+namespace erlang {
+
 // Sources go up to this, as lines do.
 inline constexpr std::int32_t kMostSources = erlang::kMostLines;
 
@@ -25,10 +27,12 @@ struct FiniteSources {
 
 // The three questions (models.h). With the total traffic the load stays below S; the load
 // question keeps its loads below S itself, and with beta of one idle source, lines that never
-// block answer kAnyLoad.
+// block answer any_load.
 ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load,
                                  erlang::Budget* budget = nullptr);
 ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load,
                                 erlang::Budget* budget = nullptr);
 ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss,
                                 erlang::Budget* budget = nullptr);
+
+}  // namespace erlang

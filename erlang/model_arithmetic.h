@@ -11,7 +11,7 @@
 #include "numbers/real.h"
 #include "numbers/realops.h"
 
-namespace loss_models {
+namespace erlang {
 
 // The models' short names for the constants of numbers/.
 inline constexpr REAL kOne = REAL::kOne;
@@ -88,4 +88,4 @@ inline std::optional<CountFound> erlang_b_lines(REAL loss, REAL load, std::int32
 // its own on values taken apart, like the shared one.
 inline constexpr realfields::Fields kOneFields = erlang::kLossOfNoLines;
 
-}  // namespace loss_models
+}  // namespace erlang

@@ -12,7 +12,7 @@
 #include "erlang/model_arithmetic.h"
 #include "erlang/root_search.h"
 
-using namespace loss_models;
+namespace erlang {
 
 namespace {
 
@@ -95,7 +95,7 @@ bool is_recall(Retries model) {
 }
 
 ModelAnswer out_of_range() {
-  return ModelAnswer{.reason = ModelReason::kOutOfRange};
+  return ModelAnswer{.reason = ModelReason::out_of_range};
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ ModelAnswer retries_lines(Retries model, REAL loss, REAL load, erlang::Budget* b
   const auto found = row.lines_for(loss, kMostModelLines);
   answer.passes = row.passes;
   if (!found) {
-    answer.reason = ModelReason::kTooManyLines;
+    answer.reason = ModelReason::too_many_lines;
     return answer;
   }
   answer.lines = found->first;
@@ -123,7 +123,7 @@ ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load, erlang::B
   const std::optional<Offered> point = row.at(lines);
   answer.passes = row.passes;
   if (!point) {
-    answer.reason = ModelReason::kOverflow;
+    answer.reason = ModelReason::overflow;
     return answer;
   }
   answer.blocking = point->blocking;
@@ -164,7 +164,7 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss, erlang::B
   ModelAnswer answer{.lines = lines};
   const std::optional<REAL> found = erlang::largest_five_digit_load(estimate, carried);
   if (!found) {
-    answer.reason = ModelReason::kNoLoad;
+    answer.reason = ModelReason::no_load;
     answer.passes = passes;
     return answer;
   }
@@ -172,7 +172,7 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss, erlang::B
   const std::optional<Offered> point = row.at(lines);
   answer.passes = passes + row.passes;
   if (!point) {
-    answer.reason = ModelReason::kOverflow;
+    answer.reason = ModelReason::overflow;
     return answer;
   }
   answer.load = *found;
@@ -180,3 +180,5 @@ ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss, erlang::B
   answer.offered = point->load;
   return answer;
 }
+
+}  // namespace erlang

@@ -9,6 +9,8 @@
 #include "erlang/models.h"
 #include "numbers/real.h"
 
+namespace erlang {
+
 struct Retries {
   REAL recall{};  // the share of blocked calls that retry, 0 <= R < 1
 };
@@ -19,3 +21,5 @@ ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load,
                          erlang::Budget* budget = nullptr);
 ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss,
                          erlang::Budget* budget = nullptr);
+
+}  // namespace erlang

@@ -9,7 +9,7 @@
 #include "erlang/model_arithmetic.h"
 #include "numbers/real.h"
 
-namespace loss_models {
+namespace erlang {
 
 // A point of a search with its residual there.
 struct Probe {
@@ -119,4 +119,4 @@ std::optional<std::int32_t> smallest_count(std::int32_t low, std::int32_t most, 
   return yes;
 }
 
-}  // namespace loss_models
+}  // namespace erlang

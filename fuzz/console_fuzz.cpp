@@ -23,12 +23,14 @@
 #include "platform/test_seam.h"
 #include "textio/textio.h"
 
+using namespace textio;  // the streams' vocabulary, as the dialogue speaks it
+
 namespace {
 
 constexpr std::uint8_t kCr = 13;
 
 // What end_process hands over instead of ending the fuzzer's process.
-struct kEnded {
+struct Ended {
   std::uint8_t code;
 };
 
@@ -45,7 +47,7 @@ int null_output = -1;
 
 // The end-of-process hook: the exit code comes back to the run as an exception.
 void throw_ended(std::uint8_t code) {
-  throw kEnded{code};
+  throw Ended{code};
 }
 
 // A file in memory holding the bytes, positioned at its start.
@@ -92,7 +94,7 @@ std::uint8_t run_program() {
   try {
     startup();
     dialogue();
-  } catch (const kEnded& ended) {
+  } catch (const Ended& ended) {
     code = ended.code;
   }
   ::sigaction(SIGINT, &fuzzerinterrupt, nullptr);
@@ -107,7 +109,7 @@ std::uint8_t run_program() {
 // Only a reply that is not a number may leave a code behind, and it is cleared as the dialogue
 // clears it; a regular file as the console input gives no other.
 void clear_not_a_number(bool afterreal) {
-  if (afterreal && INOUTRES == codes::kInvalidNumber) set_inoutres(0);
+  if (afterreal && INOUTRES == platform::kInvalidNumber) set_inoutres(0);
   if (INOUTRES != 0) fault("a read of the console input failed", INOUTRES);
 }
 

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.query = cut_query(request.target);
   server::Site site;
   site.port = 8080;
-  server::Outcome outcome = server::route(request, site);
+  server::Routed outcome = server::route(request, site);
   if (const auto* calculation = std::get_if<server::Calculation>(&outcome)) {
     if (calculation->plan.estimated_passes() > 200'000) return 0;
     outcome = server::answer(*calculation);

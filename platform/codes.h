@@ -1,14 +1,14 @@
 // The codes of failed stream and platform requests, as INOUTRES holds them and the run-time
 // error report shows them; 0 is success. The platform gives the ones below 100 and from 150 up,
 // the streams the ones from 100 to 106. Header-only, so that textio, the dialogue and the tests
-// name them without reaching into anything else of the platform; words() names each in English
-// for the messages of the command line.
+// name them without reaching into anything else of the platform; code_words() names each in
+// English for the messages of the command line.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace codes {
+namespace platform {
 
 inline constexpr std::uint16_t kFileNotFound = 2;
 inline constexpr std::uint16_t kTooManyOpenFiles = 4;
@@ -29,7 +29,7 @@ inline constexpr std::uint16_t kReadFault = 161;
 inline constexpr std::uint16_t kGeneralFailure = 162;
 
 // The code in a few words, as a message names it; a code the program never gives keeps its number.
-inline std::string words(std::uint16_t code) {
+inline std::string code_words(std::uint16_t code) {
   switch (code) {
     case kFileNotFound:
       return "file not found";
@@ -66,4 +66,4 @@ inline std::string words(std::uint16_t code) {
   }
 }
 
-}  // namespace codes
+}  // namespace platform

@@ -65,29 +65,29 @@ std::uint16_t map_error(int error, bool disk, bool writing) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return codes::kFileNotFound;
+      return platform::kFileNotFound;
     case EMFILE:
     case ENFILE:
-      return codes::kTooManyOpenFiles;
+      return platform::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return codes::kAccessDenied;
+      return platform::kAccessDenied;
     case EBADF:
-      return codes::kInvalidHandle;
+      return platform::kInvalidHandle;
     case ENOSPC:
-      return disk ? codes::kDiskFull : codes::kOutOfPaper;
+      return disk ? platform::kDiskFull : platform::kOutOfPaper;
     case EDQUOT:
     case EFBIG:
-      return disk ? codes::kDiskFull : codes::kGeneralFailure;
+      return disk ? platform::kDiskFull : platform::kGeneralFailure;
     case ENXIO:
     case ENODEV:
-      return codes::kNotReady;
+      return platform::kNotReady;
     case EIO:
-      return writing ? codes::kWriteFault : codes::kReadFault;
+      return writing ? platform::kWriteFault : platform::kReadFault;
     default:
-      return codes::kGeneralFailure;
+      return platform::kGeneralFailure;
   }
 }
 
@@ -103,7 +103,7 @@ std::uint16_t to_handle(int fd, Handle& handle) {
   }
   if (fd > 0xFFFF) {
     ::close(fd);
-    return codes::kTooManyOpenFiles;
+    return platform::kTooManyOpenFiles;
   }
   handle = static_cast<Handle>(fd);
   return 0;

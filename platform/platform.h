@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -123,6 +124,15 @@ std::string cp866_of_argument(std::string_view text);
 // Forgets what is known of every handle and of the locale, so that the next use of a handle
 // decides its kind and its encoding anew (the standard handles may have been replaced).
 void reset_console();
+
+// --- For the programs of the package (programs.cpp) ---
+
+// The folder of the process's own executable, as the system names it; empty when unknown.
+std::string own_folder();
+// Replaces the process by the program at path, with args after its own name; the standard
+// handles, the environment and the signal mask go with it. Returns only when the program could
+// not be run: an empty text when there is no file at path, else the system's words.
+std::string run_instead(const std::string& path, std::span<char* const> args);
 
 // --- For the page server (descriptors.cpp) ---
 

@@ -48,7 +48,7 @@ struct Spooler {
 };
 Spooler spool;
 // What the last open and its job came to, for the words of a failure.
-struct Outcome {
+struct LastJob {
   std::string target;      // the named target; empty for the spooler
   bool no_lp = false;      // the spooler's open found no lp on PATH
   int start_error = 0;     // why lp could not be started
@@ -56,7 +56,7 @@ struct Outcome {
   int status = -1;         // lp's wait status then, -1 when it could not be waited for
   std::string said;        // the first line of lp's messages then
 };
-Outcome outcome;
+LastJob last_job;
 // lp of the job under way, or -1; read by the handler of a signal that ends the process, and
 // changed only while those signals are held back.
 volatile std::sig_atomic_t job_pid = -1;
@@ -117,9 +117,9 @@ int wait_lp(pid_t pid) {
 // Closes the descriptor of lp's messages, keeping their first line when status is a failure.
 void end_messages(int status) {
   if (status != 0) {
-    outcome.lp_failed = true;
-    outcome.status = status;
-    outcome.said = first_message_line(spool.messages);
+    last_job.lp_failed = true;
+    last_job.status = status;
+    last_job.said = first_message_line(spool.messages);
   }
   if (spool.messages >= 0) ::close(spool.messages);
   spool.messages = -1;
@@ -166,8 +166,8 @@ std::uint16_t start_job() {
     ::close(ends[1]);
     end_messages(0);
     spool.failed = true;
-    outcome.start_error = error;
-    return codes::kNotReady;
+    last_job.start_error = error;
+    return platform::kNotReady;
   }
   const int moveerror = move_onto(ends[1], spool.handle);
   if (moveerror != 0) {
@@ -184,14 +184,14 @@ std::uint16_t start_job() {
 std::uint16_t finish_job() {
   if (spool.failed) {
     spool.failed = false;
-    return codes::kNotReady;
+    return platform::kNotReady;
   }
   const pid_t job = job_pid;
   if (job < 0) return 0;
   end_job_input();
   const int status = wait_lp(job);
   end_messages(status);
-  return status == 0 ? 0 : codes::kWriteFault;
+  return status == 0 ? 0 : platform::kWriteFault;
 }
 
 // Opens the target named by ERLANG_LINES_PRINTER for writing, creating a missing file, never
@@ -220,8 +220,8 @@ std::uint16_t open_file_target(const char* target, Handle& handle) {
 std::uint16_t open_spooler(Handle& handle) {
   std::string program = find_lp();
   if (program.empty()) {
-    outcome.no_lp = true;
-    return codes::kNotReady;
+    last_job.no_lp = true;
+    return platform::kNotReady;
   }
   const int fd = open_null();
   if (fd < 0) return map_error(errno, false, false);
@@ -244,10 +244,10 @@ std::uint16_t open_printer_target(Handle& handle) {
   finish_job();
   end_messages(0);  // of a job that was cancelled
   spool = Spooler{};
-  outcome = Outcome{};
+  last_job = LastJob{};
   const char* target = std::getenv("ERLANG_LINES_PRINTER");
   if (target == nullptr || target[0] == '\0') return open_spooler(handle);
-  outcome.target = target;
+  last_job.target = target;
   return open_file_target(target, handle);
 }
 
@@ -256,7 +256,7 @@ bool is_spooler(Handle handle) {
 }
 
 std::uint16_t start_print_job() {
-  if (spool.failed) return codes::kNotReady;
+  if (spool.failed) return platform::kNotReady;
   if (job_pid >= 0) return 0;
   return start_job();
 }
@@ -272,13 +272,14 @@ std::uint16_t finish_printer() {
 }
 
 std::string printer_failure(std::uint16_t code) {
-  const internal::Outcome& o = internal::outcome;
+  const internal::LastJob& o = internal::last_job;
   if (o.lp_failed) return internal::lp_ended(o.status) + (o.said.empty() ? "" : ": " + o.said);
   if (o.start_error != 0) {
     return "lp could not be started: " + std::string(std::strerror(o.start_error));
   }
   if (o.no_lp) return "no lp command on PATH";
-  return (o.target.empty() ? std::string("the spooler") : o.target) + ": " + codes::words(code);
+  return (o.target.empty() ? std::string("the spooler") : o.target) + ": " +
+         platform::code_words(code);
 }
 
 // Only async-signal-safe calls: a signal that ends the process runs this in its handler.

@@ -1,5 +1,6 @@
 // The program's own arguments and the commands it hands the others to. `serve` alone needs the
-// page server and its HTTP library.
+// page server and its HTTP library, which are a program of their own, erlang-lines-serve: every
+// other run starts without loading them.
 #include "program/dispatch.h"
 
 #include <string>
@@ -8,7 +9,6 @@
 #include "commands/command_line.h"
 #include "options/options.h"
 #include "platform/platform.h"
-#include "server/server.h"
 
 namespace {
 
@@ -61,6 +61,18 @@ int refuse(std::string_view message) {
   return commands::kUsageError;
 }
 
+// The page server's program, and the exit code when it cannot be run, as a shell gives it for a
+// command it cannot find.
+constexpr const char* kServeProgram = "erlang-lines-serve";
+constexpr int kNoServeProgram = 127;
+
+int cannot_serve(const std::string& why) {
+  const std::string line = "erlang-lines: " + why + "\n";
+  platform::direct_error(reinterpret_cast<const std::uint8_t*>(line.data()),
+                         static_cast<std::uint16_t>(line.size()));
+  return kNoServeProgram;
+}
+
 // --help or --version, alone.
 int own_options(std::span<char* const> args) {
   const std::variant<options::Parsed, options::Usage> parsed =
@@ -72,11 +84,27 @@ int own_options(std::span<char* const> args) {
   return commands::write_answer(given[0].option == kHelp ? kUsage : kVersionLine);
 }
 
+// Hands the process over to the page server's program with serve's arguments: the one beside
+// this program (the build folder), else the one where the package installs it.
+int serve(std::span<char* const> args) {
+  const std::string folder = platform::own_folder();
+  if (folder.empty()) return cannot_serve("serve cannot find the folder of this program");
+  const std::string beside = folder + "/" + kServeProgram;
+  const std::string installed = folder + "/" ERLANG_LINES_SERVE_FOLDER "/" + kServeProgram;
+  for (const std::string& path : {beside, installed}) {
+    const std::string reason = platform::run_instead(path, args);
+    if (!reason.empty()) return cannot_serve("cannot run " + path + ": " + reason);
+  }
+  return cannot_serve(std::string("serve needs the program ") + kServeProgram +
+                      ", which is neither beside this program in " + folder + " nor in " + folder +
+                      "/" ERLANG_LINES_SERVE_FOLDER);
+}
+
 }  // namespace
 
 int dispatch(std::span<char* const> args) {
   const std::string_view first = args[0];
   if (commands::is_subcommand(first)) return commands::run_subcommand(args);
-  if (first == "serve") return server::serve_command(args.subspan(1));
+  if (first == "serve") return serve(args.subspan(1));
   return own_options(args);
 }

@@ -4,6 +4,10 @@
 #include "charset/cp866.h"
 #include "textio/textio.h"
 
+namespace results {
+
+using textio::TEXT;
+
 std::int16_t N = 0;
 std::array<REAL, 101> ZP{};
 std::array<REAL, 101> ZA{};
@@ -77,3 +81,5 @@ void PRINTSUMMARY(TEXT& f, std::string_view FIO) {
   const std::int16_t last = N;
   for (std::int16_t I = 1; I <= last; ++I) write_row(f, I);
 }
+
+}  // namespace results

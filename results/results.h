@@ -8,6 +8,12 @@
 
 #include "numbers/real.h"
 
+namespace textio {
+struct TEXT;
+}  // namespace textio
+
+namespace results {
+
 inline constexpr std::int16_t kMaxResults = 100;
 
 extern std::int16_t N;            // stored entries, 0..100
@@ -22,10 +28,11 @@ void clear_results();
 void STORERESULT(REAL P, REAL A, std::int16_t V);
 // Writes the surname line, the heading and one row per entry to the stream f (LST, or the
 // console when the printer has failed).
-struct TEXT;
-void PRINTSUMMARY(TEXT& f, std::string_view FIO);
+void PRINTSUMMARY(textio::TEXT& f, std::string_view FIO);
 
 // The parts of the summary, for tables of any length: the surname line with the heading, and
 // one row.
-void write_summary_head(TEXT& f, std::string_view surname);
-void write_summary_row(TEXT& f, REAL loss, REAL load, std::int32_t lines);
+void write_summary_head(textio::TEXT& f, std::string_view surname);
+void write_summary_row(textio::TEXT& f, REAL loss, REAL load, std::int32_t lines);
+
+}  // namespace results

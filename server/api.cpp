@@ -147,7 +147,7 @@ std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t 
          ", more than the " + std::to_string(limit) + " one request may take";
 }
 
-Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t max_passes) {
+Routed api(Question question, std::span<const QueryPair> query, std::uint64_t max_passes) {
   const Api& entry = api_for(question);
   Arguments arguments;
   arguments.question = question;
@@ -197,7 +197,7 @@ Outcome api(Question question, std::span<const QueryPair> query, std::uint64_t m
   return Calculation{std::move(plan), format, entry.name};
 }
 
-Outcome models_api(std::span<const QueryPair> query) {
+Routed models_api(std::span<const QueryPair> query) {
   if (!query.empty()) {
     return error_response(400, "unknown parameter '" + query.front().name + "'", query.front().name,
                           query.front().value);

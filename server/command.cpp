@@ -64,8 +64,8 @@ constexpr options::Option kServeOptions[] = {{"--bind"},
 constexpr std::size_t kBind = 0, kPort = 1, kJobs = 2, kHelp = 3;
 
 // The server's options from the options given, by their value rules.
-std::variant<Options, options::Usage> options_of(const options::Parsed& parsed) {
-  Options options;
+std::variant<ServerOptions, options::Usage> options_of(const options::Parsed& parsed) {
+  ServerOptions options;
   options.workers = std::min(platform::usable_cpus(), kMaxWorkers);
   for (const options::Given& given : parsed.given) {
     const std::string_view value = given.value;
@@ -134,9 +134,9 @@ int serve_command(std::span<char* const> args) {
     say(kUsage, false);
     return 0;
   }
-  std::variant<Options, options::Usage> read = options_of(std::get<options::Parsed>(parsed));
+  std::variant<ServerOptions, options::Usage> read = options_of(std::get<options::Parsed>(parsed));
   if (auto* usage = std::get_if<options::Usage>(&read)) return refuse(usage->message, false);
-  const Options& options = std::get<Options>(read);
+  const ServerOptions& options = std::get<ServerOptions>(read);
 
   // Blocked before any thread starts, so that every thread of the server inherits the mask and
   // the signals reach only the wait below.

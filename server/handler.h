@@ -24,10 +24,11 @@ struct Calculation {
   std::string_view name;  // "lines", "loss" or "load", for the file name of a download
 };
 
-using Outcome = std::variant<Response, Calculation>;
+// What a request is routed to: its answer, or the calculation whose rows are the answer.
+using Routed = std::variant<Response, Calculation>;
 
 // Everything but the rows: an answer, or the calculation that makes it.
-Outcome route(const Request& request, const Site& site);
+Routed route(const Request& request, const Site& site);
 
 // The rows of a calculation, written in its format, computed within the budget: a 413 when the
 // budget runs out on the way, its rows not sent; nothing when it was stopped from outside.
@@ -49,13 +50,12 @@ void add_common_headers(Response& response);
 
 // The API's own route handler: the query of /api/NAME to an outcome, refused with 413 beyond the
 // passes one request may take.
-Outcome api(commands::Question question, std::span<const QueryPair> query,
-            std::uint64_t max_passes);
+Routed api(commands::Question question, std::span<const QueryPair> query, std::uint64_t max_passes);
 
 // The passes one request to the site may take.
 std::uint64_t passes_allowed(const Site& site);
 
 // /api/models: the loss models' table as the page reads it.
-Outcome models_api(std::span<const QueryPair> query);
+Routed models_api(std::span<const QueryPair> query);
 
 }  // namespace server

@@ -39,7 +39,7 @@ struct Exchange {
 
 class HttpServer final : public Server {
  public:
-  HttpServer(const Options& options, Listening listening)
+  HttpServer(const ServerOptions& options, Listening listening)
       : site_(options.site),
         socket_(listening.socket),
         workers_(
@@ -183,7 +183,7 @@ class HttpServer final : public Server {
     exchange->routed = true;
     if (exchange->after_stop) return send(connection, stopping_response());
     const Request request = read_request(connection, *exchange, method, version);
-    Outcome outcome = route(request, site_);
+    Routed outcome = route(request, site_);
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
     if (workers_gone_) return send(connection, stopping_response());
@@ -329,7 +329,7 @@ class HttpServer final : public Server {
 
 }  // namespace
 
-std::variant<std::unique_ptr<Server>, std::string> Server::start(const Options& options) {
+std::variant<std::unique_ptr<Server>, std::string> Server::start(const ServerOptions& options) {
   auto listening = open_listening(options.site.address, options.site.port);
   if (auto* reason = std::get_if<std::string>(&listening)) return *reason;
   auto server = std::make_unique<HttpServer>(options, std::get<Listening>(listening));

@@ -89,7 +89,7 @@ Response page_file(std::string_view path) {
   return response;
 }
 
-Outcome dispatch(const Request& request, const Site& site) {
+Routed dispatch(const Request& request, const Site& site) {
   if (request.target.size() > kMaxTargetBytes) {
     return error_response(
         414, "the request target is longer than " + std::to_string(kMaxTargetBytes) + " bytes");
@@ -139,8 +139,8 @@ Response error_response(unsigned status, std::string_view message, std::string_v
   return response;
 }
 
-Outcome route(const Request& request, const Site& site) {
-  Outcome outcome = dispatch(request, site);
+Routed route(const Request& request, const Site& site) {
+  Routed outcome = dispatch(request, site);
   if (auto* response = std::get_if<Response>(&outcome)) add_common_headers(*response);
   return outcome;
 }
@@ -180,7 +180,7 @@ Response answer(const Calculation& calculation) {
 }
 
 Response respond(const Request& request, const Site& site) {
-  Outcome outcome = route(request, site);
+  Routed outcome = route(request, site);
   if (auto* calculation = std::get_if<Calculation>(&outcome)) {
     commands::Budget budget(passes_allowed(site));
     return *answer(*calculation, budget);

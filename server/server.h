@@ -68,7 +68,7 @@ Response respond(const Request& request, const Site& site);
 // True when the address is a loopback one (127.0.0.0/8 or ::1).
 bool is_loopback(std::string_view address);
 
-struct Options {
+struct ServerOptions {
   Site site;
   unsigned workers = 1;  // calculations at once, 1 to 1024
   // Connections at once; 0: the server's own limit, or what the open-file limit allows.
@@ -81,7 +81,7 @@ struct Options {
 class Server {
  public:
   // Listens at options.site (port 0: a free port); on failure the one-line reason.
-  static std::variant<std::unique_ptr<Server>, std::string> start(const Options& options);
+  static std::variant<std::unique_ptr<Server>, std::string> start(const ServerOptions& options);
   virtual ~Server() = default;
   // The address and the port it listens on, the address as the system writes it.
   virtual const std::string& address() const = 0;

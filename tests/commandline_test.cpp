@@ -13,17 +13,17 @@
 namespace {
 
 runner::Result run_with(std::vector<std::string> args, std::string_view input = "",
-                        runner::Options options = {}) {
+                        runner::RunOptions options = {}) {
   options.args = std::move(args);
   return runner::run(ERLANG_LINES, input, options);
 }
 
-TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
+TEST(commandline_test, HelpAndVersionAnswerAndEndWithoutTheDialogue) {
   // A printer target that does not exist yet: start-up would create it.
   const std::string dir = runner::temp_file_path();
   unlink(dir.c_str());
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-  runner::Options target;
+  runner::RunOptions target;
   target.printer = dir + "/printer";
   for (const char* flag : {"--help", "-h"}) {
     const runner::Result help = run_with({flag}, "surname\r\n", target);
@@ -44,13 +44,13 @@ TEST(commandline_test, help_and_version_answer_and_end_without_the_dialogue) {
 }
 
 // The program's own answers go out as the subcommands' rows do.
-TEST(commandline_test, help_and_version_into_a_full_or_closed_output_are_code_3) {
-  runner::Options full, closed, broken;
+TEST(commandline_test, HelpAndVersionIntoAFullOrClosedOutputAreCode3) {
+  runner::RunOptions full, closed, broken;
   full.output_path = "/dev/full";
   closed.output_closed = true;
   broken.output_broken = true;
   const struct {
-    const runner::Options& output;
+    const runner::RunOptions& output;
     int exitcode;
     std::string error;
   } outputs[] = {
@@ -68,7 +68,7 @@ TEST(commandline_test, help_and_version_into_a_full_or_closed_output_are_code_3)
   }
 }
 
-TEST(commandline_test, any_other_argument_is_refused_with_code_2) {
+TEST(commandline_test, AnyOtherArgumentIsRefusedWithCode2) {
   const struct {
     std::vector<std::string> args;
     const char* refused;
@@ -91,7 +91,7 @@ TEST(commandline_test, any_other_argument_is_refused_with_code_2) {
 
 // A fault of the options reads the same in every command of the program, the program's own
 // options included: one parser reads them all.
-TEST(commandline_test, one_message_for_each_fault_in_every_command) {
+TEST(commandline_test, OneMessageForEachFaultInEveryCommand) {
   const std::string own = " (try erlang-lines --help)\n";
   const std::string lines = " (try erlang-lines lines --help)\n";
   const std::string serve = " (try erlang-lines serve --help)\n";

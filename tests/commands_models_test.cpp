@@ -444,7 +444,7 @@ TEST(commands_models, ColumnsShowAsTheirOptionsAreGiven) {
 }
 
 runner::Result run(std::vector<std::string> args) {
-  runner::Options options;
+  runner::RunOptions options;
   options.args = std::move(args);
   return runner::run(ERLANG_LINES, "", options);
 }

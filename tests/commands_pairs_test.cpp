@@ -51,7 +51,7 @@ std::vector<std::vector<commands::Cell>> streamed(const Plan& plan, unsigned thr
   return rows;
 }
 
-TEST(commands_pairs, the_lines_of_a_file_give_each_lines_own_rows) {
+TEST(commands_pairs, TheLinesOfAFileGiveEachLinesOwnRows) {
   const std::vector<std::string> losses = {"1%", "0.01", "0.010", "2E-2", "0.5%", "0.3"};
   const std::vector<std::string> loads = {"0", "10", "1E1", "77.25", "2000000", "0.5", "140"};
   const std::vector<std::string> counts = {"1", "10.0", "1E1", "300", "40", "7"};
@@ -91,7 +91,7 @@ TEST(commands_pairs, the_lines_of_a_file_give_each_lines_own_rows) {
 
 // Plans that are not one row of single values stay as they are between the pairs: a range, two
 // values.
-TEST(commands_pairs, other_plans_between_the_lines_keep_their_rows) {
+TEST(commands_pairs, OtherPlansBetweenTheLinesKeepTheirRows) {
   const Arguments parts[] = {
       {Question::loss, {"10"}, {"5"}},     {Question::loss, {"12"}, {"5"}},
       {Question::loss, {"1:30:1"}, {"5"}}, {Question::loss, {"3"}, {"7.5"}},

@@ -12,6 +12,8 @@
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
+using namespace erlang;
+
 namespace {
 
 using commands::Question;
@@ -94,7 +96,7 @@ std::string next_five_digit_value(const std::string& text) {
   return std::to_string(next) + "E" + std::to_string(exponent - decimals);
 }
 
-TEST(commands_property, lines_is_erlanglines_and_its_loss_is_the_first_below) {
+TEST(commands_property, LinesIsErlanglinesAndItsLossIsTheFirstBelow) {
   Values values;
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int i = 0; i < 300; ++i) pairs.emplace_back(values.loss(), values.load());
@@ -136,7 +138,7 @@ TEST(commands_property, lines_is_erlanglines_and_its_loss_is_the_first_below) {
   }
 }
 
-TEST(commands_property, the_load_found_meets_both_conditions) {
+TEST(commands_property, TheLoadFoundMeetsBothConditions) {
   Values values;
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int i = 0; i < 120; ++i) {

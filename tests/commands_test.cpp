@@ -54,7 +54,7 @@ Plan plan_of(Question q, std::vector<std::string> first, std::vector<std::string
   return std::get<Plan>(std::move(planned));
 }
 
-TEST(commands_values, percentages_are_the_decimals_they_stand_for) {
+TEST(commands_values, PercentagesAreTheDecimalsTheyStandFor) {
   const struct {
     const char* percentage;
     const char* decimal;
@@ -71,7 +71,7 @@ TEST(commands_values, percentages_are_the_decimals_they_stand_for) {
             REAL::from_bytes(0x7A, 0x71, 0x3D, 0x0A, 0xD7, 0x23));
 }
 
-TEST(commands_values, range_values_are_the_typed_values) {
+TEST(commands_values, RangeValuesAreTheTypedValues) {
   const auto tenths = values_of(Kind::load, "1:2:0.1");
   const char* typed_tenths[] = {"1",   "1.1", "1.2", "1.3", "1.4", "1.5",
                                 "1.6", "1.7", "1.8", "1.9", "2"};
@@ -107,7 +107,7 @@ TEST(commands_values, range_values_are_the_typed_values) {
   EXPECT_EQ(values_of(Kind::lines, "999998:1000000:1").back().count, 1'000'000);
 }
 
-TEST(commands_values, values_are_read_as_at_the_prompts) {
+TEST(commands_values, ValuesAreReadAsAtThePrompts) {
   EXPECT_EQ(values_of(Kind::load, "2.5E3")[0].real, typed("2500"));
   EXPECT_EQ(values_of(Kind::load, "2.5E3")[0].text, "2.5E3");  // shown as given
   EXPECT_EQ(values_of(Kind::load, "-0")[0].real, REAL{});
@@ -122,7 +122,7 @@ TEST(commands_values, values_are_read_as_at_the_prompts) {
   EXPECT_EQ(read[0].text, longest);
 }
 
-TEST(commands_values, refusals_name_the_value_and_the_rule) {
+TEST(commands_values, RefusalsNameTheValueAndTheRule) {
   const std::string sixtyfive = std::string(63, '0') + "10";
   const struct {
     Kind kind;
@@ -204,7 +204,7 @@ TEST(commands_values, refusals_name_the_value_and_the_rule) {
   for (const auto& c : cases) EXPECT_EQ(refusal_of(c.kind, c.text), c.message) << c.text;
 }
 
-TEST(commands_plan, sizes_are_known_before_the_work) {
+TEST(commands_plan, SizesAreKnownBeforeTheWork) {
   const Plan plan = plan_of(Question::lines, {"0.1%", "1%", "5%"}, {"1:100:1", "250"});
   EXPECT_EQ(plan.row_count(), 303u);
   EXPECT_GT(plan.estimated_passes(), 3u * 100 * 50);
@@ -241,7 +241,7 @@ TEST(commands_plan, sizes_are_known_before_the_work) {
 // Rows of several kinds: a range of loads, loads that need more than a million lines, loss
 // rows over a range of counts in an order that goes back down. Some are too little work to
 // share and are computed on the calling thread at every count of threads, the others shared.
-TEST(commands_rows, many_threads_give_the_rows_of_one) {
+TEST(commands_rows, ManyThreadsGiveTheRowsOfOne) {
   const Plan plans[] = {
       plan_of(Question::lines, {"1%", "0.1%"}, {"0:300:7.5", "2000000", "33000"}),
       plan_of(Question::loss, {"1:60:1", "30", "5", "2", "1"}, {"0", "12.5", "1E30"}),
@@ -273,7 +273,7 @@ TEST(commands_rows, many_threads_give_the_rows_of_one) {
   }
 }
 
-TEST(commands_rows, loss_rows_are_the_recurrence_at_each_count) {
+TEST(commands_rows, LossRowsAreTheRecurrenceAtEachCount) {
   const Plan plan = plan_of(Question::loss, {"1:40:1", "7", "3"}, {"10", "0.5:20.5:10"});
   const commands::Table table = commands::compute_rows(plan, 4);
   ASSERT_EQ(table.rows.size(), 42u * 4);
@@ -291,7 +291,7 @@ TEST(commands_rows, loss_rows_are_the_recurrence_at_each_count) {
   }
 }
 
-TEST(commands_rows, rows_without_an_answer_say_why) {
+TEST(commands_rows, RowsWithoutAnAnswerSayWhy) {
   const commands::Table table =
       commands::compute_rows(plan_of(Question::lines, {"0.01"}, {"10", "2000000", "1E12"}), 2);
   const std::vector<std::optional<std::string>> answered = {"0.01", "10", "18", "0.00714244",
@@ -306,7 +306,7 @@ TEST(commands_rows, rows_without_an_answer_say_why) {
   }
 }
 
-TEST(commands_rows, a_sink_that_fails_stops_the_work) {
+TEST(commands_rows, ASinkThatFailsStopsTheWork) {
   const Plan plan = plan_of(Question::lines, {"1%"}, {"1:100000:1"});
   std::size_t blocks = 0;
   EXPECT_FALSE(commands::stream_rows(plan, 4, [&](commands::Table&&) { return ++blocks < 2; }));
@@ -316,7 +316,7 @@ TEST(commands_rows, a_sink_that_fails_stops_the_work) {
 // Under an ample budget the rows are those without one, on one thread and on many. A budget that
 // runs out ends the rows within a chunk of passes of its limit, at the same count each time on
 // one thread, and a budget stopped from outside ends them before any pass.
-TEST(commands_rows, a_budget_ends_the_rows) {
+TEST(commands_rows, ABudgetEndsTheRows) {
   const Plan plans[] = {
       plan_of(Question::lines, {"1%", "0.1%"}, {"0:300:7.5", "2000000", "33000"}),
       plan_of(Question::loss, {"1:60:1", "30", "5"}, {"0", "12.5", "1E30"}),

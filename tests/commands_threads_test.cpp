@@ -62,7 +62,7 @@ Counted counted_rows(const Plan& plan, unsigned threads, bool streamed) {
   return counted;
 }
 
-TEST(commands_threads, the_counter_sees_the_threads_of_a_large_row_set) {
+TEST(commands_threads, TheCounterSeesTheThreadsOfALargeRowSet) {
   const Plan plan = plan_of(Question::lines, {"1%"}, {"1:2000:1"});
   ASSERT_GE(plan.estimated_passes(), commands::kSharedPasses);
   EXPECT_GT(counted_rows(plan, 4, false).threads, 0u);
@@ -70,7 +70,7 @@ TEST(commands_threads, the_counter_sees_the_threads_of_a_large_row_set) {
 
 // A row set whose work is too small to share is computed on the calling thread, however many
 // threads are asked for, gathered or streamed.
-TEST(commands_threads, a_small_row_set_starts_no_thread) {
+TEST(commands_threads, ASmallRowSetStartsNoThread) {
   commands::ModelArguments retries;
   retries.values["recall"] = "0.5";
   const Plan plans[] = {
@@ -95,7 +95,7 @@ TEST(commands_threads, a_small_row_set_starts_no_thread) {
 
 // A large row set of a few rows, each a long search or a long recurrence, is shared by no more
 // workers than it has rows; gathered on one thread, it is computed by the calling thread.
-TEST(commands_threads, a_large_row_set_starts_no_more_workers_than_rows) {
+TEST(commands_threads, ALargeRowSetStartsNoMoreWorkersThanRows) {
   const Plan plans[] = {
       plan_of(Question::lines, {"1%"}, {"100000", "200000", "300000"}),
       plan_of(Question::loss, {"1000000"}, {"10", "20", "30"}),

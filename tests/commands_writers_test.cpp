@@ -29,7 +29,7 @@ commands::Table sample_table() {
   return table;
 }
 
-TEST(commands_writers, each_format_writes_every_column_in_order) {
+TEST(commands_writers, EachFormatWritesEveryColumnInOrder) {
   const commands::Table table = sample_table();
   EXPECT_EQ(commands::json_row(table, 0),
             R"({"loss":"0.01","load":"10","lines":18,"retries":"0.5","reason":null})");
@@ -46,7 +46,7 @@ TEST(commands_writers, each_format_writes_every_column_in_order) {
             " 0.001  123456                    more than 1,000,000 \"lines\"\n");
 }
 
-TEST(commands_writers, json_strings_escape_what_json_requires) {
+TEST(commands_writers, JsonStringsEscapeWhatJsonRequires) {
   commands::Table table;
   table.columns = {{"reason", commands::CellKind::text, 0}};
   table.rows = {{std::string("a\\b\n\x01\t\"")}};
@@ -56,7 +56,7 @@ TEST(commands_writers, json_strings_escape_what_json_requires) {
 // The stricter rule of the one escaper: DEL escaped, and each byte that is not UTF-8 (a stray
 // continuation, an overlong form, a surrogate, a sequence cut short) a "?", as the messages show
 // it; characters of any length pass as they are.
-TEST(commands_writers, json_lines_hold_valid_utf8_whatever_the_cells_hold) {
+TEST(commands_writers, JsonLinesHoldValidUtf8WhateverTheCellsHold) {
   const struct {
     std::string cell;
     std::string written;
@@ -84,7 +84,7 @@ TEST(commands_writers, json_lines_hold_valid_utf8_whatever_the_cells_hold) {
 
 // The rows one block at a time, as they stream: each writer gives the bytes of the whole table,
 // the JSON body with one comma between rows of different blocks.
-TEST(commands_writers, blocks_give_the_bytes_of_the_whole_table) {
+TEST(commands_writers, BlocksGiveTheBytesOfTheWholeTable) {
   const commands::Table table = sample_table();
   const auto block = [&](std::size_t row) {
     return commands::Table{table.columns, {table.rows[row]}};
@@ -110,7 +110,7 @@ TEST(commands_writers, blocks_give_the_bytes_of_the_whole_table) {
 }
 
 // Without rows: the heads and tails alone.
-TEST(commands_writers, a_table_without_rows) {
+TEST(commands_writers, ATableWithoutRows) {
   const commands::Table empty{sample_table().columns, {}};
   EXPECT_EQ(commands::write_table(*commands::json_body_writer(), empty), "{\"rows\": []}\n");
   EXPECT_EQ(commands::write_table(*commands::json_lines_writer(), empty), "");
@@ -120,7 +120,7 @@ TEST(commands_writers, a_table_without_rows) {
             "  loss  load    lines  retries  reason\n");
 }
 
-TEST(commands_writers, formats_by_name) {
+TEST(commands_writers, FormatsByName) {
   EXPECT_EQ(commands::format_named("text"), Format::text);
   EXPECT_EQ(commands::format_named("csv"), Format::csv);
   EXPECT_EQ(commands::format_named("json"), Format::json);

@@ -16,7 +16,7 @@ const std::string FIO = "Petrov";
 const std::string kOneRow = surname_line(FIO) + kHeading + table_row("0.010", "10.000", 18);
 const std::string kCalc = kLoss + kLoad + count_line(18) + kRemember;  // 0.01 and 10
 
-TEST(dialogue_mend_test, replies_outside_the_domain_are_asked_again) {
+TEST(dialogue_mend_test, RepliesOutsideTheDomainAreAskedAgain) {
   check({
       {"a decimal comma, then the rest of that line dropped",
        FIO + "\r\n0,01 0.5\r\n0.01\r\n10\r\ny\r\nn\r\n",
@@ -43,7 +43,7 @@ TEST(dialogue_mend_test, replies_outside_the_domain_are_asked_again) {
 }
 
 // The end of input at a number prompt ends the calculations as a no to calculating again.
-TEST(dialogue_mend_test, end_of_input_prints_what_was_remembered) {
+TEST(dialogue_mend_test, EndOfInputPrintsWhatWasRemembered) {
   const std::string kFirst = FIO + "\r\n0.01\r\n10\r\ny\r\ny\r\n";
   check({
       {"nothing at all", "", kStart + kLoss, ""},
@@ -58,14 +58,14 @@ TEST(dialogue_mend_test, end_of_input_prints_what_was_remembered) {
 
 // A console that fails at its first read falls silent and ends the run at the loss prompt
 // instead of looping there.
-TEST(dialogue_mend_test, a_failing_console_ends_the_run) {
-  runner::Options directory;
+TEST(dialogue_mend_test, AFailingConsoleEndsTheRun) {
+  runner::RunOptions directory;
   directory.inputfrom = "/";
   check({{"input from a directory", "", BANNER + kSurname, ""}}, directory);
 }
 
 // 100 results fill the list; a yes to the 101st is refused and the table has 102 lines.
-TEST(dialogue_mend_test, a_full_list_refuses_the_101st) {
+TEST(dialogue_mend_test, AFullListRefusesThe101st) {
   std::string input = FIO + "\r\n0.01\r\n10\r\ny\r\n";
   std::string output = kStart + kCalc;
   std::string printer = surname_line(FIO) + kHeading + table_row("0.010", "10.000", 18);
@@ -81,9 +81,9 @@ TEST(dialogue_mend_test, a_full_list_refuses_the_101st) {
 
 // A printer that cannot be opened, or that fails during the printout, leaves the table on the
 // console.
-TEST(dialogue_mend_test, a_failing_printer_sends_the_table_to_the_console) {
+TEST(dialogue_mend_test, AFailingPrinterSendsTheTableToTheConsole) {
   const std::string kBannerWarned = BANNER + kPrinterWillFail + kSurname + kCrlf + kCrlf;
-  runner::Options unopenable;
+  runner::RunOptions unopenable;
   unopenable.printer = "/nonexistent-directory/printer";
   check(
       {
@@ -93,7 +93,7 @@ TEST(dialogue_mend_test, a_failing_printer_sends_the_table_to_the_console) {
            kBannerWarned + kCalc + kAgain + kPrinterFailed + kOneRow, ""},
       },
       unopenable);
-  runner::Options full;
+  runner::RunOptions full;
   full.printer = "/dev/full";
   check(
       {

@@ -18,7 +18,7 @@ struct Session {
 
 // Runs each session and checks its console bytes, its printer bytes (unless the options name
 // the printer themselves) and exit code 0.
-inline void check(const std::vector<Session>& sessions, const runner::Options& options = {}) {
+inline void check(const std::vector<Session>& sessions, const runner::RunOptions& options = {}) {
   for (const Session& s : sessions) {
     const runner::Result r = runner::run(ERLANG_LINES, s.input, options);
     EXPECT_EQ(r.output, s.output) << s.name;

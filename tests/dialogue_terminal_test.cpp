@@ -37,7 +37,7 @@ void calculate(runner::Terminal& t, std::u8string_view surname) {
   ASSERT_TRUE(t.expect(as_utf8(u8"  БУДЕМ ЕЩЕ СЧИТАТЬ? (Y/N) (лат) ")));
 }
 
-TEST(dialogue_terminal_test, a_session_in_utf8_prints_in_cp866) {
+TEST(dialogue_terminal_test, ASessionInUtf8PrintsInCp866) {
   const std::string printer = runner::temp_file_path();
   {
     runner::Terminal t(ERLANG_LINES, printer);
@@ -103,7 +103,7 @@ const std::string kPetrovTable =
 // A hang-up ends the run, unless the parent left SIGHUP ignored, as nohup does: then the run goes
 // on and prints its table. The shell that becomes the program leaves the signal as it found it,
 // or ignored.
-TEST(dialogue_terminal_test, a_hang_up_left_ignored_by_the_parent_changes_nothing) {
+TEST(dialogue_terminal_test, AHangUpLeftIgnoredByTheParentChangesNothing) {
   for (const bool ignored : {false, true}) {
     const std::string printer = runner::temp_file_path();
     {
@@ -122,7 +122,7 @@ TEST(dialogue_terminal_test, a_hang_up_left_ignored_by_the_parent_changes_nothin
 // Exactly one Ctrl-D at each kind of prompt ends that reply: a number prompt ends the
 // calculations, a question is answered no, the surname is empty. A line typed next is the next
 // reply, and after typed text the terminal's own second press makes the text the reply.
-TEST(dialogue_terminal_test, one_ctrl_d_ends_one_reply) {
+TEST(dialogue_terminal_test, OneCtrlDEndsOneReply) {
   const std::string d(1, kCtrlD);
   type_sessions({
       {"at the surname, then at the loss",
@@ -166,7 +166,7 @@ TEST(dialogue_terminal_test, one_ctrl_d_ends_one_reply) {
 
 // The line that Ctrl-D leaves open is ended once, as the echo of Enter would have ended it, and
 // Ctrl-C's ^C gets its line end before the exit; a reply ended by Enter gets no second one.
-TEST(dialogue_terminal_test, the_line_after_ctrl_d_and_ctrl_c_is_ended_once) {
+TEST(dialogue_terminal_test, TheLineAfterCtrlDAndCtrlCIsEndedOnce) {
   const std::string d(1, kCtrlD);
   type_sessions({
       {"Ctrl-D at the surname: the two empty lines follow as after Enter",
@@ -212,7 +212,7 @@ TEST(dialogue_terminal_test, the_line_after_ctrl_d_and_ctrl_c_is_ended_once) {
 // The locale is taken by its name when it is not installed: a name whose codeset is UTF-8 (or
 // utf8, in any case) means a UTF-8 terminal. The first of LC_ALL, LC_CTYPE and LANG that is set
 // and not empty names it.
-TEST(dialogue_terminal_test, a_missing_locale_is_known_by_its_name) {
+TEST(dialogue_terminal_test, AMissingLocaleIsKnownByItsName) {
   const std::string kTitleUtf8 = as_utf8(u8"ПРОГРАММА РАСЧЕТА ЧИСЛА ЛИНИЙ(ПРИБОРОВ)");
   const std::string kTitleCp866 = str(u8"ПРОГРАММА РАСЧЕТА ЧИСЛА ЛИНИЙ(ПРИБОРОВ)"_cp866);
   using Names = std::vector<std::optional<std::string>>;  // LC_ALL, LC_CTYPE, LANG
@@ -244,7 +244,7 @@ TEST(dialogue_terminal_test, a_missing_locale_is_known_by_its_name) {
   }
 }
 
-TEST(dialogue_terminal_test, ctrl_c_at_a_prompt_ends_with_255_and_prints_nothing) {
+TEST(dialogue_terminal_test, CtrlCAtAPromptEndsWith255AndPrintsNothing) {
   const std::string printer = runner::temp_file_path();
   {
     runner::Terminal t(ERLANG_LINES, printer);

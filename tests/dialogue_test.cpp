@@ -12,7 +12,7 @@ namespace {
 
 using namespace expected;
 
-runner::Result run_dialogue(const std::string& input, const runner::Options& options = {}) {
+runner::Result run_dialogue(const std::string& input, const runner::RunOptions& options = {}) {
   return runner::run(ERLANG_LINES, input, options);
 }
 
@@ -25,7 +25,7 @@ const std::string kExampleTable = surname_line(FIO) + kHeading + table_row("0.01
                                   table_row("0.010", "20.000", 30);
 const std::string kOneRow = surname_line(FIO) + kHeading + table_row("0.010", "10.000", 18);
 
-TEST(dialogue_test, paths_through_the_dialogue) {
+TEST(dialogue_test, PathsThroughTheDialogue) {
   check({
       {"worked example", kExampleIn, kExampleOut, kExampleTable},
       {"nothing remembered sends nothing to the printer", FIO + "\r\n0.01\r\n10\r\nn\r\nn\r\n",
@@ -48,13 +48,13 @@ TEST(dialogue_test, paths_through_the_dialogue) {
 }
 
 // A redirected output receives its last bytes when the run ends.
-TEST(dialogue_test, a_redirected_output_gets_every_byte) {
-  runner::Options tofile;
+TEST(dialogue_test, ARedirectedOutputGetsEveryByte) {
+  runner::RunOptions tofile;
   tofile.outputtofile = true;
   check({{"worked example", kExampleIn, kExampleOut, kExampleTable}}, tofile);
 }
 
-TEST(dialogue_test, yes_only_for_Y_or_y_first) {
+TEST(dialogue_test, YesOnlyForAYFirstInEitherCase) {
   const struct {
     std::string reply;
     bool yes;
@@ -76,7 +76,7 @@ TEST(dialogue_test, yes_only_for_Y_or_y_first) {
   }
 }
 
-TEST(dialogue_test, surname_as_typed_up_to_20_characters) {
+TEST(dialogue_test, SurnameAsTypedUpTo20Characters) {
   const struct {
     std::string typed;
     std::string printed;
@@ -95,7 +95,7 @@ TEST(dialogue_test, surname_as_typed_up_to_20_characters) {
 }
 
 // Three decimals rounded half up on the printout; wide values push their row to the right.
-TEST(dialogue_test, printed_rows) {
+TEST(dialogue_test, PrintedRows) {
   const struct {
     std::string loss, load;
     int lines;

@@ -14,6 +14,8 @@
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
+using namespace erlang;
+
 namespace {
 
 using erlang::Budget;
@@ -63,7 +65,7 @@ std::vector<ModelCase> model_cases() {
   };
 }
 
-TEST(erlang_budget, an_ample_budget_changes_no_answer_and_counts_every_pass) {
+TEST(erlang_budget, AnAmpleBudgetChangesNoAnswerAndCountsEveryPass) {
   const REAL P = typed("0.01");
   for (const char* load : {"10", "1000", "33500"}) {
     Budget budget(kAmple);
@@ -99,7 +101,7 @@ TEST(erlang_budget, an_ample_budget_changes_no_answer_and_counts_every_pass) {
 
 // Searches of a million passes and more, under a budget of a hundred thousand and under
 // budgets smaller than a chunk.
-TEST(erlang_budget, a_spent_budget_ends_the_search_within_a_chunk) {
+TEST(erlang_budget, ASpentBudgetEndsTheSearchWithinAChunk) {
   const REAL P = typed("0.01");
   const std::uint64_t limit = 100'000;
   const std::vector<std::pair<const char*, std::function<void(Budget*)>>> searches = {

@@ -6,6 +6,8 @@
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
+using namespace erlang;
+
 namespace {
 
 REAL typed(std::string_view text) {

@@ -10,6 +10,8 @@
 #include "numbers/real.h"
 #include "tests/real_fixture.h"
 
+using namespace erlang;
+
 namespace {
 
 __extension__ typedef unsigned __int128 u128;

@@ -10,6 +10,8 @@
 
 #include "numbers/realops.h"
 
+using namespace erlang;
+
 namespace fastpass_cases {
 
 using namespace realfields;

@@ -12,6 +12,8 @@
 #include "numbers/realops.h"
 #include "tests/fast_pass_cases.h"
 
+using namespace erlang;
+
 namespace {
 
 using namespace realfields;

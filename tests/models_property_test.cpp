@@ -10,6 +10,8 @@
 #include "erlang/models.h"
 #include "models_test.h"
 
+using namespace erlang;
+
 namespace {
 
 using namespace model_tests;
@@ -101,7 +103,7 @@ TEST(loss_model_properties, LoadMeetsItsTwoConditions) {
     const Case c = random_case(rng);
     const std::int32_t lines = std::uniform_int_distribution<std::int32_t>(1, 150)(rng);
     const ModelAnswer found = load_of(c.model, lines, c.loss);
-    if (found.reason == ModelReason::kAnyLoad) {
+    if (found.reason == ModelReason::any_load) {
       EXPECT_TRUE(c.model.finite && c.model.sources.per_idle_source) << i;
       continue;
     }

@@ -205,7 +205,7 @@ def row(kind, model, question, first, second):
     if offered is not None:
         assert clear_of_rounding(offered), (kind, question, first, second, offered)
     offered_text = f'"{six(offered)}"' if offered is not None else "nullptr"
-    return (f'    {{{kind}, Question::k{question.capitalize()}, "{first}", "{second}", {lines}, '
+    return (f'    {{{kind}, Question::{question}, "{first}", "{second}", {lines}, '
             f'{load_text}, "{six(blocking)}", {offered_text}}},')
 
 

@@ -83,7 +83,7 @@ TEST(loss_models, ALossMetExactlyTakesOneLineMore) {
   }
 }
 
-enum class Question { kLines, kLoss, kLoad };
+enum class Question { lines, loss, load };
 
 struct ReferenceRow {
   AnyModel model;
@@ -106,13 +106,13 @@ TEST(loss_models, AnswersHoldToTheReference) {
                  << " " << row.first << " " << row.second);
     ModelAnswer answer;
     switch (row.question) {
-      case Question::kLines:
+      case Question::lines:
         answer = lines_of(row.model, read(row.first), read(row.second));
         break;
-      case Question::kLoss:
+      case Question::loss:
         answer = loss_of(row.model, std::stoi(row.first), read(row.second));
         break;
-      case Question::kLoad:
+      case Question::load:
         answer = load_of(row.model, std::stoi(row.first), read(row.second));
         EXPECT_EQ(answer.load, read(row.load));
         break;
@@ -201,29 +201,28 @@ TEST(loss_models, ZeroLoadNeedsOneLine) {
 // Rows without an answer say why, and never fault.
 TEST(loss_models, RowsWithoutAnAnswer) {
   EXPECT_EQ(retries_lines({read("0.5")}, read("0.01"), read("2E6")).reason,
-            ModelReason::kTooManyLines);
+            ModelReason::too_many_lines);
   EXPECT_EQ(retries_lines({read("0.5")}, read("0.01"), read("1E38")).reason,
-            ModelReason::kTooManyLines);
+            ModelReason::too_many_lines);
   // a = A0 / (1 - R B) passes the largest REAL.
-  EXPECT_EQ(retries_loss({read("0.5")}, 10, read("1E38")).reason, ModelReason::kOverflow);
+  EXPECT_EQ(retries_loss({read("0.5")}, 10, read("1E38")).reason, ModelReason::overflow);
   EXPECT_TRUE(retries_loss({read("0.5")}, 10, read("1E37")).answered());
   // beta (S - 1) of one idle source passes the largest REAL.
   EXPECT_EQ(finite_sources_lines({100, true, false}, read("0.01"), read("1E37")).reason,
-            ModelReason::kOverflow);
-  EXPECT_EQ(finite_sources_loss({100, true, false}, 5, read("1E37")).reason,
-            ModelReason::kOverflow);
+            ModelReason::overflow);
+  EXPECT_EQ(finite_sources_loss({100, true, false}, 5, read("1E37")).reason, ModelReason::overflow);
   // Time congestion needs S + 1 lines at most, which for a million sources is one too many.
   EXPECT_EQ(finite_sources_lines({kMostSources, true, true}, read("0.5"), read("1E7")).reason,
-            ModelReason::kTooManyLines);
+            ModelReason::too_many_lines);
   // Lines that never block take every beta; with the total traffic, the load stays below S.
-  EXPECT_EQ(finite_sources_load({10, true, false}, 10, read("0.01")).reason, ModelReason::kAnyLoad);
-  EXPECT_EQ(finite_sources_load({10, true, true}, 11, read("0.01")).reason, ModelReason::kAnyLoad);
+  EXPECT_EQ(finite_sources_load({10, true, false}, 10, read("0.01")).reason, ModelReason::any_load);
+  EXPECT_EQ(finite_sources_load({10, true, true}, 11, read("0.01")).reason, ModelReason::any_load);
   EXPECT_TRUE(finite_sources_load({10, true, true}, 10, read("0.01")).answered());
   EXPECT_EQ(finite_sources_load({10, false, false}, 10, read("0.01")).load, read("9.9999"));
   EXPECT_EQ(finite_sources_load({1, false, true}, 2, read("0.01")).load, read("0.99999"));
   EXPECT_EQ(finite_sources_load({123456, false, false}, 200000, read("0.01")).load, read("123450"));
   // A loss this small leaves no five-digit load from 1.0000E-34 up to one line.
-  EXPECT_EQ(retries_load({read("0.5")}, 1, read("1E-36")).reason, ModelReason::kNoLoad);
+  EXPECT_EQ(retries_load({read("0.5")}, 1, read("1E-36")).reason, ModelReason::no_load);
 }
 
 // The root search on a residual that is linear and exact in REAL, r(x) = 4 (x - 1) - t between 1
@@ -232,7 +231,6 @@ TEST(loss_models, RowsWithoutAnAnswer) {
 // three quarters above, and the residuals change places. Either way the end with the smaller
 // residual is the answer.
 TEST(root_search, ReturnsTheEndWithTheSmallerResidual) {
-  using namespace loss_models;
   const REAL u = REAL::from_bytes(0x81 - 39, 0, 0, 0, 0, 0);
   const auto times_u = [&](std::int32_t n) { return *REALMUL(INTTOREAL(n), u); };
   constexpr std::int32_t k = 100'000'000;
@@ -272,7 +270,7 @@ TEST(loss_models, ValuesOutOfRange) {
       finite_sources_loss({5, true, false}, -3, load),
       finite_sources_load({5, true, false}, 3, read("-0.01")),
   };
-  for (const ModelAnswer& answer : answers) EXPECT_EQ(answer.reason, ModelReason::kOutOfRange);
+  for (const ModelAnswer& answer : answers) EXPECT_EQ(answer.reason, ModelReason::out_of_range);
   // Just below S the total traffic is in range.
   EXPECT_TRUE(finite_sources_lines({5, false, false}, loss, read("4.9999999")).answered());
 }

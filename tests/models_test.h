@@ -11,6 +11,8 @@
 
 namespace model_tests {
 
+using namespace erlang;
+
 struct AnyModel {
   bool finite = false;
   Retries retries;

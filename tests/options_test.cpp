@@ -37,7 +37,7 @@ std::string read(std::vector<std::string> args, bool operands = true) {
   return text;
 }
 
-TEST(options, a_value_in_every_spelling) {
+TEST(options, AValueInEverySpelling) {
   EXPECT_EQ(read({"--format", "csv"}), "--format=csv |");
   EXPECT_EQ(read({"--format=csv"}), "--format=csv |");
   EXPECT_EQ(read({"--format="}), "--format= |");  // an empty value, not the next argument
@@ -56,7 +56,7 @@ TEST(options, a_value_in_every_spelling) {
   EXPECT_EQ(read({"--loss", "-0.01", "10"}), "--loss=-0.01 | 10");
 }
 
-TEST(options, values_that_start_with_a_minus_and_the_end_of_the_options) {
+TEST(options, ValuesThatStartWithAMinusAndTheEndOfTheOptions) {
   EXPECT_EQ(read({"0.01", "-5", "-.5", "-", "10"}), "| 0.01 -5 -.5 - 10");
   EXPECT_EQ(read({"-1e3"}), "| -1e3");
   EXPECT_EQ(read({"--print", "--", "--format", "-h", "--"}), "--print | --format -h --");
@@ -67,7 +67,7 @@ TEST(options, values_that_start_with_a_minus_and_the_end_of_the_options) {
             "--loss=1% --loss=2% --help | 1 2 3");
 }
 
-TEST(options, repeats) {
+TEST(options, Repeats) {
   EXPECT_EQ(read({"--loss", "1%", "--loss=2%"}), "--loss=1% --loss=2% |");
   EXPECT_EQ(read({"--print", "--print", "-h", "--help"}), "--print --print --help --help |");
   EXPECT_EQ(read({"--format", "csv", "--format", "csv"}), "refused: option '--format' given twice");
@@ -75,7 +75,7 @@ TEST(options, repeats) {
   EXPECT_EQ(read({"--jobs=4", "-j", "4"}), "refused: option '-j' given twice");
 }
 
-TEST(options, faults_each_with_its_one_message) {
+TEST(options, FaultsEachWithItsOneMessage) {
   EXPECT_EQ(read({"--bogus"}), "refused: unknown option '--bogus' for lines");
   EXPECT_EQ(read({"--bogus=1"}), "refused: unknown option '--bogus=1' for lines");
   EXPECT_EQ(read({"-x"}), "refused: unknown option '-x' for lines");
@@ -100,7 +100,7 @@ TEST(options, faults_each_with_its_one_message) {
             "refused: unknown option '--" + std::string(198, 'x') + "' for lines");
 }
 
-TEST(options, the_program_itself_is_named_by_none) {
+TEST(options, TheProgramItselfIsNamedByNone) {
   std::vector<std::string> args = {"--bogus"};
   std::vector<char*> argv = {args[0].data()};
   const auto parsed = options::parse(kTable, argv, "", false);
@@ -111,7 +111,7 @@ TEST(options, the_program_itself_is_named_by_none) {
             "option '-j' needs a value (try erlang-lines serve --help)");
 }
 
-TEST(options, jobs_a_whole_number_up_to_the_most) {
+TEST(options, JobsAWholeNumberUpToTheMost) {
   for (const auto& [text, n] : std::vector<std::pair<std::string, unsigned>>{
            {"1", 1}, {"1024", 1024}, {"0001", 1}, {"64", 64}}) {
     EXPECT_EQ(std::get<unsigned>(options::jobs(text, 1024)), n) << text;

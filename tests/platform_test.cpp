@@ -52,28 +52,29 @@ TEST_F(platform_calls, RegularFilesAreDisksAndEverythingElseIsACharacterDevice) 
   for (const Handle h : {disk, fifo, tty, null}) EXPECT_EQ(platform::close_handle(h), 0);
   std::uint16_t code = 0;
   device_info(disk, &code);
-  EXPECT_EQ(code, codes::kInvalidHandle);  // the handle is closed
+  EXPECT_EQ(code, platform::kInvalidHandle);  // the handle is closed
 }
 
 TEST_F(platform_calls, FailuresMapOntoStreamCodes) {
   TempFile file;
   Handle handle = 0;
-  EXPECT_EQ(platform::open_read("/nonexistent-erlang-lines", handle), codes::kFileNotFound);
+  EXPECT_EQ(platform::open_read("/nonexistent-erlang-lines", handle), platform::kFileNotFound);
   EXPECT_EQ(platform::create_file("/nonexistent-erlang-lines/printout", handle),
-            codes::kFileNotFound);
+            platform::kFileNotFound);
   EXPECT_EQ(platform::create_file("/tmp", handle),
-            codes::kAccessDenied);  // a directory cannot be created over
+            platform::kAccessDenied);  // a directory cannot be created over
   std::uint16_t written = 0;
-  EXPECT_EQ(write_bytes(60000, "x", written), codes::kInvalidHandle);
-  EXPECT_EQ(platform::close_handle(60000), codes::kInvalidHandle);
+  EXPECT_EQ(write_bytes(60000, "x", written), platform::kInvalidHandle);
+  EXPECT_EQ(platform::close_handle(60000), platform::kInvalidHandle);
 
   ASSERT_EQ(platform::open_read(file.path.c_str(), handle), 0);
-  EXPECT_EQ(write_bytes(handle, "x", written), codes::kInvalidHandle);  // opened for reading only
+  EXPECT_EQ(write_bytes(handle, "x", written),
+            platform::kInvalidHandle);  // opened for reading only
   platform::close_handle(handle);
 
   ASSERT_EQ(platform::create_file("/dev/full", handle), 0);
   EXPECT_EQ(write_bytes(handle, "x", written),
-            codes::kOutOfPaper);  // a device that is full is out of paper
+            platform::kOutOfPaper);  // a device that is full is out of paper
   platform::close_handle(handle);
 }
 
@@ -83,7 +84,7 @@ TEST_F(platform_calls, AWriteToAClosedPipeFailsWithoutEndingTheProcess) {
   ASSERT_EQ(platform::create_file(pipe.write_path().c_str(), handle), 0);
   pipe.close_read();
   std::uint16_t written = 0;
-  EXPECT_EQ(write_bytes(handle, "lost", written), codes::kGeneralFailure);
+  EXPECT_EQ(write_bytes(handle, "lost", written), platform::kGeneralFailure);
   EXPECT_EQ(written, 0);
   platform::close_handle(handle);
 }
@@ -101,7 +102,7 @@ TEST_F(platform_calls, AFileThatCannotGrowReportsDiskFull) {
     if (write_bytes(handle, block, written) != 0 || written != 100) return 2;  // a short count
     return static_cast<int>(write_bytes(handle, block, written));              // nothing more fits
   });
-  EXPECT_EQ(code, codes::kDiskFull);
+  EXPECT_EQ(code, platform::kDiskFull);
 }
 
 struct LineEndCase {
@@ -187,16 +188,16 @@ TEST_F(platform_calls, WithoutATargetThereIsNoPrinter) {
   Handle handle = 0;
   {
     Environment printer("ERLANG_LINES_PRINTER", std::nullopt);
-    EXPECT_EQ(platform::create_file("LPT1", handle), codes::kNotReady);
+    EXPECT_EQ(platform::create_file("LPT1", handle), platform::kNotReady);
   }
   Environment printer("ERLANG_LINES_PRINTER", "");
-  EXPECT_EQ(platform::create_file("LPT1", handle), codes::kNotReady);
+  EXPECT_EQ(platform::create_file("LPT1", handle), platform::kNotReady);
 }
 
 TEST_F(platform_calls, PrinterTargetIsAPathNotACommand) {
   Environment printer("ERLANG_LINES_PRINTER", "/nonexistent-erlang-lines/lp; touch x");
   Handle handle = 0;
-  EXPECT_EQ(platform::create_file("LPT1", handle), codes::kFileNotFound);
+  EXPECT_EQ(platform::create_file("LPT1", handle), platform::kFileNotFound);
 }
 
 }  // namespace

@@ -128,9 +128,9 @@ TEST_F(write_requests, EachKeepsItsWayThroughTheLoop) {
   EXPECT_EQ(pipe.drain(), "0123456789");
   EXPECT_EQ(request(disk, {kInterrupted, {4}}, written), 0);
   EXPECT_EQ(written, 4) << "a short count on a file is for the stream to see";
-  EXPECT_EQ(request(device, {{0, ENOSPC}}, written), codes::kOutOfPaper);
-  EXPECT_EQ(request(disk, {{0, ENOSPC}}, written), codes::kDiskFull);
-  EXPECT_EQ(request(device, {{2}, {0, EIO}}, written), codes::kWriteFault);
+  EXPECT_EQ(request(device, {{0, ENOSPC}}, written), platform::kOutOfPaper);
+  EXPECT_EQ(request(disk, {{0, ENOSPC}}, written), platform::kDiskFull);
+  EXPECT_EQ(request(device, {{2}, {0, EIO}}, written), platform::kWriteFault);
   EXPECT_EQ(written, 2);
   platform::close_handle(device);
   platform::close_handle(disk);

@@ -21,7 +21,7 @@ std::string chatty_said() {
 }
 
 // The table printed through a stand-in lp (body), or with no lp on PATH (nullptr).
-TEST(printer_messages, a_failing_spooler_is_said_in_words) {
+TEST(printer_messages, AFailingSpoolerIsSaidInWords) {
   const std::string kCannot = "erlang-lines: cannot print: ";
   const std::string said = chatty_said();
   const struct {
@@ -40,7 +40,7 @@ TEST(printer_messages, a_failing_spooler_is_said_in_words) {
   for (const auto& c : cases) {
     TempDir lp;
     if (c.lp != nullptr) install_lp(lp, "bin", c.lp);
-    runner::Options options;
+    runner::RunOptions options;
     options.spooler = true;
     options.args = kPrint;
     options.environment = {{"PATH", lp / "bin"}};
@@ -55,7 +55,7 @@ TEST(printer_messages, a_failing_spooler_is_said_in_words) {
   // lp that cannot be started: its interpreter is missing.
   TempDir lp;
   install_lp(lp, "bin", kTakes, -1, "/nonexistent-erlang-lines/sh");
-  runner::Options options;
+  runner::RunOptions options;
   options.spooler = true;
   options.args = kPrint;
   options.environment = {{"PATH", lp / "bin"}};
@@ -65,7 +65,7 @@ TEST(printer_messages, a_failing_spooler_is_said_in_words) {
 }
 
 // ERLANG_LINES_PRINTER naming a target that cannot be opened, or that fails during the table.
-TEST(printer_messages, a_failing_target_is_named_with_its_fault) {
+TEST(printer_messages, AFailingTargetIsNamedWithItsFault) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const std::string kNotReady = "erlang-lines: the printer is not ready: ";
@@ -81,7 +81,7 @@ TEST(printer_messages, a_failing_target_is_named_with_its_fault) {
       {dir / "small", "erlang-lines: cannot print: " + dir / "small: general failure\n", 100},
   };
   for (const auto& c : cases) {
-    runner::Options options;
+    runner::RunOptions options;
     options.printer = c.target;
     options.args = kPrint;
     options.file_size_limit = c.file_size_limit;

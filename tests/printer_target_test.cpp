@@ -57,14 +57,14 @@ std::string read_all(int fd) {
   return bytes;
 }
 
-runner::Options printing_to(const std::string& path) {
-  runner::Options options;
+runner::RunOptions printing_to(const std::string& path) {
+  runner::RunOptions options;
   options.printer = path;
   return options;
 }
 
 // Nobody reads the FIFO: the open does not wait for a reader, the printer counts as not ready.
-TEST(printer_target_test, a_fifo_without_a_reader_is_a_printer_that_is_not_ready) {
+TEST(printer_target_test, AFifoWithoutAReaderIsAPrinterThatIsNotReady) {
   Fifo fifo;
   const runner::Result run = runner::run(ERLANG_LINES, kOneIn, printing_to(fifo.path));
   EXPECT_EQ(run.output, kWarned + kLoss + kLoad + count_line(18) + kRemember + kAgain +
@@ -73,7 +73,7 @@ TEST(printer_target_test, a_fifo_without_a_reader_is_a_printer_that_is_not_ready
 }
 
 // With a reader the FIFO takes the table, line by line as ever, and it is never emptied first.
-TEST(printer_target_test, a_fifo_with_a_reader_gets_the_table) {
+TEST(printer_target_test, AFifoWithAReaderGetsTheTable) {
   Fifo fifo;
   // The reader is there before the program starts; a writer of the test's own keeps the FIFO
   // from reading as ended until the program has finished.
@@ -95,7 +95,7 @@ TEST(printer_target_test, a_fifo_with_a_reader_gets_the_table) {
 
 // A printout that makes no progress, on a FIFO whose reader stopped reading or on a device
 // whose output is suspended, is ended by the break key with 255; nothing more is printed.
-TEST(printer_target_test, the_break_key_ends_a_printout_that_makes_no_progress) {
+TEST(printer_target_test, TheBreakKeyEndsAPrintoutThatMakesNoProgress) {
   {
     Fifo fifo;
     const int reader = ::open(fifo.path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -128,7 +128,7 @@ TEST(printer_target_test, the_break_key_ends_a_printout_that_makes_no_progress) 
 }
 
 // An existing printer file keeps what it holds until a table is printed, which then replaces it.
-TEST(printer_target_test, an_existing_printer_file_is_emptied_only_by_a_table) {
+TEST(printer_target_test, AnExistingPrinterFileIsEmptiedOnlyByATable) {
   const std::string kOld = std::string(1000, 'x') + "\r\n";  // longer than the table
   const struct {
     const char* name;
@@ -158,7 +158,7 @@ TEST(printer_target_test, an_existing_printer_file_is_emptied_only_by_a_table) {
     ASSERT_EQ(::write(fd, kOld.data(), kOld.size()), static_cast<ssize_t>(kOld.size()));
     ::close(fd);
   }
-  runner::Options waiting = printing_to(path);
+  runner::RunOptions waiting = printing_to(path);
   waiting.keep_input_open = true;
   runner::Running run(ERLANG_LINES, FIO + "\r\n0.01\r\n10\r\ny\r\n", waiting);
   ASSERT_TRUE(run.await_output(kAgain));
@@ -170,8 +170,8 @@ TEST(printer_target_test, an_existing_printer_file_is_emptied_only_by_a_table) {
 
 // A file-size limit makes the printout fail with a code instead of killing the program: the
 // table goes to the console, and the run ends with 0.
-TEST(printer_target_test, a_file_that_may_not_grow_is_a_failing_printer) {
-  runner::Options limited;
+TEST(printer_target_test, AFileThatMayNotGrowIsAFailingPrinter) {
+  runner::RunOptions limited;
   limited.file_size_limit = 100;  // the surname line and part of the heading
   const std::string path = runner::temp_file_path();
   limited.printer = path;

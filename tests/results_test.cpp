@@ -10,6 +10,9 @@
 #include "tests/run_program.h"
 #include "textio/textio.h"
 
+using namespace results;
+using namespace textio;
+
 namespace {
 
 constexpr REAL kLoss001 = REAL::from_bytes(0x7A, 0x71, 0x3D, 0x0A, 0xD7, 0x23);     // 0.01
@@ -43,7 +46,7 @@ class results_test : public ::testing::Test {
   }
 };
 
-TEST_F(results_test, entries_stand_in_the_order_stored_and_equal_ones_stay) {
+TEST_F(results_test, EntriesStandInTheOrderStoredAndEqualOnesStay) {
   STORERESULT(kLoss001, kTen, 18);
   STORERESULT(kLoss001, kTwenty, 30);
   STORERESULT(kLoss001, kTen, 18);
@@ -62,7 +65,7 @@ TEST_F(results_test, entries_stand_in_the_order_stored_and_equal_ones_stay) {
 }
 
 // Three decimals rounded half up; a value wider than its field pushes the row to the right.
-TEST_F(results_test, rows_keep_their_fields_and_grow_with_wide_values) {
+TEST_F(results_test, RowsKeepTheirFieldsAndGrowWithWideValues) {
   struct Row {
     REAL loss, load;
     std::int16_t lines;
@@ -83,7 +86,7 @@ TEST_F(results_test, rows_keep_their_fields_and_grow_with_wide_values) {
   EXPECT_EQ(printout_for("Surname"), expected);
 }
 
-TEST_F(results_test, a_full_list_prints_102_lines_under_an_empty_surname) {
+TEST_F(results_test, AFullListPrints102LinesUnderAnEmptySurname) {
   for (int i = 0; i < kMaxResults; ++i) STORERESULT(kLoss001, kTen, static_cast<std::int16_t>(i));
   const std::string printed = printout_for("");
   const std::string lastrow = std::string(12, ' ') + "0.010" + std::string(10, ' ') + "  10.000" +
@@ -97,7 +100,7 @@ TEST_F(results_test, a_full_list_prints_102_lines_under_an_empty_surname) {
 }
 
 // A full list takes nothing more, whatever its caller does: entry 100 stays the last one.
-TEST_F(results_test, a_full_list_takes_no_more) {
+TEST_F(results_test, AFullListTakesNoMore) {
   for (int i = 1; i <= kMaxResults; ++i) STORERESULT(kLoss001, kTen, static_cast<std::int16_t>(i));
   for (int i = 0; i < 3; ++i) STORERESULT(kLoss00001, kTwenty, 7);
   EXPECT_EQ(N, kMaxResults);

@@ -120,7 +120,7 @@ std::string pump(int fdin, int fdout, std::string_view input, Clock::time_point 
 }
 
 // In the child, before the program replaces it: the signals, limits and handles it starts with.
-void prepare_child(const Options& options) {
+void prepare_child(const RunOptions& options) {
   for (const int sig : options.ignored_signals) signal(sig, SIG_IGN);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -150,11 +150,11 @@ std::string temp_file_path() {
   return path;
 }
 
-Result run(const std::string& program, std::string_view input, const Options& options) {
+Result run(const std::string& program, std::string_view input, const RunOptions& options) {
   return Running(program, input, options).finish();
 }
 
-Running::Running(const std::string& program, std::string_view input, const Options& options)
+Running::Running(const std::string& program, std::string_view input, const RunOptions& options)
     : options_(options) {
   signal(SIGPIPE, SIG_IGN);  // a child that ends before reading all input is not a test fault
   printertofile_ = !options.spooler && !options.printer;

@@ -16,7 +16,7 @@
 
 namespace runner {
 
-struct Options {
+struct RunOptions {
   std::vector<std::string> args;
   // ERLANG_LINES_PRINTER; empty: a fresh temporary file, whose bytes come back as printer.
   std::optional<std::string> printer;
@@ -58,13 +58,13 @@ struct Result {
 };
 
 // Runs program with input on its standard input (a pipe, closed after the last byte).
-Result run(const std::string& program, std::string_view input, const Options& options = {});
+Result run(const std::string& program, std::string_view input, const RunOptions& options = {});
 
 // The same, started in the background, so that a test can act on the child while it runs; the
 // hang guard counts from the start. A child still running when this ends is killed.
 class Running {
  public:
-  Running(const std::string& program, std::string_view input, const Options& options = {});
+  Running(const std::string& program, std::string_view input, const RunOptions& options = {});
   ~Running();
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
@@ -83,7 +83,7 @@ class Running {
   Result finish();
 
  private:
-  Options options_;
+  RunOptions options_;
   std::string printer_;
   std::string outfile_;
   std::string errorfile_;

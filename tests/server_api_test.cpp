@@ -16,7 +16,7 @@ constexpr std::string_view kJson = "application/json";
 class server_api : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server::Options options;
+    server::ServerOptions options;
     options.site.port = 0;
     options.workers = 2;
     auto started = server::Server::start(options);
@@ -67,7 +67,7 @@ std::string refused(std::string_view message, std::string_view parameter, std::s
 }
 
 // Each row is the object that the command line's --format json writes for it.
-TEST_F(server_api, the_three_calculations) {
+TEST_F(server_api, TheThreeCalculations) {
   const auto rows = [](std::initializer_list<std::string_view> objects) {
     std::string body = "{\"rows\": [";
     for (const std::string_view object : objects) {
@@ -121,7 +121,7 @@ TEST_F(server_api, the_three_calculations) {
 }
 
 // The command line's own messages, for the parameter whose value it refused.
-TEST_F(server_api, values_the_command_line_refuses) {
+TEST_F(server_api, ValuesTheCommandLineRefuses) {
   expect_cases(
       {
           {"/api/lines?loss=0.01&load=x", 400, kJson,
@@ -146,7 +146,7 @@ TEST_F(server_api, values_the_command_line_refuses) {
 
 // The models take the command line's options as parameters, for each of the three
 // calculations, and their rows carry the model's columns.
-TEST_F(server_api, the_loss_models) {
+TEST_F(server_api, TheLossModels) {
   expect_cases(
       {
           {"/api/lines?loss=3%25&load=5.5&recall=50%25", 200, kJson,
@@ -213,7 +213,7 @@ TEST_F(server_api, the_loss_models) {
 // A parameter of the calculation holds several values separated by spaces, as the page's fields
 // take them: the same rows as the same values each in a parameter of its own. Spaces at either
 // end or several together only separate.
-TEST_F(server_api, several_values_in_one_parameter) {
+TEST_F(server_api, SeveralValuesInOneParameter) {
   const struct {
     std::string several, each;
   } cases[] = {
@@ -261,7 +261,7 @@ TEST_F(server_api, several_values_in_one_parameter) {
       get);
 }
 
-TEST_F(server_api, requests_too_large_are_refused_before_any_work) {
+TEST_F(server_api, RequestsTooLargeAreRefusedBeforeAnyWork) {
   expect_cases(
       {
           {"/api/lines?loss=0.01&load=1:10001:1", 413, kJson,
@@ -295,7 +295,7 @@ TEST_F(server_api, requests_too_large_are_refused_before_any_work) {
   EXPECT_EQ(get("/api/loss?lines=1&load=1:10001:1").status, 413);
 }
 
-TEST_F(server_api, requests_outside_the_calculations) {
+TEST_F(server_api, RequestsOutsideTheCalculations) {
   expect_cases(
       {
           {"/nothing", 404, kJson, "{\"error\": \"not found\"}\n"},
@@ -325,7 +325,7 @@ TEST_F(server_api, requests_outside_the_calculations) {
 // The pairs come decoded from the HTTP library: names are decoded as values are, a name without
 // '=' has an empty value, a %00 is a byte of the value, and an empty piece between '&'s is no
 // parameter at all.
-TEST_F(server_api, the_query_as_the_http_library_decodes_it) {
+TEST_F(server_api, TheQueryAsTheHttpLibraryDecodesIt) {
   const std::string one_row =
       R"({"rows": [{"loss":"0.01","load":"10","lines":18,"blocking":"0.00714244","reason":null}]})"
       "\n";
@@ -344,7 +344,7 @@ TEST_F(server_api, the_query_as_the_http_library_decodes_it) {
       get);
 }
 
-TEST_F(server_api, a_refused_value_comes_back_as_typed_in_valid_json) {
+TEST_F(server_api, ARefusedValueComesBackAsTypedInValidJson) {
   // Quotes, backslashes, markup, control bytes and bytes that are not UTF-8: the value is a JSON
   // string that holds them as text, each byte that is not UTF-8 as "?", as the error's text
   // shows it too; there a control byte is a "?" as well.
@@ -374,7 +374,7 @@ TEST_F(server_api, a_refused_value_comes_back_as_typed_in_valid_json) {
   }
 }
 
-TEST_F(server_api, methods_other_than_get_and_head_are_refused) {
+TEST_F(server_api, MethodsOtherThanGetAndHeadAreRefused) {
   for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS", "PATCH"}) {
     const http::Reply reply = request(http::get("/api/lines?loss=0.01&load=10", port(), method));
     EXPECT_EQ(reply.status, 405) << method;
@@ -389,7 +389,7 @@ TEST_F(server_api, methods_other_than_get_and_head_are_refused) {
   EXPECT_EQ(posted.status, 405);
 }
 
-TEST_F(server_api, head_answers_the_headers_of_get_without_the_body) {
+TEST_F(server_api, HeadAnswersTheHeadersOfGetWithoutTheBody) {
   const http::Reply got = get("/");
   const http::Reply head = request(http::get("/", port(), "HEAD"));
   EXPECT_EQ(head.status, 200);
@@ -398,7 +398,7 @@ TEST_F(server_api, head_answers_the_headers_of_get_without_the_body) {
   EXPECT_EQ(head.body, "");
 }
 
-TEST_F(server_api, the_host_must_name_this_machine_at_its_port) {
+TEST_F(server_api, TheHostMustNameThisMachineAtItsPort) {
   const std::string p = std::to_string(port());
   for (const std::string& host : std::vector<std::string>{"127.0.0.1:" + p, "localhost:" + p,
                                                           "LocalHost:" + p, "[::1]:" + p}) {
@@ -418,7 +418,7 @@ TEST_F(server_api, the_host_must_name_this_machine_at_its_port) {
   EXPECT_EQ(request("GET / HTTP/1.0\r\n\r\n").status, 200);
 }
 
-TEST_F(server_api, request_targets_up_to_8192_bytes) {
+TEST_F(server_api, RequestTargetsUpTo8192Bytes) {
   const std::string at_limit = "/?" + std::string(8190, 'a');
   EXPECT_EQ(get(at_limit).status, 200);
   const http::Reply over = get(at_limit + "a");
@@ -429,7 +429,7 @@ TEST_F(server_api, request_targets_up_to_8192_bytes) {
   EXPECT_EQ(get("/?" + std::string(40000, 'a')).status, 414);
 }
 
-TEST_F(server_api, every_response_carries_the_security_headers) {
+TEST_F(server_api, EveryResponseCarriesTheSecurityHeaders) {
   for (const char* target :
        {"/", "/app.js", "/api/lines?loss=0.01&load=10", "/api/lines?loss=x&load=1", "/nothing"}) {
     const http::Reply reply = get(target);
@@ -443,7 +443,7 @@ TEST_F(server_api, every_response_carries_the_security_headers) {
   EXPECT_EQ(get("/").header("cache-control"), "no-cache");
 }
 
-TEST_F(server_api, the_page_and_its_files_are_built_in) {
+TEST_F(server_api, ThePageAndItsFilesAreBuiltIn) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"/", "text/html; charset=utf-8"},
       {"/app.js", "text/javascript; charset=utf-8"},

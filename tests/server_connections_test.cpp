@@ -52,7 +52,7 @@ http::ServerProcess serve() {
   return http::ServerProcess({ERLANG_LINES, "serve", "--port", "0"});
 }
 
-TEST(server_connections, two_thousand_kept_alive_clients_are_all_served) {
+TEST(server_connections, TwoThousandKeptAliveClientsAreAllServed) {
   allow_open_files(2300);
   auto server = serve();
   ASSERT_FALSE(server.address_line().empty());
@@ -81,7 +81,7 @@ TEST(server_connections, two_thousand_kept_alive_clients_are_all_served) {
 
 // 800 clients that send one byte of a header a second: every one is closed once its head has
 // taken its time, though it never falls silent, and a normal request is answered meanwhile.
-TEST(server_connections, heads_that_trickle_are_closed_and_others_served) {
+TEST(server_connections, HeadsThatTrickleAreClosedAndOthersServed) {
   allow_open_files(1100);
   auto server = serve();
   ASSERT_FALSE(server.address_line().empty());
@@ -121,7 +121,7 @@ TEST(server_connections, heads_that_trickle_are_closed_and_others_served) {
 class server_connections_at_limit : public testing::Test {
  protected:
   void start(unsigned connections) {
-    server::Options options;
+    server::ServerOptions options;
     options.site.port = 0;
     options.workers = 1;
     options.connections = connections;
@@ -151,7 +151,7 @@ class server_connections_at_limit : public testing::Test {
 
 // With 8 at once: a working client kept alive and idle, a client that has sent nothing, and six
 // heads under way, the first begun a second before the others.
-TEST_F(server_connections_at_limit, the_longest_head_makes_room_first) {
+TEST_F(server_connections_at_limit, TheLongestHeadMakesRoomFirst) {
   start(8);
   const int kept = newcomer();
   const int silent = http::connect_to(port());
@@ -181,7 +181,7 @@ TEST_F(server_connections_at_limit, the_longest_head_makes_room_first) {
 
 // A connection whose calculation is under way is never closed for a newcomer: the newcomer is
 // refused.
-TEST_F(server_connections_at_limit, a_busy_connection_keeps_its_place) {
+TEST_F(server_connections_at_limit, ABusyConnectionKeepsItsPlace) {
   start(1);
   std::optional<http::Reply> slow;
   std::thread client(

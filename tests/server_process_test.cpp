@@ -27,7 +27,7 @@ std::string slow_request(std::uint16_t port) {
   return http::get(std::string(SLOW_TARGET), port);
 }
 
-TEST(server_process, writes_its_address_and_stops_on_sigterm) {
+TEST(server_process, WritesItsAddressAndStopsOnSigterm) {
   auto server = serve({"--port", "0"});
   const std::string line = server.address_line();
   ASSERT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
@@ -41,7 +41,7 @@ TEST(server_process, writes_its_address_and_stops_on_sigterm) {
   EXPECT_EQ(server.error_text(), "");
 }
 
-TEST(server_process, a_request_under_way_at_sigterm_completes) {
+TEST(server_process, ARequestUnderWayAtSigtermCompletes) {
   for (const int stop : {SIGTERM, SIGINT}) {
     auto server = serve({"--port", "0", "-j", "1"});
     ASSERT_FALSE(server.address_line().empty());
@@ -59,7 +59,7 @@ TEST(server_process, a_request_under_way_at_sigterm_completes) {
   }
 }
 
-TEST(server_process, a_request_begun_at_sigterm_is_answered) {
+TEST(server_process, ARequestBegunAtSigtermIsAnswered) {
   auto server = serve({"--port", "0"});
   ASSERT_FALSE(server.address_line().empty());
   const int fd = http::connect_to(server.port());
@@ -82,7 +82,7 @@ TEST(server_process, a_request_begun_at_sigterm_is_answered) {
   EXPECT_EQ(server.wait(), 0);
 }
 
-TEST(server_process, a_second_ctrl_c_ends_it_at_once) {
+TEST(server_process, ASecondCtrlCEndsItAtOnce) {
   auto server = serve({"--port", "0", "-j", "1"});
   ASSERT_FALSE(server.address_line().empty());
   const int fd = http::connect_to(server.port());
@@ -102,7 +102,7 @@ TEST(server_process, a_second_ctrl_c_ends_it_at_once) {
   close(fd);
 }
 
-TEST(server_process, an_address_that_cannot_be_bound_is_one_line_and_exit_1) {
+TEST(server_process, AnAddressThatCannotBeBoundIsOneLineAndExit1) {
   auto first = serve({"--port", "0"});
   ASSERT_FALSE(first.address_line().empty());
   const std::string taken = std::to_string(first.port());
@@ -128,7 +128,7 @@ TEST(server_process, an_address_that_cannot_be_bound_is_one_line_and_exit_1) {
   EXPECT_EQ(first.wait(), 0);
 }
 
-TEST(server_process, usage_errors_exit_2) {
+TEST(server_process, UsageErrorsExit2) {
   const std::string help = " (try erlang-lines serve --help)";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--port"}, "option '--port' needs a value" + help},
@@ -161,7 +161,7 @@ TEST(server_process, usage_errors_exit_2) {
 }
 
 // The options as every command of the program spells them: --name=VALUE, -jN.
-TEST(server_process, options_take_their_values_in_either_spelling) {
+TEST(server_process, OptionsTakeTheirValuesInEitherSpelling) {
   auto server = serve({"--port=0", "-j2", "--bind=127.0.0.1"});
   ASSERT_EQ(server.address_line().rfind("http://127.0.0.1:", 0), 0u);
   server.signal(SIGTERM);
@@ -170,7 +170,7 @@ TEST(server_process, options_take_their_values_in_either_spelling) {
 
 // Every interface of a family: reachable from the network, and said so; the line gives the
 // loopback address of the family, which a browser opens and which answers.
-TEST(server_process, every_interface_writes_the_loopback_address) {
+TEST(server_process, EveryInterfaceWritesTheLoopbackAddress) {
   struct Case {
     std::string bind;
     bool ipv6;
@@ -205,7 +205,7 @@ TEST(server_process, every_interface_writes_the_loopback_address) {
   }
 }
 
-TEST(server_process, other_addresses) {
+TEST(server_process, OtherAddresses) {
   // Any 127.0.0.0/8 address is loopback: no warning, and its own name is a valid Host.
   {
     auto server = serve({"--bind", "127.0.0.2", "--port", "0"});
@@ -250,7 +250,7 @@ TEST(server_process, other_addresses) {
 }
 
 // An IPv4 address written as IPv6 is the IPv4 address: listened on, shown and checked as such.
-TEST(server_process, an_ipv4_address_written_as_ipv6_is_that_address) {
+TEST(server_process, AnIpv4AddressWrittenAsIpv6IsThatAddress) {
   for (const char* written : {"::ffff:127.0.0.1", "::FFFF:127.0.0.1", "0:0:0:0:0:ffff:7f00:1"}) {
     auto server = serve({"--bind", written, "--port", "0"});
     const std::string line = server.address_line();
@@ -273,7 +273,7 @@ TEST(server_process, an_ipv4_address_written_as_ipv6_is_that_address) {
 
 // With -j 1 a second worker takes the small requests: one asked after four large ones, which the
 // one worker for large requests takes in turn, is answered before the last of them.
-TEST(server_process, with_one_worker_a_small_request_still_goes_first) {
+TEST(server_process, WithOneWorkerASmallRequestStillGoesFirst) {
   auto server = serve({"--port", "0", "-j", "1"});
   ASSERT_FALSE(server.address_line().empty());
   std::vector<int> large;
@@ -302,7 +302,7 @@ TEST(server_process, with_one_worker_a_small_request_still_goes_first) {
   EXPECT_EQ(server.wait(), 0);
 }
 
-TEST(server_process, idle_connections_do_not_starve_a_request) {
+TEST(server_process, IdleConnectionsDoNotStarveARequest) {
   auto server = serve({"--port", "0", "-j", "2"});
   ASSERT_FALSE(server.address_line().empty());
   std::vector<int> idle;

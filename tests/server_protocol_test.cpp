@@ -16,7 +16,7 @@ namespace {
 class server_protocol : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server::Options options;
+    server::ServerOptions options;
     options.site.port = 0;
     auto started = server::Server::start(options);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<server::Server>>(started));
@@ -43,7 +43,7 @@ server::Server* server_protocol::running_ = nullptr;
 
 const std::string kMalformed = "the request head holds a NUL byte or a malformed header line";
 
-TEST_F(server_protocol, the_host_is_given_once) {
+TEST_F(server_protocol, TheHostIsGivenOnce) {
   const std::string h = "Host: " + host() + "\r\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {get("/", h + h), error("the request has more than one Host")},
@@ -64,7 +64,7 @@ TEST_F(server_protocol, the_host_is_given_once) {
 
 // Each head is served without the NUL byte that '@' marks and refused with it, however its lines
 // are laid out.
-TEST_F(server_protocol, a_nul_byte_in_the_head_is_refused) {
+TEST_F(server_protocol, ANulByteInTheHeadIsRefused) {
   const std::string h = "Host: " + host() + "\r\n";
   const std::vector<std::string> heads = {
       get("/@", h),
@@ -114,7 +114,7 @@ TEST_F(server_protocol, a_nul_byte_in_the_head_is_refused) {
   EXPECT_EQ(refused->status, 400);
 }
 
-TEST_F(server_protocol, a_parameter_without_a_name_is_refused_by_its_value) {
+TEST_F(server_protocol, AParameterWithoutANameIsRefusedByItsValue) {
   const std::string h = "Host: " + host() + "\r\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/api/lines?=5&loss=0.01&load=10", "5"},
@@ -133,7 +133,7 @@ TEST_F(server_protocol, a_parameter_without_a_name_is_refused_by_its_value) {
 
 // The page's own requests say same-origin; a link followed or an address typed says none;
 // tools send neither header.
-TEST_F(server_protocol, the_api_answers_only_its_own_page) {
+TEST_F(server_protocol, TheApiAnswersOnlyItsOwnPage) {
   const std::string h = "Host: " + host() + "\r\n";
   const std::string refused = error("this server answers its API only for its own page");
   const std::string port = std::to_string(running_->port());

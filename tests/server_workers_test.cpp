@@ -36,7 +36,7 @@ constexpr std::uint64_t kAmple = 1'000'000'000'000;
 // long request within the guards.
 std::unique_ptr<server::Server> start(unsigned workers, std::uint64_t max_passes,
                                       std::chrono::seconds deadline = 600s) {
-  server::Options options;
+  server::ServerOptions options;
   options.site.port = 0;
   options.site.max_passes = max_passes;
   options.workers = workers;
@@ -94,7 +94,7 @@ std::optional<http::Reply> get(std::uint16_t port, std::string_view target) {
 
 // With three workers: two take the first two long requests and the third waits; the worker kept
 // for small requests answers the small one while all three are still under way.
-TEST(server_workers, a_small_request_is_answered_while_every_other_worker_is_busy) {
+TEST(server_workers, ASmallRequestIsAnsweredWhileEveryOtherWorkerIsBusy) {
   const auto server = start(3, kAmple);
   ASSERT_TRUE(server);
   const auto large = begin_requests(server->port(), kLong, 3);
@@ -109,7 +109,7 @@ TEST(server_workers, a_small_request_is_answered_while_every_other_worker_is_bus
 
 // Two long requests whose clients hang up, on the one worker that takes large requests: the one
 // under way stops, the one waiting leaves its queue, and the next large request is served.
-TEST(server_workers, a_client_that_hangs_up_frees_its_worker) {
+TEST(server_workers, AClientThatHangsUpFreesItsWorker) {
   const auto server = start(2, kAmple);
   ASSERT_TRUE(server);
   auto large = begin_requests(server->port(), kLong, 2);
@@ -123,7 +123,7 @@ TEST(server_workers, a_client_that_hangs_up_frees_its_worker) {
 // Two workers, one of them for large requests: one large under way and four waiting at most;
 // the rest are refused at once with 503 and Retry-After, while small requests have their own
 // queue and are still answered.
-TEST(server_workers, beyond_the_queue_a_request_is_refused_at_once) {
+TEST(server_workers, BeyondTheQueueARequestIsRefusedAtOnce) {
   const auto server = start(2, kAmple);
   ASSERT_TRUE(server);
   const auto large = begin_requests(server->port(), kLong, 7);
@@ -156,7 +156,7 @@ TEST(server_workers, beyond_the_queue_a_request_is_refused_at_once) {
 // Under a budget of two million passes: a request estimated within it that takes more is
 // stopped by its budget and answered 413 with the passes it had taken, the same each time, and
 // without its rows; one estimated beyond it is refused before any work.
-TEST(server_workers, the_budget_stops_a_calculation_that_takes_more) {
+TEST(server_workers, TheBudgetStopsACalculationThatTakesMore) {
   const auto server = start(2, 2'000'000);
   ASSERT_TRUE(server);
   const std::string target = "/api/lines?loss=0.01&load=9999.9&sources=10000&time_congestion=1";
@@ -184,7 +184,7 @@ TEST(server_workers, the_budget_stops_a_calculation_that_takes_more) {
 
 // The deadline is the backstop behind a budget estimated wrong: here no budget stops the long
 // request, and the deadline of one second does, with 503.
-TEST(server_workers, a_calculation_past_its_deadline_is_answered_503) {
+TEST(server_workers, ACalculationPastItsDeadlineIsAnswered503) {
   const auto server = start(2, kAmple, 1s);
   ASSERT_TRUE(server);
   const auto reply = get(server->port(), kLong);
@@ -198,14 +198,14 @@ TEST(server_workers, a_calculation_past_its_deadline_is_answered_503) {
 constexpr std::string_view kTinyEstimate = "/api/lines?loss=1E-38&load=5500";
 
 server::Calculation calculation_of(const server::Request& request, const server::Site& site) {
-  server::Outcome outcome = server::route(request, site);
+  server::Routed outcome = server::route(request, site);
   EXPECT_TRUE(std::holds_alternative<server::Calculation>(outcome));
   return std::get<server::Calculation>(std::move(outcome));
 }
 
 // The event loop's budget runs out on the way, within its bound, and the request still gets the
 // answer that the handler gives on its own: a worker computed it within the whole budget.
-TEST(server_workers, a_tiny_estimate_whose_work_is_larger_gets_its_answer) {
+TEST(server_workers, ATinyEstimateWhoseWorkIsLargerGetsItsAnswer) {
   server::Site site;
   site.check_host = false;
   const server::Request request{
@@ -229,7 +229,7 @@ TEST(server_workers, a_tiny_estimate_whose_work_is_larger_gets_its_answer) {
 
 // A budget of the server's below the event loop's bound holds there too: a request estimated
 // within it whose work is not is answered 413, as a worker answers it.
-TEST(server_workers, a_budget_below_the_bound_holds_on_the_event_loop) {
+TEST(server_workers, ABudgetBelowTheBoundHoldsOnTheEventLoop) {
   server::Site site;
   site.check_host = false;
   site.max_passes = 1300;
@@ -248,7 +248,7 @@ TEST(server_workers, a_budget_below_the_bound_holds_on_the_event_loop) {
 
 // Many such requests at once, and tiny ones beside them: the page is answered while they are
 // under way, and each of them with its rows.
-TEST(server_workers, the_page_is_answered_while_tiny_requests_run) {
+TEST(server_workers, ThePageIsAnsweredWhileTinyRequestsRun) {
   const auto server = start(2, server::kMaxPasses);
   ASSERT_TRUE(server);
   const auto alone = get(server->port(), kTinyEstimate);

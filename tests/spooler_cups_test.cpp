@@ -49,7 +49,7 @@ std::string find_program(const std::string& name) {
 
 // Runs a client of the scheduler; its output and exit code.
 runner::Result client(const std::string& program, std::vector<std::string> args) {
-  runner::Options options;
+  runner::RunOptions options;
   options.spooler = true;
   options.args = std::move(args);
   return runner::run(program, "", options);
@@ -162,7 +162,7 @@ class real_spooler : public ::testing::Test {
   // The program run with PRINTER naming the test's queue.
   static runner::Result print_to_queue(const std::string& input,
                                        const std::string& queue = Scheduler::kQueue) {
-    runner::Options options;
+    runner::RunOptions options;
     options.spooler = true;
     const std::string lp = find_program("lp");
     options.environment = {{"PATH", lp.substr(0, lp.rfind('/'))},
@@ -232,7 +232,7 @@ TEST_F(real_spooler, AnUnknownQueueLeavesTheTableOnTheConsole) {
 TEST_F(real_spooler, NoDestinationIsSaidInLpsWords) {
   TempDir home;
   Environment printer("PRINTER", std::nullopt);
-  runner::Options options;
+  runner::RunOptions options;
   options.spooler = true;
   options.args = {"lines", "--print", "0.01", "10"};
   const std::string lp = find_program("lp");
@@ -265,7 +265,7 @@ TEST_F(real_spooler, TheBreakKeyCancelsAJobStillArriving) {
              fs::perms::owner_all);
   const std::set<std::string> before = job_files();
   const std::string queued = jobs_queued();
-  runner::Options options;
+  runner::RunOptions options;
   options.spooler = true;
   options.environment = {{"PATH", relay / "bin"},
                          {"PRINTER", Scheduler::kQueue},

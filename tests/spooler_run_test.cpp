@@ -13,8 +13,8 @@ namespace {
 using namespace spooler;
 
 // Options for a session whose printer is the stand-in lp in dir/bin.
-runner::Options to_spooler(const TempDir& dir) {
-  runner::Options options;
+runner::RunOptions to_spooler(const TempDir& dir) {
+  runner::RunOptions options;
   options.spooler = true;
   options.environment = {{"PATH", dir / "bin"}};
   return options;
@@ -32,12 +32,12 @@ bool ignored(const std::string& sigign, int sig) {
 // table, and only the table, reaches lp whenever a printer file would get it.
 TEST(spooler_run, AClosedStandardHandleLeavesTheJobOnThePrintersOwnHandle) {
   for (const int closed : {0, 1, 2}) {
-    runner::Options tofile;
+    runner::RunOptions tofile;
     tofile.closed_handles = {closed};
     const runner::Result withfile = runner::run(ERLANG_LINES, kExampleIn, tofile);
     TempDir lp;
     install_lp(lp, "bin", kTakes);
-    runner::Options tolp = to_spooler(lp);
+    runner::RunOptions tolp = to_spooler(lp);
     tolp.closed_handles = {closed};
     const runner::Result withlp = runner::run(ERLANG_LINES, kExampleIn, tolp);
     const std::string shown = "handle " + std::to_string(closed) + " closed";
@@ -56,7 +56,7 @@ TEST(spooler_run, AClosedStandardHandleLeavesTheJobOnThePrintersOwnHandle) {
 TEST(spooler_run, SignalsLeftIgnoredByTheParentChangeNothing) {
   TempDir lp;
   install_lp(lp, "bin", kTakes);
-  runner::Options options = to_spooler(lp);
+  runner::RunOptions options = to_spooler(lp);
   options.ignored_signals = {SIGCHLD, SIGPIPE, SIGXFSZ};
   const runner::Result run = runner::run(ERLANG_LINES, kExampleIn, options);
   EXPECT_EQ(run.output, kStart + kExampleDialogue);  // no word that printing failed

@@ -53,10 +53,10 @@ TEST_F(fake_spooler, TheOpenFindsLpOnPathOrFailsWith152) {
       {dir / "plain" + ":" + dir / "directory" + ":" + good, 0},  // not executable, not a file
       {"::" + good + ":", 0},
       {"relative:" + good, 0},  // a relative entry is never searched
-      {"relative", codes::kNotReady},
-      {dir / "none", codes::kNotReady},
-      {"", codes::kNotReady},
-      {std::nullopt, codes::kNotReady},
+      {"relative", platform::kNotReady},
+      {dir / "none", platform::kNotReady},
+      {"", platform::kNotReady},
+      {std::nullopt, platform::kNotReady},
   };
   const fs::path cwd = fs::current_path();
   fs::current_path(dir.path);
@@ -124,13 +124,14 @@ TEST_F(fake_spooler, AFailingLpIsAPrinterFault) {
     std::uint16_t first, second, finished;
     const char* said;
   } cases[] = {
-      {"ends with status 1", kRefuses, "/bin/sh", 0, 0, codes::kWriteFault,
+      {"ends with status 1", kRefuses, "/bin/sh", 0, 0, platform::kWriteFault,
        "lp ended with status 1: lp: no such queue"},
-      {"is killed", kKilled, "/bin/sh", 0, 0, codes::kWriteFault, "lp was ended by signal 9"},
-      {"closes its input and ends", kClosesInput, "/bin/sh", 0, codes::kGeneralFailure,
-       codes::kWriteFault, "lp ended with status 3"},
-      {"cannot start", kTakes, "/nonexistent-erlang-lines/sh", codes::kNotReady, codes::kNotReady,
-       codes::kNotReady, "lp could not be started: No such file or directory"},
+      {"is killed", kKilled, "/bin/sh", 0, 0, platform::kWriteFault, "lp was ended by signal 9"},
+      {"closes its input and ends", kClosesInput, "/bin/sh", 0, platform::kGeneralFailure,
+       platform::kWriteFault, "lp ended with status 3"},
+      {"cannot start", kTakes, "/nonexistent-erlang-lines/sh", platform::kNotReady,
+       platform::kNotReady, platform::kNotReady,
+       "lp could not be started: No such file or directory"},
   };
   for (const auto& c : cases) {
     TempDir lp;
@@ -224,7 +225,7 @@ TEST(fake_spooler_run, TheSummaryGoesToTheSpoolerOrToTheConsole) {
   for (const auto& c : cases) {
     TempDir lp;
     if (c.lp != nullptr) install_lp(lp, "bin", c.lp);
-    runner::Options options;
+    runner::RunOptions options;
     options.spooler = true;
     options.environment = {{"PATH", lp / "bin"}};
     const runner::Result run = runner::run(ERLANG_LINES, c.input, options);

@@ -20,6 +20,8 @@
 #include "platform/platform.h"
 #include "textio/textio.h"
 
+using namespace textio;  // the streams' vocabulary, as the dialogue speaks it
+
 // A test run may start with a standard handle closed (no standard input at all): fill the gap
 // with /dev/null, so that no pipe of a test lands on handle 0 and is taken for the console.
 inline const bool kStandardHandlesOpen = [] {

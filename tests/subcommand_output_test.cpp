@@ -23,14 +23,14 @@ namespace {
 using namespace expected;
 
 // Under a UTF-8 locale unless the options name one: a surname argument is then UTF-8.
-runner::Result run(std::vector<std::string> args, runner::Options options = {},
+runner::Result run(std::vector<std::string> args, runner::RunOptions options = {},
                    std::string_view input = "") {
   options.args = std::move(args);
   if (options.environment.empty()) options.environment.emplace_back("LC_ALL", "C.UTF-8");
   return runner::run(ERLANG_LINES, input, options);
 }
 
-TEST(subcommand_output, a_full_or_closed_output_is_code_3_and_a_lost_reader_ends_quietly) {
+TEST(subcommand_output, AFullOrClosedOutputIsCode3AndALostReaderEndsQuietly) {
   const std::vector<std::vector<std::string>> commands = {
       {"lines", "0.01", "10"},
       {"loss", "--format", "csv", "18", "10"},
@@ -38,12 +38,12 @@ TEST(subcommand_output, a_full_or_closed_output_is_code_3_and_a_lost_reader_ends
       {"lines", "--format", "table", "0.01", "10"},
       {"lines", "--help"},
   };
-  runner::Options full, closed, broken;
+  runner::RunOptions full, closed, broken;
   full.output_path = "/dev/full";
   closed.output_closed = true;
   broken.output_broken = true;
   const struct {
-    const runner::Options& output;
+    const runner::RunOptions& output;
     int exitcode;
     std::string error;
   } outputs[] = {
@@ -64,7 +64,7 @@ const std::string kSurname = str(u8"Иванов"_cp866);
 const std::string kTable = surname_line(kSurname) + kHeading + table_row("0.010", "10.000", 18) +
                            table_row("0.010", "20.000", 30);
 
-TEST(subcommand_output, the_table_is_the_dialogues_printout) {
+TEST(subcommand_output, TheTableIsTheDialoguesPrintout) {
   // The dialogue's own printout of the same two results.
   const runner::Result dialogue =
       runner::run(ERLANG_LINES, kSurname + "\r\n0.01\r\n10\r\ny\r\ny\r\ny\r\n20\r\ny\r\nn\r\n");
@@ -85,7 +85,7 @@ TEST(subcommand_output, the_table_is_the_dialogues_printout) {
   EXPECT_EQ(printed.exitcode, 0);
 
   // Under another locale the argument's bytes are taken as they are, as the console takes them.
-  runner::Options plain_locale;
+  runner::RunOptions plain_locale;
   plain_locale.environment = {{"LC_ALL", "C"}};
   const runner::Result cp866 =
       run({"lines", "--format", "table", "--surname", kSurname, "1%", "10", "20"}, plain_locale);
@@ -95,14 +95,14 @@ TEST(subcommand_output, the_table_is_the_dialogues_printout) {
   const runner::Result plain = run({"lines", "--print", "0.01", "10"});
   EXPECT_EQ(plain.printer, surname_line("") + kHeading + table_row("0.010", "10.000", 18));
 
-  runner::Options nowhere;
+  runner::RunOptions nowhere;
   nowhere.printer = "/nonexistent/printer";
   const runner::Result unready = run(printing, nowhere);
   EXPECT_EQ(unready.exitcode, 3);
   EXPECT_EQ(unready.error.rfind("erlang-lines: the printer is not ready", 0), 0u) << unready.error;
 }
 
-TEST(subcommand_output, table_rows_without_an_answer_are_named_and_left_out) {
+TEST(subcommand_output, TableRowsWithoutAnAnswerAreNamedAndLeftOut) {
   const runner::Result r = run({"lines", "--format", "table", "--surname",
                                 "Смирнова-Константинопольская", "0.01", "10", "2000000", "33500"});
   // The surname as the dialogue takes it: 20 characters.
@@ -115,7 +115,7 @@ TEST(subcommand_output, table_rows_without_an_answer_are_named_and_left_out) {
   EXPECT_EQ(r.exitcode, 1);
 }
 
-TEST(subcommand_output, the_table_at_a_utf8_terminal_is_utf8) {
+TEST(subcommand_output, TheTableAtAUtf8TerminalIsUtf8) {
   const std::string printer = runner::temp_file_path();
   runner::Terminal terminal(ERLANG_LINES, printer, {},
                             {"lines", "--format", "table", "--surname", "Иванов", "0.01", "10"});
@@ -143,7 +143,7 @@ std::vector<std::string> dialogue_counts(
   return counts;
 }
 
-TEST(subcommand_output, lines_gives_the_dialogues_counts) {
+TEST(subcommand_output, LinesGivesTheDialoguesCounts) {
   std::mt19937 engine(9);
   const auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(engine);
@@ -172,7 +172,7 @@ TEST(subcommand_output, lines_gives_the_dialogues_counts) {
   EXPECT_EQ(counts.size(), cases.size());
 }
 
-TEST(subcommand_output, one_thread_and_many_write_the_same_bytes) {
+TEST(subcommand_output, OneThreadAndManyWriteTheSameBytes) {
   const std::vector<std::vector<std::string>> commands = {
       {"lines", "--format", "csv", "--loss", "1%", "--loss", "0.1%", "0.5:4000.5:1"},
       {"loss", "--format", "json", "--lines", "1:3000:1", "--lines", "10", "1:5:0.5"},
@@ -191,14 +191,14 @@ TEST(subcommand_output, one_thread_and_many_write_the_same_bytes) {
 
 // SIGTERM while a block of rows waits on a full pipe, the pipe taken at a different byte each
 // time: the output that remains is whole lines of the rows, and the signal ended the program.
-TEST(subcommand_output, a_stop_while_rows_are_written_leaves_whole_lines) {
+TEST(subcommand_output, AStopWhileRowsAreWrittenLeavesWholeLines) {
   const std::vector<std::string> formats = {"text", "csv", "json"};
   std::vector<std::string> wholes;
   for (const std::string& format : formats) {
     wholes.push_back(run({"lines", "--format", format, "1%", "0:300:0.001"}).output);
   }
   for (std::size_t i = 0; i < 18; ++i) {
-    runner::Options o;
+    runner::RunOptions o;
     o.args = {"lines", "--format", formats[i % 3], "1%", "0:300:0.001"};
     o.output_stalls_after = 1000 + i * 6007;
     runner::Running child(ERLANG_LINES, "", o);
@@ -218,10 +218,10 @@ TEST(subcommand_output, a_stop_while_rows_are_written_leaves_whole_lines) {
 
 // -j above the CPUs that the program may use starts no more threads than those CPUs, while its
 // rows wait on a full pipe, and writes the same bytes.
-TEST(subcommand_output, more_jobs_than_cpus_take_the_cpus) {
+TEST(subcommand_output, MoreJobsThanCpusTakeTheCpus) {
   cpu_set_t cpus;
   ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
-  runner::Options o;
+  runner::RunOptions o;
   o.args = {"lines", "-j", "1024", "1%", "0:100:0.001"};
   o.output_stalls_after = 0;
   runner::Running child(ERLANG_LINES, "", o);
@@ -237,7 +237,7 @@ TEST(subcommand_output, more_jobs_than_cpus_take_the_cpus) {
 }
 
 // A long calculation interrupted: the default action of the signal ends it.
-TEST(subcommand_output, ctrl_c_ends_a_subcommand) {
+TEST(subcommand_output, CtrlCEndsASubcommand) {
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);

@@ -12,7 +12,7 @@
 namespace {
 
 runner::Result run(std::vector<std::string> args, std::string_view input = "",
-                   runner::Options options = {}) {
+                   runner::RunOptions options = {}) {
   options.args = std::move(args);
   return runner::run(ERLANG_LINES, input, options);
 }
@@ -38,7 +38,7 @@ void check(const std::vector<Case>& cases) {
 
 const std::string kLinesHeader = "loss  load    lines     blocking  reason\n";
 
-TEST(subcommand_test, answers_in_every_format) {
+TEST(subcommand_test, AnswersInEveryFormat) {
   check({
       {{"lines", "0.01", "10", "20", "1000"},
        kLinesHeader + "0.01    10       18   0.00714244\n"
@@ -88,7 +88,7 @@ TEST(subcommand_test, answers_in_every_format) {
   });
 }
 
-TEST(subcommand_test, refusals_name_the_argument_and_write_nothing) {
+TEST(subcommand_test, RefusalsNameTheArgumentAndWriteNothing) {
   const std::string lines_help = " (try erlang-lines lines --help)\n";
   check({
       {{"lines", "0,01", "10"},
@@ -164,7 +164,7 @@ TEST(subcommand_test, refusals_name_the_argument_and_write_nothing) {
   });
 }
 
-TEST(subcommand_test, help_of_each_subcommand) {
+TEST(subcommand_test, HelpOfEachSubcommand) {
   const struct {
     const char* subcommand;
     std::vector<const char*> says;
@@ -197,7 +197,7 @@ std::string write_file(const std::string& bytes) {
   return path;
 }
 
-TEST(subcommand_test, input_files_give_one_row_a_line) {
+TEST(subcommand_test, InputFilesGiveOneRowALine) {
   const std::string groups =
       "# trunk groups of exchange 12\n"
       "0.01 10\r\n"
@@ -253,8 +253,8 @@ constexpr bool kSanitized = false;
 // A file at the limits of --input, read in a bounded memory: the largest file of rows, and files
 // too large, refused by their size or as they come, before they take memory. The bound is far
 // below what the rows took when each kept a plan of its own (about 480 bytes a row).
-TEST(subcommand_test, input_files_at_their_limits_take_little_memory) {
-  runner::Options bounded;
+TEST(subcommand_test, InputFilesAtTheirLimitsTakeLittleMemory) {
+  runner::RunOptions bounded;
   bounded.output_path = "/dev/null";
   if (!kSanitized) bounded.data_limit = 128ul << 20;
   const std::string too_large = runner::temp_file_path();

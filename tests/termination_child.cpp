@@ -6,6 +6,8 @@
 #include "platform/codes.h"
 #include "textio/textio.h"
 
+using namespace textio;  // the streams' vocabulary, as the dialogue speaks it
+
 namespace {
 
 constexpr REAL kOne = REAL::from_bytes(0x81, 0, 0, 0, 0, 0);
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(way, "smallcode") == 0) RUNERROR(5, CodeLoc{0x001F, 0xBEEF});
   if (std::strcmp(way, "widecode") == 0) HALT(300);
   if (std::strcmp(way, "silenced") == 0) {
-    set_inoutres(codes::kWriteFault);
+    set_inoutres(platform::kWriteFault);
     write_line("never shown");
     REALDIV(kOne, REAL{}, CodeLoc{0x0000, 0x0001});
   }

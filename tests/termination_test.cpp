@@ -13,7 +13,7 @@ struct WayOut {
 };
 
 runner::Result run_child(const char* way, bool outputtofile = false) {
-  runner::Options options;
+  runner::RunOptions options;
   options.args = {way};
   options.outputtofile = outputtofile;
   return runner::run(TERMINATION_CHILD, "", options);
@@ -35,7 +35,7 @@ const WayOut kWaysOut[] = {
     {"exitchain", kBefore + "second exit\r\nRuntime error 007 at 0000:0100.\r\n", 7},
 };
 
-TEST(termination_test, exit_codes_and_reports) {
+TEST(termination_test, ExitCodesAndReports) {
   for (const WayOut& w : kWaysOut) {
     const runner::Result r = run_child(w.way);
     EXPECT_EQ(r.output, w.output) << w.way;
@@ -44,7 +44,7 @@ TEST(termination_test, exit_codes_and_reports) {
 }
 
 // A file gets OUTPUT's bytes only when the stream is closed; the report must still come last.
-TEST(termination_test, report_comes_last_in_a_redirected_output) {
+TEST(termination_test, ReportComesLastInARedirectedOutput) {
   for (const WayOut& w : kWaysOut) {
     const runner::Result r = run_child(w.way, true);
     EXPECT_EQ(r.output, w.output) << w.way;

@@ -118,7 +118,7 @@ TEST_F(reading, ATokenThatIsNotANumberSetsCode106) {
     bool endofinput = true;
     EXPECT_EQ(READREAL(INPUT, endofinput), kZero) << reply;
     EXPECT_FALSE(endofinput);
-    EXPECT_EQ(INOUTRES, codes::kInvalidNumber) << reply;
+    EXPECT_EQ(INOUTRES, platform::kInvalidNumber) << reply;
   }
   typed("12\r\n");
   set_inoutres(0);
@@ -127,14 +127,14 @@ TEST_F(reading, ATokenThatIsNotANumberSetsCode106) {
 
 TEST_F(reading, AfterAFailureEveryReadIsEmptyAndTakesNothing) {
   typed("x 20\r\n");
-  set_inoutres(codes::kInvalidNumber);
+  set_inoutres(platform::kInvalidNumber);
   EXPECT_EQ(READCHAR(INPUT), kCtrlZ);
   EXPECT_EQ(read_line(), "");
   bool endofinput = true;
   EXPECT_EQ(READREAL(INPUT, endofinput), kZero);
   EXPECT_FALSE(endofinput);
   SKIPLINE(INPUT);
-  EXPECT_EQ(INOUTRES, codes::kInvalidNumber);
+  EXPECT_EQ(INOUTRES, platform::kInvalidNumber);
   set_inoutres(0);
   EXPECT_EQ(READCHAR(INPUT), 'x');  // nothing was taken meanwhile
   EXPECT_EQ(READREAL(INPUT), kTwenty);
@@ -166,28 +166,28 @@ TEST_F(reading, TheTerminalsEndOfInputKeyEndsANumberReadAtOnce) {
 TEST_F(reading, GuardsAndTheLifeOfAStream) {
   TEXT never;
   OPENINPUT(never);
-  EXPECT_EQ(INOUTRES, codes::kNotAssigned);
+  EXPECT_EQ(INOUTRES, platform::kNotAssigned);
 
   set_inoutres(0);
   TEXT closed;
   ASSIGNSTREAM(closed, "");
   EXPECT_EQ(closed.mode, kFmClosed);
   CLOSESTREAM(closed);
-  EXPECT_EQ(INOUTRES, codes::kNotOpen);
+  EXPECT_EQ(INOUTRES, platform::kNotOpen);
 
   set_inoutres(0);
   TEXT out;
   ASSIGNSTREAM(out, "/dev/null");
   OPENOUTPUT(out);
   EXPECT_EQ(READCHAR(out), kCtrlZ);
-  EXPECT_EQ(INOUTRES, codes::kNotOpenForInput);
+  EXPECT_EQ(INOUTRES, platform::kNotOpenForInput);
   CLOSESTREAM(out);
 
   set_inoutres(0);
   TEXT missing;
   ASSIGNSTREAM(missing, "/nonexistent-erlang-lines");
   OPENINPUT(missing);
-  EXPECT_EQ(INOUTRES, codes::kFileNotFound);
+  EXPECT_EQ(INOUTRES, platform::kFileNotFound);
   EXPECT_EQ(missing.mode, kFmClosed);
 }
 

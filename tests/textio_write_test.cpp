@@ -133,7 +133,7 @@ TEST_F(writing, CloseWritesWhatIsLeftEvenAfterAFailure) {
   ASSIGNSTREAM(f, file.path);
   OPENOUTPUT(f);
   WRITESTRING(f, "kept", 0);
-  set_inoutres(codes::kInvalidNumber);
+  set_inoutres(platform::kInvalidNumber);
   CLOSESTREAM(f);
   EXPECT_EQ(file.content(), "kept");
   EXPECT_EQ(f.mode, kFmClosed);
@@ -160,7 +160,7 @@ TEST_F(writing, AFullDiskSetsCode101) {
     WRITESTRING(out, std::string(128, 'x'), 0);
     return static_cast<int>(INOUTRES);
   });
-  EXPECT_EQ(code, codes::kDiskFull);
+  EXPECT_EQ(code, platform::kDiskFull);
 }
 
 TEST_F(writing, AClosedPipeSetsACodeAndTheProcessGoesOn) {
@@ -168,14 +168,14 @@ TEST_F(writing, AClosedPipeSetsACodeAndTheProcessGoesOn) {
   screen.close_read();
   WRITESTRING(f, "lost", 0);
   ENDLINE(f);
-  EXPECT_EQ(INOUTRES, codes::kGeneralFailure);
+  EXPECT_EQ(INOUTRES, platform::kGeneralFailure);
 }
 
 TEST_F(writing, ACodeFromOneStreamSilencesAllThree) {
   open_on_pipe();
   typed("0,5\r\nlater\r\n");
   READREAL(INPUT);
-  ASSERT_EQ(INOUTRES, codes::kInvalidNumber);
+  ASSERT_EQ(INOUTRES, platform::kInvalidNumber);
   WRITESTRING(f, "not shown", 0);
   ENDLINE(f);
   ENDWRITE(f);
@@ -190,10 +190,10 @@ TEST_F(writing, ACodeFromOneStreamSilencesAllThree) {
 TEST_F(writing, GuardsKeepItemsOffStreamsNotOpenForOutput) {
   typed("x");
   WRITECHAR(INPUT, 'x', 1);
-  EXPECT_EQ(INOUTRES, codes::kNotOpenForOutput);
+  EXPECT_EQ(INOUTRES, platform::kNotOpenForOutput);
   set_inoutres(0);
   ENDLINE(INPUT);
-  EXPECT_EQ(INOUTRES, codes::kNotOpenForOutput);
+  EXPECT_EQ(INOUTRES, platform::kNotOpenForOutput);
 }
 
 class printer_writing : public writing {};
@@ -224,7 +224,7 @@ TEST_F(printer_writing, WithoutATargetTheOpenFailsAndSilencesTheConsole) {
   Environment path("PATH", "/nonexistent-erlang-lines");  // and no print spooler either
   open_on_pipe();
   OPENPRINTER();
-  EXPECT_EQ(INOUTRES, codes::kNotReady);
+  EXPECT_EQ(INOUTRES, platform::kNotReady);
   EXPECT_EQ(LST.mode, kFmClosed);
   WRITESTRING(f, "banner", 0);
   ENDLINE(f);
@@ -237,7 +237,7 @@ TEST_F(printer_writing, OutOfPaperLosesThatLineAndEveryLaterOne) {
   ASSERT_EQ(INOUTRES, 0);
   WRITESTRING(LST, "row", 0);
   ENDLINE(LST);
-  EXPECT_EQ(INOUTRES, codes::kOutOfPaper);
+  EXPECT_EQ(INOUTRES, platform::kOutOfPaper);
   EXPECT_EQ(LST.position, 0);
 }
 

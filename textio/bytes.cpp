@@ -17,11 +17,11 @@ static bool guard(const TEXT& f, std::uint16_t mode, std::uint16_t misuse) {
 }
 
 bool read_guard(const TEXT& f) {
-  return guard(f, kFmInput, codes::kNotOpenForInput);
+  return guard(f, kFmInput, platform::kNotOpenForInput);
 }
 
 bool write_guard(const TEXT& f) {
-  return guard(f, kFmOutput, codes::kNotOpenForOutput);
+  return guard(f, kFmOutput, platform::kNotOpenForOutput);
 }
 
 NextByte peek_byte(TEXT& f) {

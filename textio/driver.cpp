@@ -23,7 +23,7 @@ std::uint16_t write_out(TEXT& f, bool shortfails) {
   std::uint16_t written = 0;
   const std::uint16_t code = platform::write_handle(f.handle, f.buffer, count, written);
   if (code != 0) return code;
-  return shortfails && written < count ? codes::kDiskFull : 0;
+  return shortfails && written < count ? platform::kDiskFull : 0;
 }
 
 // File write: a short count means the disk is full.

@@ -5,7 +5,7 @@
 #include "platform/codes.h"
 #include "textio/internal.h"
 
-using namespace textio;
+namespace textio {
 
 namespace {
 
@@ -79,7 +79,7 @@ REAL READREAL(TEXT& f, bool& endofinput) {
   }
   const TextToRealResult result = TEXTTOREAL({token.data(), length});
   if (!result.ok || result.used != length) {
-    keep_failure(codes::kInvalidNumber);
+    keep_failure(platform::kInvalidNumber);
     return REAL{};
   }
   return result.value;
@@ -105,3 +105,5 @@ void SKIPLINE(TEXT& f) {
   }
   f.ended = false;
 }
+
+}  // namespace textio

@@ -6,6 +6,8 @@
 #include "platform/codes.h"
 #include "textio/internal.h"
 
+namespace textio {
+
 TEXT INPUT;
 TEXT OUTPUT;
 TEXT LST;
@@ -14,8 +16,6 @@ std::uint16_t INOUTRES = 0;
 void set_inoutres(std::uint16_t code) {
   INOUTRES = code;
 }
-
-using namespace textio;
 
 // Binds a closed stream to the name (empty: the standard handle) and the standard driver.
 void ASSIGNSTREAM(TEXT& f, std::string_view name) {
@@ -41,7 +41,7 @@ static void open_stream(TEXT& f, std::uint16_t mode) {
   if (f.mode == kFmInput || f.mode == kFmOutput) {
     CLOSESTREAM(f);
   } else if (f.mode != kFmClosed) {
-    keep_failure(codes::kNotAssigned);
+    keep_failure(platform::kNotAssigned);
     return;
   }
   f.mode = mode;
@@ -67,7 +67,7 @@ void OPENOUTPUT(TEXT& f) {
 // Writes out what an output stream holds, then releases its handle; code 103 if not open.
 void CLOSESTREAM(TEXT& f) {
   if (f.mode != kFmInput && f.mode != kFmOutput) {
-    keep_failure(codes::kNotOpen);
+    keep_failure(platform::kNotOpen);
     return;
   }
   // What an output buffer holds goes out even after a failure elsewhere.
@@ -90,3 +90,5 @@ void OPENPRINTER() {
 std::uint16_t finish_printout() {
   return platform::finish_printer();
 }
+
+}  // namespace textio

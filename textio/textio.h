@@ -11,6 +11,8 @@
 #include "numbers/real.h"
 #include "platform/platform.h"
 
+namespace textio {
+
 // Stream modes.
 inline constexpr std::uint16_t kFmClosed = 0xD7B0;
 inline constexpr std::uint16_t kFmInput = 0xD7B1;
@@ -87,3 +89,5 @@ void WRITEINTEGER(TEXT& f, std::int32_t v, std::int16_t width);
 void WRITEREAL(TEXT& f, REAL x, std::int16_t width, std::int16_t decimals);
 void ENDLINE(TEXT& f);
 void ENDWRITE(TEXT& f);
+
+}  // namespace textio

@@ -4,7 +4,7 @@
 #include "numbers/numtext.h"
 #include "textio/internal.h"
 
-using namespace textio;
+namespace textio {
 
 namespace {
 
@@ -55,3 +55,5 @@ void ENDLINE(TEXT& f) {
 void ENDWRITE(TEXT& f) {
   end_statement(f);
 }
+
+}  // namespace textio
