@@ -37,6 +37,12 @@ std::optional<Response> answer(const Calculation& calculation, commands::Budget&
 // The same within a budget of its own, of the passes one request may take.
 Response answer(const Calculation& calculation);
 
+// The answer of a calculation estimated tiny, computed within a budget of the event loop's bound
+// (limits.h) or the site's, the smaller; nothing when its estimate is larger or its work outruns
+// that budget. A worker then computes it again within the whole budget, so that its answer is
+// the one it has there.
+std::optional<Response> answer_at_once(const Calculation& calculation, const Site& site);
+
 // The message of a 413: the request asks for more of what than the limit.
 std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit);
 

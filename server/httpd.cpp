@@ -188,7 +188,7 @@ class HttpServer final : public Server {
     std::lock_guard lock(submitting_);
     if (workers_gone_) return send(connection, stopping_response());
     auto& calculation = std::get<Calculation>(outcome);
-    if (std::optional<Response> quick = answer_at_once(calculation)) {
+    if (std::optional<Response> quick = answer_at_once(calculation, site_)) {
       return send(connection, *quick);
     }
     const Size size =
@@ -216,17 +216,6 @@ class HttpServer final : public Server {
     const bool taken = workers_->submit(size, std::move(task),
                                         [connection] { MHD_suspend_connection(connection); });
     return taken ? MHD_YES : send(connection, busy_response());
-  }
-
-  // The answer of a calculation estimated tiny, computed here within a budget of the tiny bound;
-  // nothing when its estimate is larger or its work outruns the bound. The workers then compute
-  // it again within the whole budget, so that its answer is the one it has there.
-  std::optional<Response> answer_at_once(const Calculation& calculation) const {
-    if (calculation.plan.estimated_passes() >= kQuickPasses) return std::nullopt;
-    commands::Budget budget(std::min(kQuickPasses, passes_allowed(site_)));
-    std::optional<Response> response = answer(calculation, budget);
-    if (budget.ended()) return std::nullopt;
-    return response;
   }
 
   // The request from its head, which the library parsed in place (see head.h).

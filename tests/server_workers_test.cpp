@@ -203,47 +203,74 @@ server::Calculation calculation_of(const server::Request& request, const server:
   return std::get<server::Calculation>(std::move(outcome));
 }
 
-// The event loop's budget runs out on the way, within its bound, and the request still gets the
-// answer that the handler gives on its own: a worker computed it within the whole budget.
-TEST(server_workers, ATinyEstimateWhoseWorkIsLargerGetsItsAnswer) {
+// A tiny calculation answered at once is the response that the handler gives on its own, byte
+// for byte, in either format and under each model; a larger one is left to the workers.
+TEST(server_workers, ATinyCalculationAnsweredAtOnceIsTheHandlersAnswer) {
   server::Site site;
   site.check_host = false;
-  const server::Request request{
-      "GET", kTinyEstimate, std::nullopt, {{"loss", "1E-38"}, {"load", "5500"}}};
-  const server::Calculation calculation = calculation_of(request, site);
-  ASSERT_LT(calculation.plan.estimated_passes(), server::kQuickPasses);
-  commands::Budget bound(server::kQuickPasses);
-  server::answer(calculation, bound);
-  ASSERT_TRUE(bound.exceeded());
-  EXPECT_LE(bound.spent(), server::kQuickPasses + commands::Budget::kStepCost);
-  const server::Response expected = server::respond(request, site);
-  ASSERT_EQ(expected.status, 200u);
-
-  const auto server = start(2, server::kMaxPasses);
-  ASSERT_TRUE(server);
-  const auto reply = get(server->port(), kTinyEstimate);
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->status, 200);
-  EXPECT_EQ(reply->body, expected.body);
+  const struct {
+    std::string_view path;
+    std::vector<server::QueryPair> query;
+    bool at_once;
+  } cases[] = {
+      {"/api/lines", {{"loss", "0.01"}, {"load", "100"}}, true},
+      {"/api/loss", {{"lines", "10"}, {"load", "10"}, {"format", "csv"}}, true},
+      {"/api/load", {{"lines", "10"}, {"loss", "1%"}}, true},
+      {"/api/lines", {{"loss", "0.01"}, {"load", "10"}, {"recall", "0.5"}}, true},
+      {"/api/lines", {{"loss", "0.01"}, {"load", "1:100:1"}}, false},
+  };
+  for (const auto& c : cases) {
+    const server::Request request{"GET", c.path, std::nullopt, c.query};
+    const std::optional<server::Response> quick =
+        server::answer_at_once(calculation_of(request, site), site);
+    ASSERT_EQ(quick.has_value(), c.at_once) << c.path << " " << c.query.size();
+    if (!quick) continue;
+    const server::Response expected = server::respond(request, site);
+    EXPECT_EQ(quick->status, expected.status) << c.path;
+    EXPECT_EQ(quick->content_type, expected.content_type) << c.path;
+    EXPECT_EQ(quick->headers, expected.headers) << c.path;
+    EXPECT_EQ(quick->body, expected.body) << c.path;
+  }
 }
 
-// A budget of the server's below the event loop's bound holds there too: a request estimated
-// within it whose work is not is answered 413, as a worker answers it.
-TEST(server_workers, ABudgetBelowTheBoundHoldsOnTheEventLoop) {
-  server::Site site;
-  site.check_host = false;
-  site.max_passes = 1300;
-  const std::string target = "/api/lines?loss=1E-38&load=1000";
-  const server::Request request{"GET", target, std::nullopt, {{"loss", "1E-38"}, {"load", "1000"}}};
-  ASSERT_LT(calculation_of(request, site).plan.estimated_passes(), site.max_passes);
-  const server::Response expected = server::respond(request, site);
-  ASSERT_EQ(expected.status, 413u);
-  const auto server = start(2, site.max_passes);
-  ASSERT_TRUE(server);
-  const auto reply = get(server->port(), target);
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->status, 413);
-  EXPECT_EQ(reply->body, expected.body);
+// Estimated within the event loop's budget, and more work than that budget: the loop's bound,
+// or a server's own budget below it. The loop's budget runs out on the way, within its limit,
+// and the request still gets the answer that the handler gives on its own, a 413 where the
+// server's budget runs out too: a worker computed it within the whole budget.
+TEST(server_workers, ATinyEstimateWhoseWorkIsLargerGetsItsAnswer) {
+  const struct {
+    std::string_view target;
+    std::string load;
+    std::uint64_t max_passes;
+    unsigned status;
+  } cases[] = {
+      {kTinyEstimate, "5500", server::kMaxPasses, 200},
+      {"/api/lines?loss=1E-38&load=1000", "1000", 1300, 413},
+  };
+  for (const auto& c : cases) {
+    server::Site site;
+    site.check_host = false;
+    site.max_passes = c.max_passes;
+    const server::Request request{
+        "GET", c.target, std::nullopt, {{"loss", "1E-38"}, {"load", c.load}}};
+    const server::Calculation calculation = calculation_of(request, site);
+    const std::uint64_t limit = std::min(server::kQuickPasses, c.max_passes);
+    ASSERT_LT(calculation.plan.estimated_passes(), limit) << c.target;
+    commands::Budget bound(limit);
+    server::answer(calculation, bound);
+    ASSERT_TRUE(bound.exceeded()) << c.target;
+    EXPECT_LE(bound.spent(), limit + commands::Budget::kStepCost) << c.target;
+    EXPECT_FALSE(server::answer_at_once(calculation, site)) << c.target << " left to a worker";
+    const server::Response expected = server::respond(request, site);
+    ASSERT_EQ(expected.status, c.status) << c.target;
+
+    const auto server = start(2, c.max_passes);
+    ASSERT_TRUE(server);
+    const auto reply = get(server->port(), c.target);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, static_cast<int>(c.status)) << c.target;
+    EXPECT_EQ(reply->body, expected.body) << c.target;
+  }
 }
 
 // Many such requests at once, and tiny ones beside them: the page is answered while they are
