@@ -99,7 +99,7 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
       problem = domain_problem(kind, TEXTTOREAL(value->text).value);
     }
     if (problem) {
-      cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + *problem;
+      cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + " " + *problem;
       return cells;
     }
   }

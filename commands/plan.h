@@ -155,8 +155,9 @@ std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text,
 // The text of digits / 10^scale without trailing zeros after the point.
 std::string decimal_text(Wide digits, int scale);
 
-// Whether a value read for the kind lies within the kind's domain: the message when not. A loss
-// or a share of 1 or more hints at the % sign, unless the value was written with one.
+// Whether a value read for the kind lies within the kind's domain: when not, the rule it breaks
+// as a predicate ("must be above 0"), which the caller puts after the value it names. A loss or
+// a share of 1 or more hints at the % sign, unless the value was written with one.
 std::optional<std::string> domain_problem(Kind kind, const REAL& value,
                                           bool written_with_percent = false);
 
