@@ -10,6 +10,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 namespace {
 
 // The longest number text taken; the prompts keep no more of a token either.

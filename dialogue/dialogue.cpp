@@ -14,6 +14,8 @@
 #include "results/results.h"
 #include "textio/textio.h"
 
+using namespace numbers;
+
 using namespace textio;  // the streams' vocabulary
 
 using erlang::ERLANGLINES;

@@ -22,8 +22,8 @@ enum class State {
 };
 
 extern textio::ShortString FIO;  // read with capacity 20
-extern REAL P;
-extern REAL A;
+extern numbers::REAL P;
+extern numbers::REAL A;
 extern std::int16_t V;
 extern std::uint8_t K;
 

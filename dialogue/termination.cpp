@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "textio/textio.h"
 
+using namespace numbers;
+
 using namespace textio;  // the streams' vocabulary
 
 std::uint16_t EXITCODE = 0;

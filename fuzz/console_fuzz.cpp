@@ -23,6 +23,8 @@
 #include "platform/test_seam.h"
 #include "textio/textio.h"
 
+using namespace numbers;
+
 using namespace textio;  // the streams' vocabulary, as the dialogue speaks it
 
 namespace {

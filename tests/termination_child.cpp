@@ -6,6 +6,8 @@
 #include "platform/codes.h"
 #include "textio/textio.h"
 
+using namespace numbers;
+
 using namespace textio;  // the streams' vocabulary, as the dialogue speaks it
 
 namespace {
