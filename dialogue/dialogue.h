@@ -8,6 +8,8 @@
 #include "numbers/real.h"
 #include "textio/textio.h"
 
+namespace dialogue {
+
 enum class State {
   BANNER,
   ASKSURNAME,
@@ -28,4 +30,6 @@ extern std::int16_t V;
 extern std::uint8_t K;
 
 // Runs the dialogue from BANNER; never returns.
-[[noreturn]] void dialogue();
+[[noreturn]] void run();
+
+}  // namespace dialogue

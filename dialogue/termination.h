@@ -6,6 +6,8 @@
 
 #include "numbers/real.h"
 
+namespace dialogue {
+
 extern std::uint16_t EXITCODE;
 extern numbers::CodeLoc ERRORADDR;
 extern void (*EXITPROC)();
@@ -20,3 +22,5 @@ void startup();
 [[noreturn]] void HALT(std::uint16_t code);
 // Runs the termination sequence with the error location; the report follows all other output.
 [[noreturn]] void RUNERROR(std::uint16_t code, numbers::CodeLoc at);
+
+}  // namespace dialogue
