@@ -210,12 +210,14 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
   // The values grow with k, and so do their readings: the first and the last bound them all.
   for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
     const Value value = list.at(kind, k);
-    const std::string bound = (k == 0 ? " starts at " : " ends at ") + named(name, value.text);
+    // "loss range '0.5:1:0.5' ends at loss '1'"
+    const std::string bound =
+        range_name + (k == 0 ? " starts at " : " ends at ") + named(name, value.text);
     const TextToRealResult read = TEXTTOREAL(value.text);
-    if (!read.ok) return refuse(name, text, range_name + bound + ", which is out of range");
+    if (!read.ok) return refuse(name, text, bound + ", which is out of range");
     if (const std::optional<std::string> problem =
             domain_problem(kind, read.value, text.find('%') != std::string_view::npos)) {
-      return refuse(name, text, range_name + bound + ", which " + *problem);
+      return refuse(name, text, bound + ", which " + *problem);
     }
   }
   return list;
