@@ -19,6 +19,8 @@
 #include "numbers/real.h"
 #include "numbers/realops.h"
 
+using namespace numbers;
+
 using namespace erlang;
 
 namespace {
@@ -42,7 +44,7 @@ std::int16_t double_lines(double P, double A) {
 // The search by the plain operations on values taken apart, as ERLANGLINES ran before it had the
 // fast pass; the same faults at the same locations.
 [[gnu::noinline]] ErlangResult plain_lines(REAL P, REAL A) {
-  using namespace realfields;
+  using namespace numbers::fields;
   const Fields loss = fields_of(P);
   const Fields load = fields_of(A);
   Fields EV = int_fields(1);

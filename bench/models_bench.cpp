@@ -14,6 +14,8 @@
 #include "erlang/retries.h"
 #include "numbers/numtext.h"
 
+using namespace numbers;
+
 using namespace erlang;
 
 namespace {

@@ -14,6 +14,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 namespace {
 
 // Rows of one window: the losses of a `loss` window are all computed before its first row is
@@ -102,7 +104,7 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
       problem = domain_problem(kind, TEXTTOREAL(value->text).value);
     }
     if (problem) {
-      cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + *problem;
+      cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + " " + *problem;
       return cells;
     }
   }
@@ -144,7 +146,7 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
     for (const auto& [count, row] : counts) cells[row - from].load_outside = true;
     return;
   }
-  const auto fields = realfields::fields_of(load);
+  const auto fields = numbers::fields::fields_of(load);
   erlang::Cursor* carried = nullptr;
   if (const auto found = cursors_.find(g); found != cursors_.end()) carried = &found->second[j];
   erlang::Cursor cursor =
@@ -153,12 +155,13 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
   erlang::PassFault fault = erlang::PassFault::none;
   for (; n < counts.size(); ++n) {
     const erlang::Run run = erlang::run_passes(
-        fields, cursor, counts[n].first, [](std::int32_t, realfields::Fields) { return false; },
-        budget_);
+        fields, cursor, counts[n].first,
+        [](std::int32_t, numbers::fields::Fields) { return false; }, budget_);
     fault = run.fault;
     if (fault != erlang::PassFault::none) break;
     cursor = run.at;
-    cells[counts[n].second - from] = {realfields::real_of(cursor.ev), erlang::Outcome::answered};
+    cells[counts[n].second - from] = {numbers::fields::real_of(cursor.ev),
+                                      erlang::Outcome::answered};
   }
   // A pass that failed fails every larger count after it.
   for (; n < counts.size(); ++n) cells[counts[n].second - from].outcome = erlang::outcome_of(fault);

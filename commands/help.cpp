@@ -6,6 +6,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 namespace {
 
 // The most lines as the texts write it: "1000000", and in groups, "1,000,000".

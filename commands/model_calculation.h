@@ -27,19 +27,20 @@ struct ModelValues {
 
 // One question's answer under a model.
 struct ModelRow {
-  std::string_view reason;     // why the row has no answer; empty when it has one
-  std::int32_t lines = 0;      // the lines question's answer
-  std::string load;            // the load question's answer, as the rows show it
-  REAL blocking{};             // at the row's lines and load
-  std::vector<REAL> computed;  // the model's computed columns (model.h), in their order
+  std::string_view reason;              // why the row has no answer; empty when it has one
+  std::int32_t lines = 0;               // the lines question's answer
+  std::string load;                     // the load question's answer, as the rows show it
+  numbers::REAL blocking{};             // at the row's lines and load
+  std::vector<numbers::REAL> computed;  // the model's computed columns (model.h), in their order
 };
 
 // The three questions charge their passes to the budget when given one (erlang/budget.h).
 struct ModelCalculation {
-  ModelRow (*lines)(const ModelValues& model, REAL loss, REAL load, Budget* budget) = nullptr;
-  ModelRow (*loss)(const ModelValues& model, std::int32_t lines, REAL load,
+  ModelRow (*lines)(const ModelValues& model, numbers::REAL loss, numbers::REAL load,
+                    Budget* budget) = nullptr;
+  ModelRow (*loss)(const ModelValues& model, std::int32_t lines, numbers::REAL load,
                    Budget* budget) = nullptr;
-  ModelRow (*load)(const ModelValues& model, std::int32_t lines, REAL loss,
+  ModelRow (*load)(const ModelValues& model, std::int32_t lines, numbers::REAL loss,
                    Budget* budget) = nullptr;
   // The model's own rules on the values, after each value's rule: a refusal, or none. None at
   // all when null.

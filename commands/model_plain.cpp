@@ -4,6 +4,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 namespace {
 
 ModelRow lines(const ModelValues&, REAL loss, REAL load, Budget* budget) {

@@ -6,6 +6,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 namespace {
 
 constexpr std::size_t kRecall = 0;  // the option's place in kOptions

@@ -10,6 +10,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 namespace {
 
 // The options' places in kOptions.

@@ -9,6 +9,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 // The descriptors, each in its own file.
 extern const ModelDescriptor kPlainModel;    // model_plain.cpp
 extern const ModelDescriptor kRetriesModel;  // model_retries.cpp

@@ -9,6 +9,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 namespace {
 
 // The most rows one plan takes.

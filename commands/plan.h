@@ -36,7 +36,7 @@ struct Decimal {
 // One value of a row, ready for the calculation.
 struct Value {
   std::string text;        // as shown in the rows
-  REAL real{};             // as read by TEXTTOREAL from the text
+  numbers::REAL real{};    // as read by TEXTTOREAL from the text
   std::int32_t count = 0;  // a number of lines
 
   bool operator==(const Value&) const = default;
@@ -155,9 +155,10 @@ std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text,
 // The text of digits / 10^scale without trailing zeros after the point.
 std::string decimal_text(Wide digits, int scale);
 
-// Whether a value read for the kind lies within the kind's domain: the message when not. A loss
-// or a share of 1 or more hints at the % sign, unless the value was written with one.
-std::optional<std::string> domain_problem(Kind kind, const REAL& value,
+// Whether a value read for the kind lies within the kind's domain: when not, the rule it breaks
+// as a predicate ("must be above 0"), which the caller puts after the value it names. A loss or
+// a share of 1 or more hints at the % sign, unless the value was written with one.
+std::optional<std::string> domain_problem(Kind kind, const numbers::REAL& value,
                                           bool written_with_percent = false);
 
 // Where a row stands in its plan: the group, the indexes of its first and second values, and
@@ -196,7 +197,7 @@ std::uint64_t model_row_passes(const ModelPlan& model, Question q, const Value& 
 
 // The reasons that the models share, word for word.
 inline const std::string kReasonTooManyLines =
-    "more than " + std::string(grouped_digits(kMostLines, ',').view()) + " lines";
+    "more than " + std::string(numbers::grouped_digits(kMostLines, ',').view()) + " lines";
 inline constexpr std::string_view kReasonOverflow = "overflow of the 48-bit arithmetic";
 
 // Whether a model's column shows, each of the model's options given or on as on says.

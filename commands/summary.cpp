@@ -9,6 +9,8 @@
 
 namespace commands {
 
+using namespace numbers;
+
 namespace {
 
 constexpr std::size_t kSurnameCapacity = 20;

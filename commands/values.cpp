@@ -2,12 +2,15 @@
 // also as a percentage, whose decimal point is moved in the text; any value also as a range
 // FROM:TO:STEP of plain decimals, computed exactly in decimal and then read like typed text.
 #include <algorithm>
+#include <variant>
 
 #include "charset/utf8.h"
 #include "commands/plan.h"
 #include "numbers/numtext.h"
 
 namespace commands {
+
+using namespace numbers;
 
 namespace {
 
@@ -69,9 +72,12 @@ std::string named(std::string_view name, std::string_view text) {
   return std::string(name) + " '" + shown(text) + "'";
 }
 
-// Digits with an optional point, at least one digit: the decimal, or nothing. Digits past what
-// the ranges keep set too_long.
-std::optional<Decimal> plain_decimal(std::string_view text, bool& too_long) {
+// Why a text is not a plain decimal: it is none, or it has digits past what the ranges keep.
+enum class NotDecimal { not_plain, too_long };
+using PlainDecimal = std::variant<Decimal, NotDecimal>;
+
+// Digits with an optional point, at least one digit.
+PlainDecimal plain_decimal(std::string_view text) {
   Decimal d;
   bool point = false;
   bool digit = false;
@@ -81,25 +87,23 @@ std::optional<Decimal> plain_decimal(std::string_view text, bool& too_long) {
     } else if (c >= '0' && c <= '9') {
       digit = true;
       d.digits = d.digits * 10 + static_cast<unsigned>(c - '0');
-      if (d.digits >= kDigitsLimit) {
-        too_long = true;
-        return std::nullopt;
-      }
+      if (d.digits >= kDigitsLimit) return NotDecimal::too_long;
       if (point) ++d.scale;
     } else {
-      return std::nullopt;
+      return NotDecimal::not_plain;
     }
   }
-  if (!digit) return std::nullopt;
+  if (!digit) return NotDecimal::not_plain;
   return d;
 }
 
 // A plain decimal, for a loss also a percentage: the point moved two places to the left.
-std::optional<Decimal> range_decimal(Kind kind, std::string_view text, bool& too_long) {
+PlainDecimal range_decimal(Kind kind, std::string_view text) {
   const bool percent = takes_percent(kind) && !text.empty() && text.back() == '%';
-  std::optional<Decimal> d =
-      plain_decimal(percent ? text.substr(0, text.size() - 1) : text, too_long);
-  if (d && percent) d->scale += 2;
+  PlainDecimal d = plain_decimal(percent ? text.substr(0, text.size() - 1) : text);
+  if (Decimal* decimal = std::get_if<Decimal>(&d); decimal != nullptr && percent) {
+    decimal->scale += 2;
+  }
   return d;
 }
 
@@ -129,9 +133,9 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text, std::
   Value value;
   const bool percent = takes_percent(kind) && !text.empty() && text.back() == '%';
   if (percent) {
-    bool too_long = false;
-    const std::optional<Decimal> d = range_decimal(kind, text, too_long);
-    if (!d) {
+    const PlainDecimal read = range_decimal(kind, text);
+    const Decimal* d = std::get_if<Decimal>(&read);
+    if (d == nullptr) {
       return refuse(
           name, text,
           named(name, text) + " is not a percentage (digits and a point before the %, as in 0.5%)");
@@ -147,7 +151,7 @@ std::variant<Value, Refusal> read_single(Kind kind, std::string_view text, std::
   }
   value.real = read.value;
   if (const std::optional<std::string> problem = domain_problem(kind, value.real, percent)) {
-    return refuse(name, text, named(name, text) + *problem);
+    return refuse(name, text, named(name, text) + " " + *problem);
   }
   if (is_count(kind)) {
     value.count = static_cast<std::int32_t>(whole_number(value.real));
@@ -161,12 +165,18 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
   const std::string range_name = std::string(name) + " range '" + shown(text) + "'";
   const std::size_t colon1 = text.find(':');
   const std::size_t colon2 = text.find(':', colon1 + 1);
-  std::optional<Decimal> parts[3];
-  bool too_long = false;
+  PlainDecimal read[3] = {NotDecimal::not_plain, NotDecimal::not_plain, NotDecimal::not_plain};
   if (colon2 != std::string_view::npos && text.find(':', colon2 + 1) == std::string_view::npos) {
-    parts[0] = range_decimal(kind, text.substr(0, colon1), too_long);
-    parts[1] = range_decimal(kind, text.substr(colon1 + 1, colon2 - colon1 - 1), too_long);
-    parts[2] = range_decimal(kind, text.substr(colon2 + 1), too_long);
+    read[0] = range_decimal(kind, text.substr(0, colon1));
+    read[1] = range_decimal(kind, text.substr(colon1 + 1, colon2 - colon1 - 1));
+    read[2] = range_decimal(kind, text.substr(colon2 + 1));
+  }
+  const Decimal* parts[3];
+  bool too_long = false;
+  for (int i = 0; i < 3; ++i) {
+    parts[i] = std::get_if<Decimal>(&read[i]);
+    const NotDecimal* fault = std::get_if<NotDecimal>(&read[i]);
+    too_long = too_long || (fault != nullptr && *fault == NotDecimal::too_long);
   }
   const bool plain = parts[0] && parts[1] && parts[2];
   if (!plain && too_long) return refuse(name, text, too_many_digits(range_name));
@@ -200,12 +210,14 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
   // The values grow with k, and so do their readings: the first and the last bound them all.
   for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
     const Value value = list.at(kind, k);
-    const std::string bound = (k == 0 ? " starts at " : " ends at ") + named(name, value.text);
+    // "loss range '0.5:1:0.5' ends at loss '1'"
+    const std::string bound =
+        range_name + (k == 0 ? " starts at " : " ends at ") + named(name, value.text);
     const TextToRealResult read = TEXTTOREAL(value.text);
-    if (!read.ok) return refuse(name, text, range_name + bound + ", which is out of range");
+    if (!read.ok) return refuse(name, text, bound + ", which is out of range");
     if (const std::optional<std::string> problem =
             domain_problem(kind, read.value, text.find('%') != std::string_view::npos)) {
-      return refuse(name, text, range_name + bound + ", which" + *problem);
+      return refuse(name, text, bound + ", which " + *problem);
     }
   }
   return list;
@@ -236,22 +248,22 @@ std::string decimal_text(Wide digits, int scale) {
 }
 
 std::optional<std::string> domain_problem(Kind kind, const REAL& value, bool written_with_percent) {
-  const auto percent_hint = [&](std::string_view example) {
-    return written_with_percent
-               ? std::string()
-               : " (a percentage takes its sign, as in " + std::string(example) + ")";
+  // A bound of 1 that a percentage would have met: the predicate with the % sign's example.
+  const auto with_percent_hint = [&](std::string predicate, std::string_view example) {
+    if (written_with_percent) return predicate;
+    return predicate + " (a percentage takes its sign, as in " + std::string(example) + ")";
   };
   switch (kind) {
     case Kind::loss:
-      if (REALCMP(value, REAL{}) <= 0) return " must be above 0";
-      if (REALCMP(value, REAL::kOne) >= 0) return " must be below 1" + percent_hint("1%");
+      if (REALCMP(value, REAL{}) <= 0) return "must be above 0";
+      if (REALCMP(value, REAL::kOne) >= 0) return with_percent_hint("must be below 1", "1%");
       return std::nullopt;
     case Kind::load:
-      if (REALCMP(value, REAL{}) < 0) return " must not be negative";
+      if (REALCMP(value, REAL{}) < 0) return "must not be negative";
       return std::nullopt;
     case Kind::share:
       if (REALCMP(value, REAL{}) < 0 || REALCMP(value, REAL::kOne) >= 0) {
-        return " must be from 0 up to below 1" + percent_hint("50%");
+        return with_percent_hint("must be from 0 up to below 1", "50%");
       }
       return std::nullopt;
     case Kind::lines:
@@ -259,7 +271,7 @@ std::optional<std::string> domain_problem(Kind kind, const REAL& value, bool wri
   }
   const std::int64_t count = whole_number(value);
   if (count < 1 || count > kMostLines) {
-    return " must be a whole number from 1 to " + std::string(INTTOTEXT(kMostLines).view());
+    return "must be a whole number from 1 to " + std::string(INTTOTEXT(kMostLines).view());
   }
   return std::nullopt;
 }

@@ -14,6 +14,10 @@
 #include "results/results.h"
 #include "textio/textio.h"
 
+namespace dialogue {
+
+using namespace numbers;
+
 using namespace textio;  // the streams' vocabulary
 
 using erlang::ERLANGLINES;
@@ -263,7 +267,9 @@ State step(State state) {
 
 }  // namespace
 
-void dialogue() {
+void run() {
   State state = State::BANNER;
   for (;;) state = step(state);
 }
+
+}  // namespace dialogue

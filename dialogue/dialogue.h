@@ -8,6 +8,8 @@
 #include "numbers/real.h"
 #include "textio/textio.h"
 
+namespace dialogue {
+
 enum class State {
   BANNER,
   ASKSURNAME,
@@ -22,10 +24,12 @@ enum class State {
 };
 
 extern textio::ShortString FIO;  // read with capacity 20
-extern REAL P;
-extern REAL A;
+extern numbers::REAL P;
+extern numbers::REAL A;
 extern std::int16_t V;
 extern std::uint8_t K;
 
 // Runs the dialogue from BANNER; never returns.
-[[noreturn]] void dialogue();
+[[noreturn]] void run();
+
+}  // namespace dialogue

@@ -10,6 +10,10 @@
 #include "platform/platform.h"
 #include "textio/textio.h"
 
+namespace dialogue {
+
+using namespace numbers;
+
 using namespace textio;  // the streams' vocabulary
 
 std::uint16_t EXITCODE = 0;
@@ -124,3 +128,5 @@ void HALT(std::uint16_t code) {
 void RUNERROR(std::uint16_t code, CodeLoc at) {
   terminate_run(code, at);
 }
+
+}  // namespace dialogue

@@ -6,8 +6,10 @@
 
 #include "numbers/real.h"
 
+namespace dialogue {
+
 extern std::uint16_t EXITCODE;
-extern CodeLoc ERRORADDR;
+extern numbers::CodeLoc ERRORADDR;
 extern void (*EXITPROC)();
 
 // Whether start-up opened the printer LST; when it did not, its failure code was cleared so that
@@ -19,4 +21,6 @@ void startup();
 // Runs the termination sequence with no error location.
 [[noreturn]] void HALT(std::uint16_t code);
 // Runs the termination sequence with the error location; the report follows all other output.
-[[noreturn]] void RUNERROR(std::uint16_t code, CodeLoc at);
+[[noreturn]] void RUNERROR(std::uint16_t code, numbers::CodeLoc at);
+
+}  // namespace dialogue

@@ -10,7 +10,9 @@
 
 namespace erlang {
 
-using namespace realfields;
+using namespace numbers;
+
+using namespace numbers::fields;
 
 namespace {
 

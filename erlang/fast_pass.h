@@ -44,13 +44,13 @@ struct FastLoad {
 
 // The load's parts for the fast pass, once per search; a load of zero or below gives one whose
 // every pass is left to the plain operations.
-inline FastLoad prepare_load(realfields::Fields load) {
+inline FastLoad prepare_load(numbers::fields::Fields load) {
   FastLoad prepared;
-  if (realfields::is_zero(load) || load.negative) return prepared;
+  if (numbers::fields::is_zero(load) || load.negative) return prepared;
   prepared.usable = true;
   prepared.high = load.m >> 24;
   prepared.high_low = prepared.high & 0xFF;
-  if (realfields::is_short(load))
+  if (numbers::fields::is_short(load))
     prepared.rule = prepared.high_low == 0 ? ProductRule::short_whole : ProductRule::short_operand;
   prepared.shifted = load.m << 24;
   prepared.exponent = load.exponent - 128;
@@ -59,7 +59,7 @@ inline FastLoad prepare_load(realfields::Fields load) {
 
 namespace detail {
 
-using realfields::Fields;
+using numbers::fields::Fields;
 
 inline constexpr std::uint64_t kSignificandLimit = std::uint64_t{1} << 40;
 inline constexpr int kFarApart = 40;  // an addend this many powers of two below leaves the sum
@@ -95,7 +95,7 @@ inline constexpr int kFarApart = 40;  // an addend this many powers of two below
   asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor));
   return quotient;
 #else
-  return static_cast<std::uint64_t>((realfields::u128{high} << 64 | low) / divisor);
+  return static_cast<std::uint64_t>((numbers::fields::u128{high} << 64 | low) / divisor);
 #endif
 }
 
@@ -179,7 +179,7 @@ template <ProductRule kRule>
   constexpr int kScale = kRule == ProductRule::full ? 0 : 8;
   std::uint64_t x;
   if constexpr (kRule == ProductRule::full) {
-    x = static_cast<std::uint64_t>(realfields::u128{t << 8} * load.shifted >> 64);
+    x = static_cast<std::uint64_t>(numbers::fields::u128{t << 8} * load.shifted >> 64);
   } else if constexpr (kRule == ProductRule::short_operand) {
     x = load.high * t - load.high_low * (t & 0xFF);
   } else {
@@ -190,7 +190,8 @@ template <ProductRule kRule>
   const std::uint64_t mv = std::uint64_t{v} << (39 - v_top);
   const int ev_v = 129 + v_top;
   const int ep = ev.exponent + load.exponent;
-  if (x & (realfields::kWTop << kScale)) return pass_after_product<kScale, 8>(ev, x, ep, mv, ev_v);
+  if (x & (numbers::fields::kWTop << kScale))
+    return pass_after_product<kScale, 8>(ev, x, ep, mv, ev_v);
   return pass_after_product<kScale, 7>(ev, x, ep - 1, mv, ev_v);
 }
 
@@ -198,7 +199,7 @@ template <ProductRule kRule>
 
 // E(V) from EV = E(V-1) for the prepared load, in place. False, with EV unchanged, for every case
 // above that the plain pass must take.
-[[gnu::always_inline]] inline bool fast_pass(realfields::Fields& ev, const FastLoad& load,
+[[gnu::always_inline]] inline bool fast_pass(numbers::fields::Fields& ev, const FastLoad& load,
                                              std::uint32_t v) {
   if (!load.usable || ev.exponent == 0 || ev.negative || v == 0) [[unlikely]]
     return false;

@@ -14,14 +14,16 @@
 
 namespace erlang {
 
+using namespace numbers;
+
 namespace {
 
 // E_k from E_(k-1) with the factor f_k of pass k, on values taken apart as the other loss
 // recurrences; an overflow marker when beta f_k E_(k-1) would pass the largest REAL.
 // E_(k-1) * f_k is at most S, and so the sum with k cannot overflow.
-realfields::Fields next_engset(realfields::Fields e, realfields::Fields beta, std::int32_t factor,
-                               std::int32_t k) {
-  using namespace realfields;
+numbers::fields::Fields next_engset(numbers::fields::Fields e, numbers::fields::Fields beta,
+                                    std::int32_t factor, std::int32_t k) {
+  using namespace numbers::fields;
   const Fields offered = mul_fields(mul_fields(e, int_fields(factor)), beta);
   if (is_overflow(offered)) return offered;
   return div_fields(offered, add_fields(int_fields(k), offered));
@@ -49,19 +51,19 @@ struct Sourcing {
   std::optional<REAL> congestion(REAL beta, std::int32_t lines, bool time) {
     if (lines >= never_blocking(time)) return REAL{};
     if (lines < 1 || !erlang::begin_run(budget)) return kOne;
-    const realfields::Fields b = realfields::fields_of(beta);
-    realfields::Fields e = kOneFields;
+    const numbers::fields::Fields b = numbers::fields::fields_of(beta);
+    numbers::fields::Fields e = kOneFields;
     std::int32_t charged = 0;
     std::int32_t until = erlang::charge_point(budget, 0, lines, kEngsetPassCost);
     for (std::int32_t k = 1;; ++k) {
       e = next_engset(e, b, never_blocking(time) - k, k);
-      if (realfields::is_overflow(e)) {
+      if (numbers::fields::is_overflow(e)) {
         charge(charged, k);
         return std::nullopt;
       }
       if (k == until) [[unlikely]] {
         if (!charge(charged, k)) return kOne;
-        if (k == lines) return realfields::real_of(e);
+        if (k == lines) return numbers::fields::real_of(e);
         charged = k;
         until = erlang::charge_point(budget, k, lines, kEngsetPassCost);
       }
@@ -71,9 +73,9 @@ struct Sourcing {
   // The smallest count up to most whose congestion for beta is below loss, by one recurrence.
   std::optional<CountFound> scan(REAL beta, REAL loss, std::int32_t most, bool time) {
     if (most < 1 || !erlang::begin_run(budget)) return std::nullopt;
-    const realfields::Fields b = realfields::fields_of(beta);
-    const realfields::Fields p = realfields::fields_of(loss);
-    realfields::Fields e = kOneFields;
+    const numbers::fields::Fields b = numbers::fields::fields_of(beta);
+    const numbers::fields::Fields p = numbers::fields::fields_of(loss);
+    numbers::fields::Fields e = kOneFields;
     std::int32_t charged = 0;
     std::int32_t until = erlang::charge_point(budget, 0, most, kEngsetPassCost);
     for (std::int32_t k = 1;; ++k) {
@@ -83,14 +85,14 @@ struct Sourcing {
         return CountFound{k, REAL{}};
       }
       e = next_engset(e, b, never_blocking(time) - k, k);
-      if (realfields::is_overflow(e)) {
+      if (numbers::fields::is_overflow(e)) {
         charge(charged, k);
         overflowed = true;
         return std::nullopt;
       }
-      if (realfields::cmp_fields(e, p) < 0) {
+      if (numbers::fields::cmp_fields(e, p) < 0) {
         charge(charged, k);
-        return CountFound{k, realfields::real_of(e)};
+        return CountFound{k, numbers::fields::real_of(e)};
       }
       if (k == until) [[unlikely]] {
         if (!charge(charged, k) || k == most) return std::nullopt;

@@ -28,11 +28,11 @@ struct FiniteSources {
 // The three questions (models.h). With the total traffic the load stays below S; the load
 // question keeps its loads below S itself, and with beta of one idle source, lines that never
 // block answer any_load.
-ModelAnswer finite_sources_lines(FiniteSources model, REAL loss, REAL load,
+ModelAnswer finite_sources_lines(FiniteSources model, numbers::REAL loss, numbers::REAL load,
                                  erlang::Budget* budget = nullptr);
-ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL load,
+ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, numbers::REAL load,
                                 erlang::Budget* budget = nullptr);
-ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, REAL loss,
+ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, numbers::REAL loss,
                                 erlang::Budget* budget = nullptr);
 
 }  // namespace erlang

@@ -9,6 +9,8 @@
 
 namespace erlang {
 
+using namespace numbers;
+
 namespace {
 
 // Position 0 is 1.0000 * 10^kLowestDecade; each decade holds the 90000 values d0.d1d2d3d4.

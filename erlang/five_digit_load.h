@@ -20,23 +20,23 @@ inline constexpr std::int64_t kGridTop = 77 * 90000 - 1;
 inline constexpr std::int64_t kModelsGridBottom = 5 * 90000;
 
 // The five-digit text of the load at a grid position, as the rows show it ("8.1080").
-NumberText grid_text(std::int64_t position);
+numbers::NumberText grid_text(std::int64_t position);
 
 // The REAL of the load at a grid position, read from its five-digit text.
-REAL grid_load(std::int64_t position);
+numbers::REAL grid_load(std::int64_t position);
 
 // The REAL of one unit in the fifth digit of the load at a grid position, read from its text.
-REAL grid_unit(std::int64_t position);
+numbers::REAL grid_unit(std::int64_t position);
 
 // The position of the five-digit load nearest to x, within the grid.
-std::int64_t grid_position(REAL x);
+std::int64_t grid_position(numbers::REAL x);
 
 // The largest five-digit load from the models' bottom up for which carried(load) holds, for a
 // carried that holds below some load and not from there on. The search starts at the estimate
 // and gallops outward, so a good estimate costs a few probes. Empty when not even 1.0000E-34 is
 // carried.
 template <typename Carried>
-std::optional<REAL> largest_five_digit_load(REAL estimate, Carried&& carried) {
+std::optional<numbers::REAL> largest_five_digit_load(numbers::REAL estimate, Carried&& carried) {
   const auto holds = [&](std::int64_t position) { return carried(grid_load(position)); };
   std::int64_t start = grid_position(estimate);
   if (start < kModelsGridBottom) start = kModelsGridBottom;

@@ -14,42 +14,42 @@
 namespace erlang {
 
 // The models' short names for the constants of numbers/.
-inline constexpr REAL kOne = REAL::kOne;
-inline constexpr REAL kHalf = REAL::kHalf;
-inline constexpr REAL kTwo = REAL::kTwo;
-inline constexpr REAL kLargest = REAL::kLargest;
+inline constexpr numbers::REAL kOne = numbers::REAL::kOne;
+inline constexpr numbers::REAL kHalf = numbers::REAL::kHalf;
+inline constexpr numbers::REAL kTwo = numbers::REAL::kTwo;
+inline constexpr numbers::REAL kLargest = numbers::REAL::kLargest;
 
 // The result of a plain operation that cannot overflow: a product by a factor of at most 1, a
 // difference of two values of one sign, a quotient by a divisor of at least 1, a sum whose
 // operands are far below the largest REAL. Callers pass nothing else.
-inline REAL bounded(std::optional<REAL> x) {
+inline numbers::REAL bounded(std::optional<numbers::REAL> x) {
   return *x;
 }
 
-inline bool below(REAL x, REAL y) {
-  return REALCMP(x, y) < 0;
+inline bool below(numbers::REAL x, numbers::REAL y) {
+  return numbers::REALCMP(x, y) < 0;
 }
 
 // x - y for x and y of one sign, whose difference is no larger than either.
-inline REAL minus(REAL x, REAL y) {
-  return bounded(REALADD(x, real_neg(y)));
+inline numbers::REAL minus(numbers::REAL x, numbers::REAL y) {
+  return bounded(numbers::REALADD(x, numbers::real_neg(y)));
 }
 
-inline REAL halved(REAL x) {
-  return bounded(REALMUL(x, kHalf));
+inline numbers::REAL halved(numbers::REAL x) {
+  return bounded(numbers::REALMUL(x, kHalf));
 }
 
 // lo + (hi - lo) / 2 for lo <= hi of one sign: never past hi, so it cannot overflow.
-inline REAL midpoint(REAL lo, REAL hi) {
-  return bounded(REALADD(lo, halved(minus(hi, lo))));
+inline numbers::REAL midpoint(numbers::REAL lo, numbers::REAL hi) {
+  return bounded(numbers::REALADD(lo, halved(minus(hi, lo))));
 }
 
 // 0 < loss < 1, a load of 0 or more, 1 <= lines <= kMostModelLines: the ranges that every model
 // question checks first, so that no recurrence meets a zero divisor.
-inline bool is_loss(REAL loss) {
-  return below(REAL{}, loss) && below(loss, kOne);
+inline bool is_loss(numbers::REAL loss) {
+  return below(numbers::REAL{}, loss) && below(loss, kOne);
 }
-inline bool is_load(REAL load) {
+inline bool is_load(numbers::REAL load) {
   return !load.negative();
 }
 inline bool is_lines(std::int32_t lines) {
@@ -60,7 +60,8 @@ inline bool is_lines(std::int32_t lines) {
 // multiplier, the load, is fixed along a run: E(lines) for a load of 0 or more, from E(0) = 1.
 // E stays within [0, 1], so the product is at most the load and the sum at least 1: no pass
 // fails. Adds its passes to passes.
-inline REAL erlang_b(REAL load, std::int32_t lines, std::int64_t& passes, erlang::Budget* budget) {
+inline numbers::REAL erlang_b(numbers::REAL load, std::int32_t lines, std::int64_t& passes,
+                              erlang::Budget* budget) {
   passes += lines;
   return erlang::loss_of_lines(load, lines, budget).blocking;
 }
@@ -68,13 +69,14 @@ inline REAL erlang_b(REAL load, std::int32_t lines, std::int64_t& passes, erlang
 // A count of lines with its blocking.
 struct CountFound {
   std::int32_t lines;
-  REAL blocking;
+  numbers::REAL blocking;
 };
 
 // The smallest count from 1 to most whose E falls below loss, pass by pass as ERLANGLINES;
 // empty when none up to most does.
-inline std::optional<CountFound> erlang_b_lines(REAL loss, REAL load, std::int32_t most,
-                                                std::int64_t& passes, erlang::Budget* budget) {
+inline std::optional<CountFound> erlang_b_lines(numbers::REAL loss, numbers::REAL load,
+                                                std::int32_t most, std::int64_t& passes,
+                                                erlang::Budget* budget) {
   const erlang::LinesAnswer answer = erlang::find_lines(loss, load, most, budget);
   if (answer.outcome != erlang::Outcome::answered) {
     passes += most;
@@ -86,6 +88,6 @@ inline std::optional<CountFound> erlang_b_lines(REAL loss, REAL load, std::int32
 
 // The finite-sources recurrence changes its multiplier from pass to pass, so it has a step of
 // its own on values taken apart, like the shared one.
-inline constexpr realfields::Fields kOneFields = erlang::kLossOfNoLines;
+inline constexpr numbers::fields::Fields kOneFields = erlang::kLossOfNoLines;
 
 }  // namespace erlang

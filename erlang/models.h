@@ -29,11 +29,11 @@ enum class ModelReason : std::uint8_t {
 // meaningful only when the row is answered.
 struct ModelAnswer {
   ModelReason reason = ModelReason::answered;
-  std::int32_t lines = 0;   // found by the lines question, given to the other two
-  REAL load{};              // found by the load question (five significant digits), else given
-  REAL blocking{};          // at the row's lines and load
-  REAL offered{};           // retries: the total offered load a at the row's lines
-  std::int64_t passes = 0;  // passes of a loss recurrence spent on the row
+  std::int32_t lines = 0;    // found by the lines question, given to the other two
+  numbers::REAL load{};      // found by the load question (five significant digits), else given
+  numbers::REAL blocking{};  // at the row's lines and load
+  numbers::REAL offered{};   // retries: the total offered load a at the row's lines
+  std::int64_t passes = 0;   // passes of a loss recurrence spent on the row
   bool answered() const { return reason == ModelReason::answered; }
 };
 

@@ -14,7 +14,7 @@
 
 namespace erlang {
 
-using realfields::Fields;
+using numbers::fields::Fields;
 
 // Which operation of a pass failed. The trapping search turns each into the fault at its own
 // location; the other calculations report it as a result.
@@ -32,12 +32,12 @@ struct Pass {
 };
 
 // E(0) = 1: the loss before any line.
-inline constexpr Fields kLossOfNoLines = realfields::int_fields(1);
+inline constexpr Fields kLossOfNoLines = numbers::fields::int_fields(1);
 
 // E(V) from E(V-1) for the load. The product, formed once, is both the addend of the sum and
 // the dividend of the quotient; a zero divisor is tested before the quotient is formed.
 inline Pass next_loss(Fields ev, Fields load, std::int32_t v) {
-  using namespace realfields;
+  using namespace numbers::fields;
   const Fields product = mul_fields(ev, load);
   if (is_overflow(product)) [[unlikely]]
     return {product, PassFault::product_overflow};

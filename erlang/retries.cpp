@@ -14,6 +14,8 @@
 
 namespace erlang {
 
+using namespace numbers;
+
 namespace {
 
 // The total offered load at a count of lines and the blocking it meets there.

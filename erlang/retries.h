@@ -12,14 +12,15 @@
 namespace erlang {
 
 struct Retries {
-  REAL recall{};  // the share of blocked calls that retry, 0 <= R < 1
+  numbers::REAL recall{};  // the share of blocked calls that retry, 0 <= R < 1
 };
 
 // The three questions (models.h), with the total offered load a in each answer.
-ModelAnswer retries_lines(Retries model, REAL loss, REAL load, erlang::Budget* budget = nullptr);
-ModelAnswer retries_loss(Retries model, std::int32_t lines, REAL load,
+ModelAnswer retries_lines(Retries model, numbers::REAL loss, numbers::REAL load,
+                          erlang::Budget* budget = nullptr);
+ModelAnswer retries_loss(Retries model, std::int32_t lines, numbers::REAL load,
                          erlang::Budget* budget = nullptr);
-ModelAnswer retries_load(Retries model, std::int32_t lines, REAL loss,
+ModelAnswer retries_load(Retries model, std::int32_t lines, numbers::REAL loss,
                          erlang::Budget* budget = nullptr);
 
 }  // namespace erlang

@@ -13,17 +13,18 @@ namespace erlang {
 
 // A point of a search with its residual there.
 struct Probe {
-  REAL x;
-  REAL residual;
+  numbers::REAL x;
+  numbers::REAL residual;
 };
 
 // Where the straight line through (lo, -weight_lo) and (hi, weight_hi) crosses zero; the
 // midpoint when the weights give no such place.
-inline REAL crossing(REAL lo, REAL hi, REAL weight_lo, REAL weight_hi) {
-  const std::optional<REAL> sum = REALADD(weight_lo, weight_hi);
+inline numbers::REAL crossing(numbers::REAL lo, numbers::REAL hi, numbers::REAL weight_lo,
+                              numbers::REAL weight_hi) {
+  const std::optional<numbers::REAL> sum = numbers::REALADD(weight_lo, weight_hi);
   if (!sum || sum->iszero()) return midpoint(lo, hi);
-  const REAL share = bounded(REALDIV(weight_lo, *sum));  // from 0 to 1
-  return bounded(REALADD(lo, bounded(REALMUL(share, minus(hi, lo)))));
+  const numbers::REAL share = bounded(numbers::REALDIV(weight_lo, *sum));  // from 0 to 1
+  return bounded(numbers::REALADD(lo, bounded(numbers::REALMUL(share, minus(hi, lo)))));
 }
 
 // The root of residual, which grows with x, between lo and hi (0 <= lo.x < hi.x,
@@ -36,31 +37,31 @@ inline REAL crossing(REAL lo, REAL hi, REAL weight_lo, REAL weight_hi) {
 // ends the search; otherwise it returns the end whose residual is the smaller in magnitude.
 template <typename Residual>
 Probe search_root(Probe lo, Probe hi, Residual&& residual) {
-  REAL weight_lo = real_neg(lo.residual);
-  REAL weight_hi = hi.residual;
-  REAL goal = halved(minus(hi.x, lo.x));
+  numbers::REAL weight_lo = numbers::real_neg(lo.residual);
+  numbers::REAL weight_hi = hi.residual;
+  numbers::REAL goal = halved(minus(hi.x, lo.x));
   int misses = 0;
   int last_side = 0;
   for (;;) {
-    const REAL middle = midpoint(lo.x, hi.x);
+    const numbers::REAL middle = midpoint(lo.x, hi.x);
     if (!below(lo.x, middle) || !below(middle, hi.x)) break;
-    REAL x = middle;
+    numbers::REAL x = middle;
     if (misses < 2) {
       // The midpoint lies strictly between the ends, so their neighbours do too.
-      const REAL line = crossing(lo.x, hi.x, weight_lo, weight_hi);
+      const numbers::REAL line = crossing(lo.x, hi.x, weight_lo, weight_hi);
       if (!below(lo.x, line))
-        x = real_next_up(lo.x);
+        x = numbers::real_next_up(lo.x);
       else if (!below(line, hi.x))
-        x = real_next_down(hi.x);
+        x = numbers::real_next_down(hi.x);
       else
         x = line;
     }
     const Probe probe{x, residual(x)};
     if (probe.residual.iszero()) return probe;
-    const int side = below(probe.residual, REAL{}) ? -1 : 1;
+    const int side = below(probe.residual, numbers::REAL{}) ? -1 : 1;
     if (side < 0) {
       lo = probe;
-      weight_lo = real_neg(probe.residual);
+      weight_lo = numbers::real_neg(probe.residual);
       if (last_side < 0) weight_hi = halved(weight_hi);
     } else {
       hi = probe;
@@ -68,15 +69,16 @@ Probe search_root(Probe lo, Probe hi, Residual&& residual) {
       if (last_side > 0) weight_lo = halved(weight_lo);
     }
     last_side = side;
-    const REAL width = minus(hi.x, lo.x);
-    if (REALCMP(width, goal) <= 0) {
+    const numbers::REAL width = minus(hi.x, lo.x);
+    if (numbers::REALCMP(width, goal) <= 0) {
       goal = halved(width);
       misses = 0;
     } else {
       ++misses;
     }
   }
-  return below(real_magnitude(lo.residual), real_magnitude(hi.residual)) ? lo : hi;
+  return below(numbers::real_magnitude(lo.residual), numbers::real_magnitude(hi.residual)) ? lo
+                                                                                           : hi;
 }
 
 // The smallest count from low to most at which holds(count) is true, for a condition that is

@@ -6,7 +6,9 @@
 
 namespace erlang {
 
-using namespace realfields;
+using namespace numbers;
+
+using namespace numbers::fields;
 
 Outcome outcome_of(PassFault fault) {
   switch (fault) {

@@ -32,32 +32,33 @@ Outcome outcome_of(PassFault fault);
 struct LinesAnswer {
   Outcome outcome = Outcome::answered;
   std::int32_t lines = 0;
-  REAL blocking{};  // E(lines) when answered
+  numbers::REAL blocking{};  // E(lines) when answered
 };
-LinesAnswer find_lines(REAL loss, REAL load, std::int32_t most = kMostLines,
+LinesAnswer find_lines(numbers::REAL loss, numbers::REAL load, std::int32_t most = kMostLines,
                        Budget* budget = nullptr);
 
 // E(lines) for the load, lines from 1 up.
 struct LossAnswer {
   Outcome outcome = Outcome::answered;
-  REAL blocking{};
+  numbers::REAL blocking{};
 };
-LossAnswer loss_of_lines(REAL load, std::int32_t lines, Budget* budget = nullptr);
+LossAnswer loss_of_lines(numbers::REAL load, std::int32_t lines, Budget* budget = nullptr);
 
 // Whether find_lines(loss, load) gives at most lines (a search that ends above it, or fails,
 // does not), in at most lines passes.
-bool lines_at_most(REAL loss, REAL load, std::int32_t lines, Budget* budget = nullptr);
+bool lines_at_most(numbers::REAL loss, numbers::REAL load, std::int32_t lines,
+                   Budget* budget = nullptr);
 
 // The largest load A of five significant digits for which find_lines(loss, A) <= lines while
 // find_lines(loss, A + u) > lines, u one unit in A's fifth digit; both read by TEXTTOREAL from
 // their five-digit texts. For a loss above 0 and below 1 and lines from 1 to kMostLines.
 struct LoadAnswer {
   Outcome outcome = Outcome::answered;  // of the loss at the found load
-  std::string text;  // A's five digits, as read: "8.1080", "0.010101", "1.2345E-07"
-  REAL load{};       // TEXTTOREAL(text)
-  REAL blocking{};   // E(lines) at that load
+  std::string text;          // A's five digits, as read: "8.1080", "0.010101", "1.2345E-07"
+  numbers::REAL load{};      // TEXTTOREAL(text)
+  numbers::REAL blocking{};  // E(lines) at that load
 };
-LoadAnswer find_load(REAL loss, std::int32_t lines, Budget* budget = nullptr);
+LoadAnswer find_load(numbers::REAL loss, std::int32_t lines, Budget* budget = nullptr);
 
 // The runs of find_load at most, each of up to lines passes: one per halving of the five-digit
 // grid, and one more for the loss at the answer (24).

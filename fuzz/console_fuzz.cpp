@@ -23,6 +23,8 @@
 #include "platform/test_seam.h"
 #include "textio/textio.h"
 
+using namespace numbers;
+
 using namespace textio;  // the streams' vocabulary, as the dialogue speaks it
 
 namespace {
@@ -80,9 +82,9 @@ void detach_console() {
 // program takes as fresh at its start is made so; the dialogue empties the result list itself.
 std::uint8_t run_program() {
   set_inoutres(0);
-  EXITPROC = nullptr;
-  EXITCODE = 0;
-  ERRORADDR = CodeLoc{};
+  dialogue::EXITPROC = nullptr;
+  dialogue::EXITCODE = 0;
+  dialogue::ERRORADDR = CodeLoc{};
   // Start-up takes SIGINT for the break key, and SIGTERM and SIGHUP to cancel a print job; the
   // fuzzer's own handlers come back afterwards.
   struct sigaction fuzzerinterrupt {
@@ -92,8 +94,8 @@ std::uint8_t run_program() {
   ::sigaction(SIGHUP, nullptr, &fuzzerhangup);
   std::uint8_t code = 0;
   try {
-    startup();
-    dialogue();
+    dialogue::startup();
+    dialogue::run();
   } catch (const Ended& ended) {
     code = ended.code;
   }

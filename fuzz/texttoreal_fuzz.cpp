@@ -11,6 +11,8 @@
 
 #include "numbers/numtext.h"
 
+using namespace numbers;
+
 namespace {
 
 // Stops the run with a message; the fuzzer records the input that got here.

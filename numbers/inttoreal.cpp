@@ -2,7 +2,11 @@
 // fits the 40-bit significand exactly.
 #include "numbers/realops.h"
 
+namespace numbers {
+
 // The REAL equal to n.
 REAL INTTOREAL(std::int32_t n) {
-  return realfields::real_of(realfields::int_fields(n));
+  return fields::real_of(fields::int_fields(n));
 }
+
+}  // namespace numbers

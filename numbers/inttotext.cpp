@@ -3,6 +3,8 @@
 
 #include "numbers/numtext.h"
 
+namespace numbers {
+
 void append_digits(NumberText& text, WideUnsigned n, int min_digits) {
   std::array<char, 39> reversed{};
   std::size_t count = 0;
@@ -42,3 +44,5 @@ NumberText INTTOTEXT(std::int32_t n) {
   append_digits(text, magnitude);
   return text;
 }
+
+}  // namespace numbers

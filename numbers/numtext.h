@@ -12,6 +12,8 @@
 
 #include "numbers/real.h"
 
+namespace numbers {
+
 // A number's text: at most 52 characters, no allocation.
 struct NumberText {
   std::uint8_t length = 0;
@@ -70,3 +72,5 @@ NumberText significant_digits_text(std::span<const std::uint8_t> digits, int k);
 // |x| rounded half up to n significant digits (1 to 11) from its REALDIGITS, in the layout of
 // significant_digits_text; zero is "0".
 NumberText significant_text(REAL x, int n);
+
+}  // namespace numbers

@@ -1,6 +1,8 @@
 // The powers of ten from which every decimal scaling starts.
 #include "numbers/numtext.h"
 
+namespace numbers {
+
 // Stored as bytes, not computed: entries from 10^20 on are the nearest REAL values, which no
 // chain of rounded products reproduces.
 const std::array<REAL, 10> kPowers10 = {
@@ -15,3 +17,5 @@ const std::array<REAL, 10> kPowers10 = {
     REAL::from_bytes(0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D),  // 10^32, rounded down
     REAL::from_bytes(0xF8, 0xC9, 0x7B, 0xCE, 0x97, 0x40),  // 10^36, rounded down
 };
+
+}  // namespace numbers

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace numbers {
+
 struct REAL {
   std::array<std::uint8_t, 6> bytes{};  // storage order; six zero bytes is zero
 
@@ -71,7 +73,7 @@ constexpr std::optional<RealWhole> real_integer_part(REAL x) {
                    (x.significand() & ((std::uint64_t{1} << shift) - 1)) == 0};
 }
 
-namespace realfields {
+namespace fields {
 
 // Storage orders the magnitudes as the exponent over the fraction: the neighbours of a value are
 // a step of one in this key. Zero is 0, and no key from 1 to 2^39 - 1 is a value.
@@ -90,19 +92,19 @@ constexpr REAL of_key(std::uint64_t key, bool negative) {
                           static_cast<std::uint8_t>((byte(32) & 0x7F) | (negative ? 0x80 : 0)));
 }
 
-}  // namespace realfields
+}  // namespace fields
 
 // The neighbours of x: the smallest REAL above it and the largest below it. The largest REAL
 // has none above and its negative none below; each is then given back as it is.
 constexpr REAL real_next_up(REAL x) {
-  using namespace realfields;
+  using namespace fields;
   const std::uint64_t key = magnitude_key(x);
   if (x.negative()) return of_key(key - 1, true);
   if (key == kLargestKey) return x;
   return of_key(key == 0 ? kSmallestKey : key + 1, false);
 }
 constexpr REAL real_next_down(REAL x) {
-  using namespace realfields;
+  using namespace fields;
   const std::uint64_t key = magnitude_key(x);
   if (key == 0) return of_key(kSmallestKey, true);
   if (!x.negative()) return of_key(key - 1, false);
@@ -146,3 +148,5 @@ REAL real_neg(REAL x);
 // return. With none installed, or if it returns, the process aborts.
 using RealFaultProc = void (*)(std::uint16_t code, CodeLoc at);
 void set_real_fault(RealFaultProc proc);
+
+}  // namespace numbers

@@ -1,7 +1,9 @@
 // REALADD in its two forms; the arithmetic is add_fields.
 #include "numbers/realops.h"
 
-using namespace realfields;
+namespace numbers {
+
+using namespace fields;
 
 // x + y; empty on overflow. A zero operand gives the other one back byte for byte.
 std::optional<REAL> REALADD(REAL x, REAL y) {
@@ -16,3 +18,5 @@ REAL REALADD(REAL x, REAL y, CodeLoc at) {
   if (x.iszero()) return y;
   return real_of(trap_overflow(add_fields(fields_of(x), fields_of(y)), at));
 }
+
+}  // namespace numbers

@@ -2,7 +2,9 @@
 // subtraction out of REALADD.
 #include "numbers/realops.h"
 
-using namespace realfields;
+namespace numbers {
+
+using namespace fields;
 
 // Negative when x < y, 0 when equal, positive when x > y.
 int REALCMP(REAL x, REAL y) {
@@ -14,3 +16,5 @@ REAL real_neg(REAL x) {
   if (!x.iszero()) x.bytes[5] ^= 0x80;
   return x;
 }
+
+}  // namespace numbers

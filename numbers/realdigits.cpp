@@ -4,6 +4,8 @@
 
 #include "numbers/numtext.h"
 
+namespace numbers {
+
 namespace {
 
 // a / b rounded towards minus infinity, for b > 0.
@@ -49,3 +51,5 @@ DigitString REALDIGITS(REAL x) {
   }
   return {digits_of(y), k};
 }
+
+}  // namespace numbers

@@ -1,7 +1,9 @@
 // REALDIV in its two forms; the arithmetic is div_fields.
 #include "numbers/realops.h"
 
-using namespace realfields;
+namespace numbers {
+
+using namespace fields;
 
 // x / y; empty on overflow. A zero divisor has no quotient either, so it is reported the same way.
 std::optional<REAL> REALDIV(REAL x, REAL y) {
@@ -14,3 +16,5 @@ std::optional<REAL> REALDIV(REAL x, REAL y) {
 REAL REALDIV(REAL x, REAL y, CodeLoc at) {
   return real_of(div_fields(fields_of(x), fields_of(y), at));
 }
+
+}  // namespace numbers

@@ -4,6 +4,8 @@
 
 #include "numbers/realfields.h"
 
+namespace numbers {
+
 namespace {
 RealFaultProc faultproc = nullptr;
 }  // namespace
@@ -19,3 +21,5 @@ void real_fault(std::uint16_t code, CodeLoc at) {
   if (faultproc != nullptr) faultproc(code, at);
   std::abort();
 }
+
+}  // namespace numbers

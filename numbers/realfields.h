@@ -12,7 +12,9 @@
 
 #include "numbers/real.h"
 
-namespace realfields {
+namespace numbers {
+
+namespace fields {
 
 // Bit 47 of W: set when W is normalized.
 inline constexpr std::uint64_t kWTop = std::uint64_t{1} << 47;
@@ -125,13 +127,13 @@ inline std::optional<REAL> result_of(Fields x) {
   return real_of(x);
 }
 
-}  // namespace realfields
+}  // namespace fields
 
 // Ends the process through the installed fault procedure with code and the caller's location;
 // aborts when there is none or it returns.
 [[noreturn, gnu::cold]] void real_fault(std::uint16_t code, CodeLoc at);
 
-namespace realfields {
+namespace fields {
 
 // x itself, unless it overflowed: then the fault 205 at the caller's location.
 inline Fields trap_overflow(Fields x, CodeLoc at) {
@@ -140,4 +142,6 @@ inline Fields trap_overflow(Fields x, CodeLoc at) {
   return x;
 }
 
-}  // namespace realfields
+}  // namespace fields
+
+}  // namespace numbers

@@ -1,7 +1,9 @@
 // REALMUL in its two forms; the arithmetic, with the rule for a short operand, is mul_fields.
 #include "numbers/realops.h"
 
-using namespace realfields;
+namespace numbers {
+
+using namespace fields;
 
 // x * y; empty on overflow.
 std::optional<REAL> REALMUL(REAL x, REAL y) {
@@ -12,3 +14,5 @@ std::optional<REAL> REALMUL(REAL x, REAL y) {
 REAL REALMUL(REAL x, REAL y, CodeLoc at) {
   return real_of(trap_overflow(mul_fields(fields_of(x), fields_of(y)), at));
 }
+
+}  // namespace numbers

@@ -9,7 +9,9 @@
 
 #include "numbers/realfields.h"
 
-namespace realfields {
+namespace numbers {
+
+namespace fields {
 
 __extension__ typedef unsigned __int128 u128;
 
@@ -149,4 +151,6 @@ constexpr Fields int_fields(std::int32_t n) {
   return Fields{magnitude << (39 - top), 129 + top, negative};
 }
 
-}  // namespace realfields
+}  // namespace fields
+
+}  // namespace numbers

@@ -4,6 +4,8 @@
 
 #include "numbers/numtext.h"
 
+namespace numbers {
+
 namespace {
 
 void put(NumberText& text, char c) {
@@ -87,3 +89,5 @@ NumberText REALTOTEXT(REAL x, std::int16_t d) {
   }
   return text;
 }
+
+}  // namespace numbers

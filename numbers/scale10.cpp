@@ -1,6 +1,8 @@
 // Decimal scaling of a REAL, the one step that both reading and printing a number share.
 #include "numbers/numtext.h"
 
+namespace numbers {
+
 namespace {
 
 // 10^m for m in 0..38: a stored power times ten, rounded after each product. The largest,
@@ -21,3 +23,5 @@ std::optional<REAL> SCALE10(REAL x, int n) {
   if (!p) return std::nullopt;
   return n >= 0 ? REALMUL(x, *p) : REALDIV(x, *p);
 }
+
+}  // namespace numbers

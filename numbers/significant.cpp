@@ -4,6 +4,8 @@
 
 #include "numbers/numtext.h"
 
+namespace numbers {
+
 namespace {
 
 // Below 10^-4 a fixed notation would start with a run of zeros.
@@ -72,3 +74,5 @@ NumberText significant_text(REAL x, int n) {
   return significant_digits_text(
       std::span<const std::uint8_t>(s.digits.data(), static_cast<std::size_t>(n)), s.k);
 }
+
+}  // namespace numbers

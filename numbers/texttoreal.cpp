@@ -5,6 +5,8 @@
 
 #include "numbers/numtext.h"
 
+namespace numbers {
+
 namespace {
 
 // The token and the position of the next character; nothing past the token is ever looked at.
@@ -128,3 +130,5 @@ TextToRealResult TEXTTOREAL(std::string_view token) {
   if (negative) result.bytes[5] |= 0x80;
   return {true, result, s.pos};
 }
+
+}  // namespace numbers

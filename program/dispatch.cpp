@@ -10,6 +10,7 @@
 #include "options/options.h"
 #include "platform/platform.h"
 
+namespace program {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -108,3 +109,5 @@ int dispatch(std::span<char* const> args) {
   if (first == "serve") return serve(args.subspan(1));
   return own_options(args);
 }
+
+}  // namespace program

@@ -7,7 +7,7 @@
 #include "program/dispatch.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) return dispatch(std::span<char* const>(argv + 1, argv + argc));
-  startup();
-  dialogue();
+  if (argc > 1) return program::dispatch(std::span<char* const>(argv + 1, argv + argc));
+  dialogue::startup();
+  dialogue::run();
 }

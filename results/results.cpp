@@ -6,6 +6,8 @@
 
 namespace results {
 
+using namespace numbers;
+
 using textio::TEXT;
 
 std::int16_t N = 0;

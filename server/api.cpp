@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "commands/model.h"
@@ -69,13 +70,15 @@ std::vector<std::string> values_in(std::string_view text) {
 
 // The models' parameters, the same for the three calculations and with the command line's
 // meaning: each model option by its name, a value given once or a switch, each of them one
-// value as its descriptor's option takes one. A response when the parameter is refused; taken
-// says whether it was one of them.
-std::optional<Response> take_model(const QueryPair& pair, commands::ModelArguments& model,
-                                   bool& taken) {
+// value as its descriptor's option takes one. What became of the parameter: not one of them,
+// taken into the model's arguments, or refused with the response.
+struct NotModel {};
+struct Taken {};
+using ModelTake = std::variant<NotModel, Taken, Response>;
+
+ModelTake take_model(const QueryPair& pair, commands::ModelArguments& model) {
   const commands::ModelOption* option = commands::model_option_named(pair.name);
-  taken = option != nullptr;
-  if (option == nullptr) return std::nullopt;
+  if (option == nullptr) return NotModel{};
   const std::vector<std::string> values = values_in(pair.value);
   if (values.size() > 1) {
     return error_response(400, pair.name + " takes one value, not several", pair.name, pair.value);
@@ -85,7 +88,7 @@ std::optional<Response> take_model(const QueryPair& pair, commands::ModelArgumen
     if (!model.values.emplace(pair.name, value).second) {
       return error_response(400, pair.name + " given twice", pair.name, pair.value);
     }
-    return std::nullopt;
+    return Taken{};
   }
   const std::optional<bool> on = switch_value(value);
   if (!on) {
@@ -97,7 +100,7 @@ std::optional<Response> take_model(const QueryPair& pair, commands::ModelArgumen
   } else {
     model.switches.erase(pair.name);
   }
-  return std::nullopt;
+  return Taken{};
 }
 
 // A JSON array of the items, each already JSON.
@@ -162,11 +165,9 @@ Routed api(Question question, std::span<const QueryPair> query, std::uint64_t ma
       format = *named;
       continue;
     }
-    bool taken = false;
-    if (std::optional<Response> refused = take_model(pair, arguments.model, taken)) {
-      return std::move(*refused);
-    }
-    if (taken) continue;
+    ModelTake took = take_model(pair, arguments.model);
+    if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
+    if (std::holds_alternative<Taken>(took)) continue;
     const Parameter* parameter = nullptr;
     for (const Parameter& candidate : entry.parameters) {
       if (candidate.name == pair.name) parameter = &candidate;

@@ -45,19 +45,7 @@ TEST(commandline_test, HelpAndVersionAnswerAndEndWithoutTheDialogue) {
 
 // The program's own answers go out as the subcommands' rows do.
 TEST(commandline_test, HelpAndVersionIntoAFullOrClosedOutputAreCode3) {
-  runner::RunOptions full, closed, broken;
-  full.output_path = "/dev/full";
-  closed.output_closed = true;
-  broken.output_broken = true;
-  const struct {
-    const runner::RunOptions& output;
-    int exitcode;
-    std::string error;
-  } outputs[] = {
-      {full, 3, "erlang-lines: cannot write the output: No space left on device\n"},
-      {closed, 3, "erlang-lines: cannot write the output: Bad file descriptor\n"},
-      {broken, -SIGPIPE, ""},  // ended by the signal, as filters end, without a word
-  };
+  const std::vector<runner::FailingOutput> outputs = runner::failing_outputs();
   for (const char* flag : {"--help", "-h", "--version"}) {
     for (const auto& o : outputs) {
       const runner::Result r = run_with({flag}, "", o.output);

@@ -17,6 +17,8 @@
 #include "numbers/numtext.h"
 #include "tests/run_program.h"
 
+using namespace numbers;
+
 namespace {
 
 using commands::Arguments;

@@ -12,6 +12,8 @@
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
+using namespace numbers;
+
 using namespace erlang;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
+using namespace numbers;
+
 namespace {
 
 using commands::Arguments;

@@ -7,6 +7,8 @@
 
 #include "numbers/numtext.h"
 
+using namespace numbers;
+
 namespace {
 
 std::string appended(std::string_view before, WideUnsigned n, int min_digits) {

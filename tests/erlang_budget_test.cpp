@@ -14,6 +14,8 @@
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
+using namespace numbers;
+
 using namespace erlang;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
+using namespace numbers;
+
 using namespace erlang;
 
 namespace {
@@ -44,7 +46,7 @@ TEST(erlang_search, FailedPassesAreAnswersNotTraps) {
   EXPECT_EQ(erlang::find_lines(typed("0.01"), typed("-1")).outcome,
             erlang::Outcome::divide_by_zero);
   EXPECT_EQ(erlang::loss_of_lines(typed("-1"), 3).outcome, erlang::Outcome::divide_by_zero);
-  using realfields::fields_of;
+  using numbers::fields::fields_of;
   const auto largest = fields_of(REAL::from_bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F));
   EXPECT_EQ(erlang::next_loss(largest, fields_of(INTTOREAL(2)), 1).fault,
             erlang::PassFault::product_overflow);
@@ -52,7 +54,7 @@ TEST(erlang_search, FailedPassesAreAnswersNotTraps) {
             erlang::PassFault::divide_by_zero);
   const erlang::Pass pass = erlang::next_loss(erlang::kLossOfNoLines, fields_of(INTTOREAL(1)), 1);
   EXPECT_EQ(pass.fault, erlang::PassFault::none);
-  EXPECT_EQ(realfields::real_of(pass.ev), typed("0.5"));
+  EXPECT_EQ(numbers::fields::real_of(pass.ev), typed("0.5"));
 }
 
 TEST(erlang_search, LoadsOfFiveDigits) {

@@ -10,6 +10,8 @@
 #include "numbers/real.h"
 #include "tests/real_fixture.h"
 
+using namespace numbers;
+
 using namespace erlang;
 
 namespace {

@@ -14,7 +14,7 @@ using namespace erlang;
 
 namespace fastpass_cases {
 
-using namespace realfields;
+using namespace numbers::fields;
 
 inline constexpr Fields kOne{kHiddenBit, 129, false};
 inline constexpr std::uint64_t kTop = kHiddenBit << 1;  // one past the largest significand

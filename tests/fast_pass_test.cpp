@@ -16,7 +16,7 @@ using namespace erlang;
 
 namespace {
 
-using namespace realfields;
+using namespace numbers::fields;
 using namespace fastpass_cases;
 
 ::testing::AssertionResult same_fields(Fields x, Fields y) {

@@ -10,6 +10,8 @@
 #include "erlang/models.h"
 #include "models_test.h"
 
+using namespace numbers;
+
 using namespace erlang;
 
 namespace {

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace model_tests;
+using namespace numbers;
 
 __extension__ typedef unsigned __int128 u128;
 

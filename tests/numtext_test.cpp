@@ -9,6 +9,8 @@
 
 #include "tests/real_fixture.h"
 
+using namespace numbers;
+
 namespace {
 
 // The value of a token that must be read whole.

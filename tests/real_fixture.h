@@ -12,7 +12,9 @@
 
 #include "numbers/real.h"
 
-// Shows a REAL as its six storage bytes in hex when a case fails.
+// Shows a REAL as its six storage bytes in hex when a case fails; beside REAL, for the test
+// framework to find it.
+namespace numbers {
 inline void PrintTo(const REAL& x, std::ostream* os) {
   static constexpr char digits[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < x.bytes.size(); ++i) {
@@ -20,23 +22,24 @@ inline void PrintTo(const REAL& x, std::ostream* os) {
     *os << digits[x.bytes[i] >> 4] << digits[x.bytes[i] & 15];
   }
 }
+}  // namespace numbers
 
 // The REAL whose storage bytes are written in hex, "81 00 00 00 00 00"; a text that does not
 // hold six bytes fails the case that wrote it.
-inline REAL hex_real(const char* text) {
+inline numbers::REAL hex_real(const char* text) {
   unsigned b[6] = {};
   EXPECT_EQ(std::sscanf(text, "%x %x %x %x %x %x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]), 6)
       << text;
-  return REAL::from_bytes(b[0], b[1], b[2], b[3], b[4], b[5]);
+  return numbers::REAL::from_bytes(b[0], b[1], b[2], b[3], b[4], b[5]);
 }
 
 // What a fault procedure was handed.
 struct FaultSeen {
   std::uint16_t code;
-  CodeLoc at;
+  numbers::CodeLoc at;
 };
 
-[[noreturn]] inline void throw_fault(std::uint16_t code, CodeLoc at) {
+[[noreturn]] inline void throw_fault(std::uint16_t code, numbers::CodeLoc at) {
   throw FaultSeen{code, at};
 }
 

@@ -13,6 +13,8 @@
 #include "numbers/realops.h"
 #include "tests/real_fixture.h"
 
+using namespace numbers;
+
 namespace {
 
 REAL I(std::int32_t n) {
@@ -166,7 +168,7 @@ TEST(real_div, MachineAndPortableQuotientsAgree) {
   static constexpr auto portable = [] {
     std::array<std::uint64_t, operands.size()> q{};
     for (std::size_t i = 0; i < operands.size(); ++i) {
-      q[i] = realfields::significand_quotient(operands[i][0], operands[i][1]);
+      q[i] = numbers::fields::significand_quotient(operands[i][0], operands[i][1]);
     }
     return q;
   }();
@@ -174,7 +176,7 @@ TEST(real_div, MachineAndPortableQuotientsAgree) {
   for (std::size_t i = 0; i < operands.size(); ++i) {
     volatile std::uint64_t Mx = operands[i][0];
     volatile std::uint64_t My = operands[i][1];
-    EXPECT_EQ(realfields::significand_quotient(Mx, My), portable[i]) << i;
+    EXPECT_EQ(numbers::fields::significand_quotient(Mx, My), portable[i]) << i;
   }
 }
 

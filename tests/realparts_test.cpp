@@ -7,6 +7,8 @@
 #include "numbers/real.h"
 #include "tests/real_fixture.h"
 
+using namespace numbers;
+
 namespace {
 
 TEST(real_parts, ConstantsHoldTheirValues) {

@@ -11,6 +11,8 @@
 #include "numbers/real.h"
 #include "tests/real_fixture.h"
 
+using namespace numbers;
+
 namespace {
 
 __extension__ typedef unsigned __int128 u128;

@@ -10,6 +10,8 @@
 #include "tests/run_program.h"
 #include "textio/textio.h"
 
+using namespace numbers;
+
 using namespace results;
 using namespace textio;
 

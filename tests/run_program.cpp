@@ -363,4 +363,16 @@ int Terminal::wait() {
   return code;
 }
 
+std::vector<FailingOutput> failing_outputs() {
+  RunOptions full, closed, broken;
+  full.output_path = "/dev/full";
+  closed.output_closed = true;
+  broken.output_broken = true;
+  return {
+      {full, 3, "erlang-lines: cannot write the output: No space left on device\n"},
+      {closed, 3, "erlang-lines: cannot write the output: Bad file descriptor\n"},
+      {broken, -SIGPIPE, ""},  // ended by the signal, as filters end, without a word
+  };
+}
+
 }  // namespace runner

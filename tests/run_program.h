@@ -132,4 +132,13 @@ std::string read_file(const std::string& path);
 // A new empty temporary file's path.
 std::string temp_file_path();
 
+// The outputs whose writes fail (a full device, a closed descriptor, a reader gone), with the
+// exit code and the message that the program's own answers and the subcommands' rows both give.
+struct FailingOutput {
+  RunOptions output;
+  int exitcode = 0;
+  std::string error;
+};
+std::vector<FailingOutput> failing_outputs();
+
 }  // namespace runner

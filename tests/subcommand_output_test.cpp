@@ -38,19 +38,7 @@ TEST(subcommand_output, AFullOrClosedOutputIsCode3AndALostReaderEndsQuietly) {
       {"lines", "--format", "table", "0.01", "10"},
       {"lines", "--help"},
   };
-  runner::RunOptions full, closed, broken;
-  full.output_path = "/dev/full";
-  closed.output_closed = true;
-  broken.output_broken = true;
-  const struct {
-    const runner::RunOptions& output;
-    int exitcode;
-    std::string error;
-  } outputs[] = {
-      {full, 3, "erlang-lines: cannot write the output: No space left on device\n"},
-      {closed, 3, "erlang-lines: cannot write the output: Bad file descriptor\n"},
-      {broken, -SIGPIPE, ""},  // ended by the signal, as filters end, without a word
-  };
+  const std::vector<runner::FailingOutput> outputs = runner::failing_outputs();
   for (const auto& args : commands) {
     for (const auto& o : outputs) {
       const runner::Result r = run(args, o.output);

@@ -6,6 +6,9 @@
 #include "platform/codes.h"
 #include "textio/textio.h"
 
+using namespace dialogue;
+using namespace numbers;
+
 using namespace textio;  // the streams' vocabulary, as the dialogue speaks it
 
 namespace {

@@ -6,6 +6,8 @@
 #include "platform/codes.h"
 #include "stream_fixture.h"
 
+using namespace numbers;
+
 namespace {
 
 constexpr REAL kZero{};

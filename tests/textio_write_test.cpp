@@ -9,6 +9,8 @@
 #include "platform/codes.h"
 #include "stream_fixture.h"
 
+using namespace numbers;
+
 namespace {
 
 constexpr REAL kOne = REAL::from_bytes(0x81, 0, 0, 0, 0, 0);

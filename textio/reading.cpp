@@ -7,6 +7,8 @@
 
 namespace textio {
 
+using namespace numbers;
+
 namespace {
 
 constexpr std::uint8_t kCr = 13;

@@ -77,16 +77,16 @@ std::uint16_t finish_printout();
 
 std::uint8_t READCHAR(TEXT& f);
 void READSTRING(TEXT& f, ShortString& dest, std::uint8_t capacity);
-REAL READREAL(TEXT& f);
+numbers::REAL READREAL(TEXT& f);
 // The same; endofinput tells whether the read met a Ctrl-Z (stored, or an exhausted source)
 // before any token, so that the dialogue can tell the end of input from a typed 0.
-REAL READREAL(TEXT& f, bool& endofinput);
+numbers::REAL READREAL(TEXT& f, bool& endofinput);
 void SKIPLINE(TEXT& f);
 
 void WRITECHAR(TEXT& f, std::uint8_t c, std::int16_t width);
 void WRITESTRING(TEXT& f, std::string_view s, std::int16_t width);
 void WRITEINTEGER(TEXT& f, std::int32_t v, std::int16_t width);
-void WRITEREAL(TEXT& f, REAL x, std::int16_t width, std::int16_t decimals);
+void WRITEREAL(TEXT& f, numbers::REAL x, std::int16_t width, std::int16_t decimals);
 void ENDLINE(TEXT& f);
 void ENDWRITE(TEXT& f);
 

@@ -6,6 +6,8 @@
 
 namespace textio {
 
+using namespace numbers;
+
 namespace {
 
 // The most digits a REAL's text shows: decimals in fixed notation, significant digits in
