@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Load on the page server over loopback with wrk, bounded in time: one calculation asked again
-# and again, then a range of 100 loads, each with 64 connections for 10 seconds; then a page file
-# and the calculation again with 2,000 kept-alive connections; then how long a request takes
+# Load on the page server over loopback with wrk, bounded in time: the page and a one-row
+# calculation side by side (2 threads, 32 connections); one calculation asked again and again,
+# then a range of 100 loads, each with 64 connections for 10 seconds; then a page file and the
+# calculation again with 2,000 kept-alive connections; then how long a request takes
 # beside 200 idle connections. Prints requests per second, the 99th percentile of latency and
 # the errors (socket errors and answers other than 2xx), which must be 0.
 #
@@ -29,9 +30,9 @@ echo "server at $base on $(nproc) CPUs"
 
 status=0
 run() {
-  local name=$1 target=$2 connections=${3:-64} log
+  local name=$1 target=$2 connections=${3:-64} threads=${4:-4} log
   log=$(mktemp)
-  timeout $((seconds + 20)) wrk -t 4 -c "$connections" -d "${seconds}s" --latency \
+  timeout $((seconds + 20)) wrk -t "$threads" -c "$connections" -d "${seconds}s" --latency \
     "$base$target" >"$log"
   local rps p99 socket non2xx
   rps=$(awk '/^Requests\/sec:/ {print $2}' "$log")
@@ -43,6 +44,9 @@ run() {
   [ "$errors" -eq 0 ] || { status=1; cat "$log"; }
   rm -f "$log"
 }
+# A one-row calculation beside the page itself, on the same 2 threads and 32 connections.
+run "page, 32 connections" "" 32 2
+run "one load, 32 connections" "api/lines?loss=0.01&load=100" 32 2
 run "one load (loss 0.01, 100 E)" "api/lines?loss=0.01&load=100"
 run "100 loads (1:100:1)" "api/lines?loss=0.01&load=1:100:1"
 run "page file, 2000 connections" "style.css" 2000

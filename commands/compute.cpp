@@ -42,11 +42,9 @@ struct LossCell {
 
 class Computation {
  public:
-  Computation(const PlanData& plan, unsigned threads, std::uint64_t window, Budget* budget)
-      : plan_(plan),
-        threads_(std::clamp(threads, 1u, kMostThreads)),
-        window_(window),
-        budget_(budget) {}
+  // workers: 0 computes every row on the calling thread.
+  Computation(const PlanData& plan, unsigned workers, std::uint64_t window, Budget* budget)
+      : plan_(plan), threads_(std::min(workers, kMostThreads)), window_(window), budget_(budget) {}
 
   bool run(const std::vector<Column>& columns, const std::function<bool(Table&&)>& sink);
 
@@ -57,8 +55,13 @@ class Computation {
   void loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, std::uint64_t to,
                  std::vector<LossCell>& cells);
 
+  // Workers for count items: none below the work worth sharing, and never more than the items.
+  unsigned workers_for(std::size_t count) const {
+    return static_cast<unsigned>(std::min<std::size_t>(threads_, count));
+  }
+
   const PlanData& plan_;
-  const unsigned threads_;
+  const unsigned threads_;  // 0: every row on the calling thread
   const std::uint64_t window_;
   Budget* const budget_;
   Table table_;
@@ -193,7 +196,7 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
     for (std::uint64_t t = 0; t < span; ++t) tasks.push_back({g, (local_from + t) % across});
   }
   ordered_work<bool>(
-      tasks.size(), threads_, tasks.size(),
+      tasks.size(), workers_for(tasks.size()), tasks.size(),
       [&](std::size_t t) {
         loss_task(tasks[t].group, tasks[t].j, from, to, cells);
         return true;
@@ -217,11 +220,12 @@ bool Computation::run(const std::vector<Column>& columns,
     const std::uint64_t chunk =
         plan_.question == Question::loss
             ? 1024
-            : std::clamp<std::uint64_t>(rows / (std::uint64_t{threads_} * 512), 1, 64);
+            : std::clamp<std::uint64_t>(rows / (std::max(threads_, 1u) * std::uint64_t{512}), 1,
+                                        64);
     const std::size_t chunks = static_cast<std::size_t>((rows + chunk - 1) / chunk);
     Table block{table_.columns, {}};
     const bool completed = ordered_work<std::vector<std::vector<Cell>>>(
-        chunks, threads_, std::max<std::size_t>(threads_ * 4, kRowsAhead / chunk),
+        chunks, workers_for(chunks), std::max<std::size_t>(threads_ * 4, kRowsAhead / chunk),
         [&](std::size_t t) {
           std::vector<std::vector<Cell>> cells;
           const std::uint64_t first = from + t * chunk;
@@ -244,12 +248,23 @@ bool Computation::run(const std::vector<Column>& columns,
   return erlang::may_run(budget_);
 }
 
+// The workers that share a plan's rows: none for work too small to be worth sharing, else one
+// for each thread asked for.
+unsigned sharing_workers(const PlanData& plan, unsigned threads) {
+  return plan.passes < kSharedPasses ? 0 : std::clamp(threads, 1u, kMostThreads);
+}
+
+bool run_rows(const Plan& plan, unsigned workers, std::uint64_t window_rows,
+              const std::function<bool(Table&&)>& sink, Budget* budget) {
+  Computation computation(plan.data(), workers, std::max<std::uint64_t>(window_rows, 1), budget);
+  return computation.run(plan.columns(), sink);
+}
+
 }  // namespace
 
 bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,
                             const std::function<bool(Table&&)>& sink, Budget* budget) {
-  Computation computation(plan.data(), threads, std::max<std::uint64_t>(window_rows, 1), budget);
-  return computation.run(plan.columns(), sink);
+  return run_rows(plan, sharing_workers(plan.data(), threads), window_rows, sink, budget);
 }
 
 bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Table&&)>& sink,
@@ -259,8 +274,9 @@ bool stream_rows(const Plan& plan, unsigned threads, const std::function<bool(Ta
 
 Table compute_rows(const Plan& plan, unsigned threads, Budget* budget) {
   Table table{plan.columns(), {}};
-  stream_rows(
-      plan, threads,
+  // The calling thread only gathers the rows here: on one thread it computes them itself.
+  run_rows(
+      plan, threads <= 1 ? 0 : sharing_workers(plan.data(), threads), kWindowRows,
       [&](Table&& block) {
         for (auto& row : block.rows) table.rows.push_back(std::move(row));
         return true;

@@ -16,9 +16,17 @@ namespace commands {
 // on this thread in the order of t; more tells whether the next result is already there. At
 // most ahead results are made before they are taken. When take returns false no further work
 // starts, and ordered_work returns false once the workers have finished what they began.
+// With no workers, each result is made on this thread just before it is taken, and the next
+// counts as there: it is made at once when asked for.
 template <typename Result, typename Make, typename Take>
 bool ordered_work(std::size_t count, unsigned threads, std::size_t ahead, Make&& make,
                   Take&& take) {
+  if (threads == 0) {
+    for (std::size_t t = 0; t < count; ++t) {
+      if (!take(make(t), t + 1 < count)) return false;
+    }
+    return true;
+  }
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::optional<Result>> slots(count);

@@ -171,6 +171,11 @@ struct RowPlace {
 };
 RowPlace place_of(const PlanData& plan, std::uint64_t row);
 
+// Rows whose work is estimated below this many passes, about a millisecond here (some 60,000
+// passes a millisecond, their steps included), are computed on the calling thread: starting a
+// thread per CPU would cost more than sharing so little saves.
+inline constexpr std::uint64_t kSharedPasses = 60'000;
+
 // stream_rows with windows of at most window_rows rows (the recurrences of `loss` start again or
 // are carried at each window's start).
 bool stream_rows_in_windows(const Plan& plan, unsigned threads, std::uint64_t window_rows,

@@ -6,6 +6,7 @@
 // no budget runs to its end.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -13,7 +14,8 @@ namespace erlang {
 
 class Budget {
  public:
-  // Passes charged at once, at most: a stop is seen within this many passes.
+  // Passes charged at once, at most: a stop is seen within this many passes, a limit within
+  // the passes it has left (charge_point).
   static constexpr std::int32_t kChunk = 1 << 14;
   // Each run of passes comes with a step of the search around it (its REAL arithmetic, a load
   // read from its text), which costs about as much as this many passes (about a microsecond):
@@ -55,10 +57,16 @@ inline bool begin_run(Budget* budget) {
   return budget == nullptr || (!budget->ended() && budget->charge(Budget::kStepCost));
 }
 
-// The count at which a run from count to last charges next: last itself without a budget.
-inline std::int32_t charge_point(const Budget* budget, std::int32_t count, std::int32_t last) {
-  if (budget == nullptr || last - count <= Budget::kChunk) return last;
-  return count + Budget::kChunk;
+// The count at which a run from count to last, of passes that cost `cost` each, charges next:
+// last itself without a budget. A chunk, or the passes left within the limit and one more, so
+// that a small budget holds its run to its limit rather than to a chunk.
+inline std::int32_t charge_point(const Budget* budget, std::int32_t count, std::int32_t last,
+                                 std::uint64_t cost = 1) {
+  if (budget == nullptr) return last;
+  const std::uint64_t spent = budget->spent();
+  const std::uint64_t left = spent < budget->limit() ? (budget->limit() - spent) / cost : 0;
+  const auto chunk = static_cast<std::int32_t>(std::min<std::uint64_t>(Budget::kChunk, left + 1));
+  return last - count <= chunk ? last : count + chunk;
 }
 
 // Charges the passes from count `from` to `to` (cost each) when there is a budget; false when

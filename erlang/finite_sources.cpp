@@ -54,7 +54,7 @@ struct Sourcing {
     const numbers::fields::Fields b = numbers::fields::fields_of(beta);
     numbers::fields::Fields e = kOneFields;
     std::int32_t charged = 0;
-    std::int32_t until = erlang::charge_point(budget, 0, lines);
+    std::int32_t until = erlang::charge_point(budget, 0, lines, kEngsetPassCost);
     for (std::int32_t k = 1;; ++k) {
       e = next_engset(e, b, never_blocking(time) - k, k);
       if (numbers::fields::is_overflow(e)) {
@@ -65,7 +65,7 @@ struct Sourcing {
         if (!charge(charged, k)) return kOne;
         if (k == lines) return numbers::fields::real_of(e);
         charged = k;
-        until = erlang::charge_point(budget, k, lines);
+        until = erlang::charge_point(budget, k, lines, kEngsetPassCost);
       }
     }
   }
@@ -77,7 +77,7 @@ struct Sourcing {
     const numbers::fields::Fields p = numbers::fields::fields_of(loss);
     numbers::fields::Fields e = kOneFields;
     std::int32_t charged = 0;
-    std::int32_t until = erlang::charge_point(budget, 0, most);
+    std::int32_t until = erlang::charge_point(budget, 0, most, kEngsetPassCost);
     for (std::int32_t k = 1;; ++k) {
       // From the pass whose factor is 0 on every congestion is 0, which is below every loss.
       if (k >= never_blocking(time)) {
@@ -97,7 +97,7 @@ struct Sourcing {
       if (k == until) [[unlikely]] {
         if (!charge(charged, k) || k == most) return std::nullopt;
         charged = k;
-        until = erlang::charge_point(budget, k, most);
+        until = erlang::charge_point(budget, k, most, kEngsetPassCost);
       }
     }
   }

@@ -1,6 +1,7 @@
 // The request handler in two steps, so that the event loop does only the quick part: routing,
-// checks and the plan of a calculation on the loop's thread; the rows on a worker. The fuzz target
-// of the handler uses the two steps too, to leave out the calculations that take long.
+// checks and the plan of a calculation on the loop's thread; the rows on a worker, but for a
+// tiny calculation's, which the loop computes within a bound. The fuzz target of the handler
+// uses the two steps too, to leave out the calculations that take long.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,12 @@ std::optional<Response> answer(const Calculation& calculation, commands::Budget&
 
 // The same within a budget of its own, of the passes one request may take.
 Response answer(const Calculation& calculation);
+
+// The answer of a calculation estimated tiny, computed within a budget of the event loop's bound
+// (limits.h) or the site's, the smaller; nothing when its estimate is larger or its work outruns
+// that budget. A worker then computes it again within the whole budget, so that its answer is
+// the one it has there.
+std::optional<Response> answer_at_once(const Calculation& calculation, const Site& site);
 
 // The message of a 413: the request asks for more of what than the limit.
 std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit);

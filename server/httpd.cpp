@@ -1,6 +1,7 @@
 // The one file that speaks to the HTTP library. Its event loop is one thread that polls every
 // connection, so an idle client costs a socket, not a thread; a calculation suspends its
-// connection, runs on a worker and resumes it with the answer.
+// connection, runs on a worker and resumes it with the answer, unless it is tiny enough to be
+// answered on the loop within a bound of its own (limits.h).
 #include <microhttpd.h>
 #include <unistd.h>
 
@@ -175,8 +176,8 @@ class HttpServer final : public Server {
     return ready ? send(connection, *ready) : MHD_YES;
   }
 
-  // Routes the request: an answer at once, or a calculation handed to a worker while the
-  // connection waits, suspended.
+  // Routes the request: an answer at once (a tiny calculation's too), or a calculation handed to
+  // a worker while the connection waits, suspended.
   MHD_Result answer_now(MHD_Connection* connection, Exchange* exchange, const char* method,
                         const char* version) {
     exchange->routed = true;
@@ -187,6 +188,9 @@ class HttpServer final : public Server {
     std::lock_guard lock(submitting_);
     if (workers_gone_) return send(connection, stopping_response());
     auto& calculation = std::get<Calculation>(outcome);
+    if (std::optional<Response> quick = answer_at_once(calculation, site_)) {
+      return send(connection, *quick);
+    }
     const Size size =
         calculation.plan.estimated_passes() < kSmallPasses ? Size::small : Size::large;
     // While the connection is suspended the library does not see its client hang up: the

@@ -34,6 +34,11 @@ inline constexpr unsigned kMaxWorkers = 1024;
 // A calculation estimated below this many passes (about 10 ms) is small: one worker takes only
 // small ones.
 inline constexpr std::uint64_t kSmallPasses = kMaxPasses / 100;
+// A calculation estimated below this many passes (about a tenth of a millisecond) is answered on
+// the event loop itself, within a budget of as many passes, which holds the loop no longer than
+// that: the trip through a worker would cost it more than its rows. One whose work proves larger
+// goes to the workers as the others do.
+inline constexpr std::uint64_t kQuickPasses = 6'000;
 // Calculations of each size that may wait for a worker, for each worker; more are refused at
 // once with 503.
 inline constexpr unsigned kWaitingPerWorker = 2;

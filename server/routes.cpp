@@ -179,6 +179,14 @@ Response answer(const Calculation& calculation) {
   return *answer(calculation, budget);
 }
 
+std::optional<Response> answer_at_once(const Calculation& calculation, const Site& site) {
+  if (calculation.plan.estimated_passes() >= kQuickPasses) return std::nullopt;
+  commands::Budget budget(std::min(kQuickPasses, passes_allowed(site)));
+  std::optional<Response> response = answer(calculation, budget);
+  if (budget.ended()) return std::nullopt;
+  return response;
+}
+
 Response respond(const Request& request, const Site& site) {
   Routed outcome = route(request, site);
   if (auto* calculation = std::get_if<Calculation>(&outcome)) {

@@ -1,5 +1,6 @@
 // A test seam: the request handler's two steps (handler.h) for the fuzz target, which plans every
-// request but computes only the small ones. Nothing of the program includes this; inside server/
+// request but computes only the small ones, and for the tests that look at a calculation's plan
+// and budget before they ask the server. Nothing of the program includes this; inside server/
 // the parts include handler.h.
 #pragma once
 

@@ -2,7 +2,9 @@
 // the plan's size before any work, the rows on one thread and on many.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/calculation.h"
@@ -239,13 +241,23 @@ TEST(commands_plan, SizesAreKnownBeforeTheWork) {
 }
 
 // Rows of several kinds: a range of loads, loads that need more than a million lines, loss
-// rows over a range of counts in an order that goes back down.
+// rows over a range of counts in an order that goes back down. Some are too little work to
+// share and are computed on the calling thread at every count of threads, the others shared.
 TEST(commands_rows, ManyThreadsGiveTheRowsOfOne) {
   const Plan plans[] = {
       plan_of(Question::lines, {"1%", "0.1%"}, {"0:300:7.5", "2000000", "33000"}),
       plan_of(Question::loss, {"1:60:1", "30", "5", "2", "1"}, {"0", "12.5", "1E30"}),
       plan_of(Question::load, {"1:40:3", "15"}, {"1%", "0.5"}),
+      plan_of(Question::lines, {"1%"}, {"0:30:7.5", "40"}),
+      plan_of(Question::load, {"1:10:3", "15"}, {"1%", "0.5"}),
+      plan_of(Question::loss, {"1:2000:1", "30", "5", "2", "1"}, {"0", "12.5", "1E30", "1:9:2"}),
+      plan_of(Question::load, {"100:3000:100", "15"}, {"1%", "0.5"}),
   };
+  std::set<std::pair<Question, bool>> kinds;
+  for (const Plan& plan : plans) {
+    kinds.emplace(plan.question(), plan.estimated_passes() >= commands::kSharedPasses);
+  }
+  EXPECT_EQ(kinds.size(), 6u) << "each question both shared and not";
   for (const Plan& plan : plans) {
     const commands::Table one = commands::compute_rows(plan, 1);
     EXPECT_EQ(one.rows.size(), plan.row_count());

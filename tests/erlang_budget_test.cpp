@@ -101,7 +101,8 @@ TEST(erlang_budget, AnAmpleBudgetChangesNoAnswerAndCountsEveryPass) {
   }
 }
 
-// Searches of a million passes and more, under a budget of a hundred thousand.
+// Searches of a million passes and more, under a budget of a hundred thousand and under
+// budgets smaller than a chunk.
 TEST(erlang_budget, ASpentBudgetEndsTheSearchWithinAChunk) {
   const REAL P = typed("0.01");
   const std::uint64_t limit = 100'000;
@@ -130,6 +131,14 @@ TEST(erlang_budget, ASpentBudgetEndsTheSearchWithinAChunk) {
     search(&budget);
     EXPECT_TRUE(budget.exceeded()) << name;
     EXPECT_LE(budget.spent(), limit + Budget::kChunk * kEngsetPassCost) << name;
+    // One smaller than a chunk ends within its own limit, at most a step past it.
+    for (const std::uint64_t small_limit : {1u, 1000u, 6000u}) {
+      Budget small(small_limit);
+      search(&small);
+      EXPECT_TRUE(small.exceeded()) << name << ", limit " << small_limit;
+      EXPECT_LE(small.spent(), small_limit + Budget::kStepCost)
+          << name << ", limit " << small_limit;
+    }
     // A budget stopped from outside before the search lets it make no pass at all.
     Budget stopped(kAmple);
     stopped.stop();

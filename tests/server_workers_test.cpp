@@ -1,8 +1,9 @@
 // The page server's workers over loopback, each test against a server of its own: a small
 // request answered while every other worker computes a large one, a client that hangs up freeing
 // its worker, the bounded queue, the pass budget that stops a calculation and the deadline
-// behind it. A budget far above the server's own lets a calculation run for minutes, so that only
-// the server's own stop can end it within a test's guard.
+// behind it, and a tiny one whose work outruns the event loop's bound handed to a worker. A budget
+// far above the server's own lets a calculation run for minutes, so that only the server's own stop
+// can end it within a test's guard.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "server/limits.h"
 #include "server/server.h"
+#include "server/test_seam.h"
 #include "tests/http_client.h"
 
 namespace {
@@ -188,6 +191,111 @@ TEST(server_workers, ACalculationPastItsDeadlineIsAnswered503) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 503);
   EXPECT_EQ(reply->body, "{\"error\": \"the calculation ran past its deadline\"}\n");
+}
+
+// Estimated well within the event loop's bound, and more work than that: a loss this small
+// needs more lines past the load than the estimate allows for.
+constexpr std::string_view kTinyEstimate = "/api/lines?loss=1E-38&load=5500";
+
+server::Calculation calculation_of(const server::Request& request, const server::Site& site) {
+  server::Routed outcome = server::route(request, site);
+  EXPECT_TRUE(std::holds_alternative<server::Calculation>(outcome));
+  return std::get<server::Calculation>(std::move(outcome));
+}
+
+// A tiny calculation answered at once is the response that the handler gives on its own, byte
+// for byte, in either format and under each model; a larger one is left to the workers.
+TEST(server_workers, ATinyCalculationAnsweredAtOnceIsTheHandlersAnswer) {
+  server::Site site;
+  site.check_host = false;
+  const struct {
+    std::string_view path;
+    std::vector<server::QueryPair> query;
+    bool at_once;
+  } cases[] = {
+      {"/api/lines", {{"loss", "0.01"}, {"load", "100"}}, true},
+      {"/api/loss", {{"lines", "10"}, {"load", "10"}, {"format", "csv"}}, true},
+      {"/api/load", {{"lines", "10"}, {"loss", "1%"}}, true},
+      {"/api/lines", {{"loss", "0.01"}, {"load", "10"}, {"recall", "0.5"}}, true},
+      {"/api/lines", {{"loss", "0.01"}, {"load", "1:100:1"}}, false},
+  };
+  for (const auto& c : cases) {
+    const server::Request request{"GET", c.path, std::nullopt, c.query};
+    const std::optional<server::Response> quick =
+        server::answer_at_once(calculation_of(request, site), site);
+    ASSERT_EQ(quick.has_value(), c.at_once) << c.path << " " << c.query.size();
+    if (!quick) continue;
+    const server::Response expected = server::respond(request, site);
+    EXPECT_EQ(quick->status, expected.status) << c.path;
+    EXPECT_EQ(quick->content_type, expected.content_type) << c.path;
+    EXPECT_EQ(quick->headers, expected.headers) << c.path;
+    EXPECT_EQ(quick->body, expected.body) << c.path;
+  }
+}
+
+// Estimated within the event loop's budget, and more work than that budget: the loop's bound,
+// or a server's own budget below it. The loop's budget runs out on the way, within its limit,
+// and the request still gets the answer that the handler gives on its own, a 413 where the
+// server's budget runs out too: a worker computed it within the whole budget.
+TEST(server_workers, ATinyEstimateWhoseWorkIsLargerGetsItsAnswer) {
+  const struct {
+    std::string_view target;
+    std::string load;
+    std::uint64_t max_passes;
+    unsigned status;
+  } cases[] = {
+      {kTinyEstimate, "5500", server::kMaxPasses, 200},
+      {"/api/lines?loss=1E-38&load=1000", "1000", 1300, 413},
+  };
+  for (const auto& c : cases) {
+    server::Site site;
+    site.check_host = false;
+    site.max_passes = c.max_passes;
+    const server::Request request{
+        "GET", c.target, std::nullopt, {{"loss", "1E-38"}, {"load", c.load}}};
+    const server::Calculation calculation = calculation_of(request, site);
+    const std::uint64_t limit = std::min(server::kQuickPasses, c.max_passes);
+    ASSERT_LT(calculation.plan.estimated_passes(), limit) << c.target;
+    commands::Budget bound(limit);
+    server::answer(calculation, bound);
+    ASSERT_TRUE(bound.exceeded()) << c.target;
+    EXPECT_LE(bound.spent(), limit + commands::Budget::kStepCost) << c.target;
+    EXPECT_FALSE(server::answer_at_once(calculation, site)) << c.target << " left to a worker";
+    const server::Response expected = server::respond(request, site);
+    ASSERT_EQ(expected.status, c.status) << c.target;
+
+    const auto server = start(2, c.max_passes);
+    ASSERT_TRUE(server);
+    const auto reply = get(server->port(), c.target);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, static_cast<int>(c.status)) << c.target;
+    EXPECT_EQ(reply->body, expected.body) << c.target;
+  }
+}
+
+// Many such requests at once, and tiny ones beside them: the page is answered while they are
+// under way, and each of them with its rows.
+TEST(server_workers, ThePageIsAnsweredWhileTinyRequestsRun) {
+  const auto server = start(2, server::kMaxPasses);
+  ASSERT_TRUE(server);
+  const auto alone = get(server->port(), kTinyEstimate);
+  const auto small_alone = get(server->port(), kSmall);
+  ASSERT_TRUE(alone && small_alone);
+  auto requests = begin_requests(server->port(), kTinyEstimate, 40);
+  auto small = begin_requests(server->port(), kSmall, 40);
+  const auto page = get(server->port(), "/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->header("content-type"), "text/html; charset=utf-8");
+  for (const auto& [pending, body] :
+       {std::pair{&requests, alone->body}, {&small, small_alone->body}}) {
+    for (const auto& request : *pending) {
+      const auto reply = request->reply();
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(reply->status, 200);
+      EXPECT_EQ(reply->body, body);
+    }
+  }
 }
 
 }  // namespace
