@@ -1,7 +1,10 @@
 # Writes a C++ source that holds the page's files as byte arrays and a table of them by the path
 # each is served at, so that the program serves the page without reading a file at run time. The
 # type follows from the source's ending.
-# cmake -DOUTPUT=file.cpp -DFILES="served path|source path;..." -P embed.cmake
+# cmake -DOUTPUT=file.cpp -DFILES="served path|source path;..." -DMOST_LINES_GROUPED=1,000,000
+#   -DMOST_LINES_SPACED="1 000 000" -P embed.cmake
+# Today's rules, so that the @NAME@ placeholders below are text, not variables.
+cmake_minimum_required(VERSION 3.25)
 set(arrays "")
 set(table "")
 set(index 0)
@@ -18,7 +21,19 @@ foreach(entry IN LISTS FILES)
   else()
     set(type "text/plain; charset=utf-8")
   endif()
-  file(READ "${path}" hex HEX)
+  # A script's limits are written as @MOST_LINES_GROUPED@ (1,000,000) or @MOST_LINES_SPACED@
+  # (1 000 000), filled in from the constant in the code.
+  if(path MATCHES "\\.js$")
+    file(READ "${path}" text)
+    string(REPLACE "@MOST_LINES_GROUPED@" "${MOST_LINES_GROUPED}" text "${text}")
+    string(REPLACE "@MOST_LINES_SPACED@" "${MOST_LINES_SPACED}" text "${text}")
+    get_filename_component(name "${path}" NAME)
+    set(filled "${OUTPUT}.${name}")
+    file(WRITE "${filled}" "${text}")
+    file(READ "${filled}" hex HEX)
+  else()
+    file(READ "${path}" hex HEX)
+  endif()
   string(LENGTH "${hex}" hexlength)
   math(EXPR size "${hexlength} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")

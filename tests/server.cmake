@@ -4,7 +4,8 @@ add_library(http_client STATIC ${CMAKE_CURRENT_LIST_DIR}/http_client.cpp)
 target_include_directories(http_client PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_executable(server_api_test ${CMAKE_CURRENT_LIST_DIR}/server_api_test.cpp)
-target_link_libraries(server_api_test PRIVATE erlang_lines::server http_client GTest::gtest_main)
+target_link_libraries(server_api_test PRIVATE erlang_lines::server erlang_lines::erlang erlang_lines::numbers
+                      http_client GTest::gtest_main)
 gtest_discover_tests(server_api_test)
 
 add_executable(server_workers_test ${CMAKE_CURRENT_LIST_DIR}/server_workers_test.cpp)

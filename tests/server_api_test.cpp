@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "erlang/search.h"
+#include "numbers/numtext.h"
 #include "server/server.h"
 #include "tests/http_client.h"
 
@@ -463,6 +465,11 @@ TEST_F(server_api, ThePageAndItsFilesAreBuiltIn) {
   EXPECT_NE(get("/chart.min.js").body.find("Released under the MIT License"), std::string::npos);
   EXPECT_NE(get("/chart.js-licence.txt").body.find("Permission is hereby granted"),
             std::string::npos);
+  // The texts' limits are filled in from the constant in the code when the page is built.
+  const std::string texts = get("/texts.js").body;
+  EXPECT_EQ(texts.find("@MOST_LINES"), std::string::npos);
+  const std::string grouped(numbers::grouped_digits(erlang::kMostLines, ',').view());
+  EXPECT_NE(texts.find("from 1 to " + grouped + "."), std::string::npos);
   // The page names no address elsewhere.
   for (const char* target : {"/", "/app.js", "/texts.js", "/style.css"}) {
     EXPECT_EQ(get(target).body.find("http"), std::string::npos) << target;

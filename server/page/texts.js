@@ -51,16 +51,16 @@ export const TEXTS = {
     hints: {
       loss: 'Above 0 and below 1: 0.01 or 1%. Several values separated by spaces, or a range FROM:TO:STEP.',
       load: '0 or more: 10, 2.5E3. Several values separated by spaces, or a range FROM:TO:STEP.',
-      lines: 'A whole number from 1 to 1,000,000. Several values separated by spaces, or a range FROM:TO:STEP.',
+      lines: 'A whole number from 1 to @MOST_LINES_GROUPED@. Several values separated by spaces, or a range FROM:TO:STEP.',
       recall: 'From 0 up to below 1: 0.5 or 50%, or a range FROM:TO:STEP. The load is then the first attempts.',
-      sources: 'A whole number from 1 to 1,000,000. The load is the traffic all of them offer, below their number.',
+      sources: 'A whole number from 1 to @MOST_LINES_GROUPED@. The load is the traffic all of them offer, below their number.',
     },
     refused: {
       loss: 'This loss is not taken. A loss is above 0 and below 1 (1% is written with its sign), with a decimal point, never a comma.',
       load: 'This load is not taken. A load is 0 or more, with a decimal point, never a comma.',
-      lines: 'This number of lines is not taken: a whole number from 1 to 1,000,000.',
+      lines: 'This number of lines is not taken: a whole number from 1 to @MOST_LINES_GROUPED@.',
       recall: 'This share is not taken: from 0 up to below 1 (50% is written with its sign), one value or a range.',
-      sources: 'This number of sources is not taken: a whole number from 1 to 1,000,000.',
+      sources: 'This number of sources is not taken: a whole number from 1 to @MOST_LINES_GROUPED@.',
     },
     modelRules: {
       sources: { load: 'This load is not taken: the traffic that all the sources offer stays below their number.' },
@@ -148,16 +148,16 @@ export const TEXTS = {
     hints: {
       loss: 'Больше 0 и меньше 1: 0.01 или 1%. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
       load: '0 или больше: 10, 2.5E3. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
-      lines: 'Целое число от 1 до 1 000 000. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
+      lines: 'Целое число от 1 до @MOST_LINES_SPACED@. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
       recall: 'От 0 до значения меньше 1: 0.5 или 50%, или диапазон ОТ:ДО:ШАГ. Нагрузка — первичные вызовы.',
-      sources: 'Целое число от 1 до 1 000 000. Нагрузка — от всех источников вместе, меньше их числа.',
+      sources: 'Целое число от 1 до @MOST_LINES_SPACED@. Нагрузка — от всех источников вместе, меньше их числа.',
     },
     refused: {
       loss: 'Такие потери не принимаются: потери больше нуля и меньше 1 (1% пишется со знаком), дробную часть отделяйте точкой.',
       load: 'Такая нагрузка не принимается: нагрузка не может быть отрицательной, дробную часть отделяйте точкой.',
-      lines: 'Такое число линий не принимается: целое число от 1 до 1 000 000.',
+      lines: 'Такое число линий не принимается: целое число от 1 до @MOST_LINES_SPACED@.',
       recall: 'Такая доля не принимается: от 0 до значения меньше 1 (50% пишется со знаком), одно значение или диапазон.',
-      sources: 'Такое число источников не принимается: целое число от 1 до 1 000 000.',
+      sources: 'Такое число источников не принимается: целое число от 1 до @MOST_LINES_SPACED@.',
     },
     modelRules: {
       sources: { load: 'Такая нагрузка не принимается: нагрузка всех источников меньше их числа.' },
