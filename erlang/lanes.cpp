@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "erlang/lane_pass.h"
 #include "erlang/recurrence.h"
@@ -34,6 +35,10 @@ class LaneSearch {
   [[gnu::noinline]] bool plain_pass(Lane& lane);
   [[gnu::noinline]] void finish(const Lane& lane);
   [[gnu::noinline]] bool charge();
+  bool turn(Lane& lane, int k);
+  [[gnu::noinline]] bool refill(Lane& lane, int k);
+  template <int... k>
+  bool turn_all(Lane* lanes, std::integer_sequence<int, k...>);
   bool finish_through_run_passes(const Lane& lane);
 
   std::span<const LinesJob> jobs_;
@@ -44,6 +49,7 @@ class LaneSearch {
   // Turns of the lanes until the next charge, and the lanes that take a pass in each.
   std::int64_t countdown_ = std::numeric_limits<std::int64_t>::max();
   int turning_ = 1;
+  int emptied_ = 0;     // the lane that the last turn left without a job
   bool ended_ = false;  // the budget has ended
 };
 
@@ -145,6 +151,39 @@ bool LaneSearch::charge() {
   return true;
 }
 
+// One lane's pass and, when its search ends, its next job: false when the lane is left without
+// one. Inlined at each lane's place in the turn, so that each lane has branches of its own, which
+// the processor predicts from that search's passes alone.
+[[gnu::always_inline]] inline bool LaneSearch::turn(Lane& lane, int k) {
+  if (!detail::lane_pass(lane)) [[unlikely]] {
+    Lane left = lane;
+    const bool going_on = plain_pass(left);
+    lane = left;
+    if (!going_on) return refill(lane, k);
+  }
+  if (!detail::lane_ends(lane)) [[likely]]
+    return true;
+  finish(lane);
+  return refill(lane, k);
+}
+
+bool LaneSearch::refill(Lane& lane, int k) {
+  Lane next;
+  if (start(next)) {
+    lane = next;
+    return true;
+  }
+  emptied_ = k;
+  return false;
+}
+
+// A pass of each of K lanes; false when one is left without a job, which emptied_ names.
+template <int... k>
+[[gnu::always_inline]] inline bool LaneSearch::turn_all(Lane* lanes,
+                                                        std::integer_sequence<int, k...>) {
+  return (turn(lanes[k], k) && ...);
+}
+
 // K lanes in turn, each pass of one lane independent of the others' until a search ends; then
 // the lane takes the next job, or, with none left, the loop goes on with one lane fewer.
 template <int K>
@@ -157,23 +196,12 @@ void LaneSearch::run_lanes(Lane* lanes) {
         if (!charge()) return;
       }
       charged_ += K;
-#pragma GCC unroll 8
-      for (int k = 0; k < K; ++k) {
-        Lane& lane = lanes[k];
-        if (!detail::lane_pass(lane)) [[unlikely]] {
-          if (!plain_pass(lane)) goto refill;
-        }
-        if (!detail::lane_ends(lane)) [[likely]]
-          continue;
-        finish(lane);
-      refill:
-        if (!start(lane)) {
-          if (ended_) return;
-          // The lanes after this one make no pass in this turn.
-          charged_ -= static_cast<std::uint64_t>(K - 1 - k);
-          lane = lanes[K - 1];
-          return run_lanes<K - 1>(lanes);
-        }
+      if (!turn_all(lanes, std::make_integer_sequence<int, K>{})) [[unlikely]] {
+        if (ended_) return;
+        // The lanes after the emptied one made no pass in this turn.
+        charged_ -= static_cast<std::uint64_t>(K - 1 - emptied_);
+        lanes[emptied_] = lanes[K - 1];
+        return run_lanes<K - 1>(lanes);
       }
     }
   }
