@@ -47,8 +47,9 @@ constexpr ModelOption kOptions[] = {
      .rule = Kind::time,
      .ranges = false,
      .value_name = "TIME",
-     .help = "with --queue: the mean holding time h (180, 3m); the loads stay\n"
-             "in Erlangs, the waits are in seconds\n"},
+     .help = "with --queue: the mean holding time h\n"
+             "(180, 3m); the loads stay in Erlangs, the waits are in\n"
+             "seconds\n"},
 };
 
 constexpr ModelColumn kColumns[] = {{"waiting", kComputed},
