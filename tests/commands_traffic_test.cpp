@@ -297,6 +297,11 @@ TEST(commands_traffic, CarriedTrafficOfTheRecurrenceRows) {
   EXPECT_EQ(cell(retries_erlangs, "offered"), "44.2615");
   EXPECT_EQ(cell(retries_ccs, "offered"), "1593.41");
   EXPECT_EQ(cell(ccs, "offered"), "1080.00");  // no retries: the 30 E offered
+  // Calls that wait are all served: the lines carry the whole load.
+  const auto queue = std::get<commands::Table>(
+      rows_of(Question::loss, "15", "360", {{}, {}, "ccs"}, true, {{}, {"queue"}}));
+  EXPECT_EQ(cell(queue, "carried"), "360.000");
+  EXPECT_EQ(cell(queue, "occupancy"), "0.666667");
   const auto erlangs = std::get<commands::Table>(rows_of(Question::loss, "30", "30", {}, true));
   EXPECT_EQ(cell(erlangs, "occupancy"), cell(plain_ccs, "occupancy"));
   EXPECT_EQ(cell(erlangs, "blocking"), cell(plain_ccs, "blocking"));
