@@ -83,6 +83,10 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   const Value first = group.first.at(fk, place.first, loss_row ? Reading::text : Reading::all);
   const Value second = group.second.at(sk, place.second, loss_row ? Reading::text : Reading::all);
   std::vector<Cell> cells(table_.columns.size());
+  const CarriedColumns& carried = plan_.carried;
+  for (std::size_t c = 0; c < carried.names.size(); ++c) {
+    cells[c] = std::string(carried.at(place.first, c));
+  }
   switch (plan_.question) {
     case Question::lines:
       cells[at_.loss] = first.text;
@@ -109,8 +113,8 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
     }
   }
   if (!loss_row) {
-    compute_model_row(group.model, plan_.question, place.repeat, first, second, at_, cells,
-                      budget_);
+    compute_model_row(group.model, plan_.question, place.repeat, first, second, at_, cells, budget_,
+                      group.paired ? place.first : 0);
     return cells;
   }
   const LossCell& cell = losses[row - window_start];

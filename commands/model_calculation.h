@@ -69,8 +69,9 @@ struct QuestionFactors {
 // each run of them.
 std::uint64_t plain_row_work(Question q, const Value& first, const Value& second);
 
-// The model's values at a row's repeat (ModelPlan::repeats).
-ModelValues values_at(const ModelPlan& model, std::uint64_t repeat);
+// The model's values at a row's repeat (ModelPlan::repeats), those given for each pair at the
+// row's pair.
+ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_t pair = 0);
 
 // The reason of a plain Erlang B search without an answer, empty when answered.
 std::string_view plain_reason(erlang::Outcome outcome);

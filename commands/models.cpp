@@ -137,12 +137,12 @@ Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::
 std::uint64_t ModelPlan::repeats() const {
   std::uint64_t product = 1;
   for (const ModelOptionPlan& option : options) {
-    if (option.values.size > 1) product *= option.values.size;
+    if (option.values.size > 1 && !option.per_row) product *= option.values.size;
   }
   return product;
 }
 
-ModelValues values_at(const ModelPlan& model, std::uint64_t repeat) {
+ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_t pair) {
   ModelValues values;
   const std::size_t count = model.options.size();
   if (count == 0) return values;
@@ -152,7 +152,12 @@ ModelValues values_at(const ModelPlan& model, std::uint64_t repeat) {
     const ModelOptionPlan& option = model.options[i];
     values.on[i] = option.on;
     if (option.values.size == 0) continue;
-    values.values[i] = option.values.at(model.model->options[i].rule, repeat % option.values.size);
+    const Kind rule = model.model->options[i].rule;
+    if (option.per_row) {
+      values.values[i] = option.values.at(rule, pair);
+      continue;
+    }
+    values.values[i] = option.values.at(rule, repeat % option.values.size);
     repeat /= option.values.size;
   }
   return values;
@@ -205,9 +210,9 @@ ModelRow row_of(const erlang::ModelAnswer& answer, Question q, std::span<const R
 
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget) {
+                       Budget* budget, std::uint64_t pair) {
   const ModelDescriptor& descriptor = *model.model;
-  const ModelValues values = values_at(model, repeat);
+  const ModelValues values = values_at(model, repeat, pair);
   const ModelCalculation& calculation = *descriptor.calculation;
   const ModelRow row =
       q == Question::lines  ? calculation.lines(values, first.real, second.real, budget)

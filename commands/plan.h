@@ -100,6 +100,9 @@ struct ValueSequence {
 struct ModelOptionPlan {
   ValueSequence values;  // a value option's values; none when it is not given
   bool on = false;       // a value option given, a switch on
+  // The values are a paired group's, one for each pair (a column of an input file), not values
+  // that its rows repeat for.
+  bool per_row = false;
 
   bool operator==(const ModelOptionPlan&) const = default;
 };
@@ -129,6 +132,21 @@ struct Group {
   }
 };
 
+// The columns of an input file that the calculation does not read (a group's name, a site),
+// carried through into its rows before their own columns: their names, and the texts of each of
+// the file's rows, column by column.
+struct CarriedColumns {
+  std::vector<std::string> names;
+  std::vector<std::size_t> widths;  // the longest text of each, its name included
+  std::string texts;
+  std::vector<std::uint32_t> ends;  // where each text ends, row after row
+
+  void add_row(const std::vector<std::string>& row);
+  std::string_view at(std::uint64_t row, std::size_t column) const;
+
+  bool operator==(const CarriedColumns&) const = default;
+};
+
 struct PlanData {
   Question question = Question::lines;
   std::vector<Group> groups;
@@ -140,6 +158,7 @@ struct PlanData {
   const ModelDescriptor* model = &plain_model();  // every group's, which the columns follow
   std::vector<std::size_t> option_widths;         // the longest text of each model option
   std::vector<bool> options_on;                   // each model option given or on
+  CarriedColumns carried;  // an input file's own columns, indexed by the pair of its one group
 };
 
 // The kinds of a question's first and second values.
@@ -212,9 +231,9 @@ struct Places {
 };
 
 // A row's computed cells under its model, one question to it: lines or load, blocking and the
-// model's columns, or the reason.
+// model's columns, or the reason; pair is the row's in a paired group.
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget);
+                       Budget* budget, std::uint64_t pair = 0);
 
 }  // namespace commands

@@ -146,15 +146,20 @@ std::vector<Column> Plan::columns() const {
   const std::size_t first = p.first_width;
   const std::size_t second = p.second_width;
   const Question q = p.question;
-  std::vector<Column> columns{
-      column("loss", CellKind::text,
-             q == Question::lines  ? first
-             : q == Question::load ? second
-                                   : 0),
-      column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
-      column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first),
-      column("blocking", CellKind::text, kBlockingWidth),
-  };
+  std::vector<Column> columns;
+  for (std::size_t c = 0; c < p.carried.names.size(); ++c) {
+    columns.push_back(column(p.carried.names[c], CellKind::text, p.carried.widths[c]));
+  }
+  columns.insert(columns.end(),
+                 {
+                     column("loss", CellKind::text,
+                            q == Question::lines  ? first
+                            : q == Question::load ? second
+                                                  : 0),
+                     column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
+                     column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first),
+                     column("blocking", CellKind::text, kBlockingWidth),
+                 });
   // A model's own: an option's values as given, or a value computed like the blocking.
   for (const ModelColumn& own : p.model->columns) {
     if (!column_shown(own, p.options_on)) continue;

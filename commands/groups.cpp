@@ -1,0 +1,412 @@
+// The reader of trunk groups: the form found from the first line that holds anything, the
+// header's columns given their roles, and each row checked by the same plan as the command line's
+// values before it joins the one paired group of the file's rows.
+#include "commands/groups.h"
+
+#include <algorithm>
+
+#include "commands/groups_text.h"
+#include "commands/model.h"
+#include "commands/plan.h"
+
+namespace commands {
+
+namespace {
+
+std::string lowercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string_view kind_name(Kind kind) {
+  return kind == Kind::loss ? "loss" : kind == Kind::load ? "load" : "lines";
+}
+
+std::string question_name(Question q) {
+  return q == Question::lines ? "lines" : q == Question::loss ? "loss" : "load";
+}
+
+// The names of the columns that an answer writes, which a column of the file may not take.
+bool answer_column(std::string_view name) {
+  for (const std::string_view own :
+       {"loss", "load", "lines", "blocking", "reason", "erlangs", "carried", "occupancy"}) {
+    if (name == own) return true;
+  }
+  for (const ModelDescriptor* model : model_table()) {
+    for (const ModelColumn& column : model->columns) {
+      if (column.option == kComputed && column.name == name) return true;
+    }
+  }
+  return false;
+}
+
+// The question whose two values the names give, when exactly one question's are there.
+std::optional<Question> question_named(const std::vector<std::string>& names) {
+  std::optional<Question> found;
+  for (const Question q : {Question::lines, Question::loss, Question::load}) {
+    const auto has = [&](Kind kind) {
+      return std::find(names.begin(), names.end(), kind_name(kind)) != names.end();
+    };
+    if (!has(first_kind(q)) || !has(second_kind(q))) continue;
+    if (found) return std::nullopt;
+    found = q;
+  }
+  return found;
+}
+
+// A column that gives a model's option row by row: the field, the option's name and its place
+// among its model's options.
+struct OptionColumn {
+  std::size_t field = 0;
+  std::string_view name;
+  std::size_t place = 0;
+};
+
+}  // namespace
+
+void CarriedColumns::add_row(const std::vector<std::string>& row) {
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    texts += row[c];
+    ends.push_back(static_cast<std::uint32_t>(texts.size()));
+    widths[c] = std::max(widths[c], row[c].size());
+  }
+}
+
+std::string_view CarriedColumns::at(std::uint64_t row, std::size_t column) const {
+  const std::uint64_t k = row * names.size() + column;
+  const std::uint32_t from = k == 0 ? 0 : ends[k - 1];
+  return std::string_view(texts).substr(from, ends[k] - from);
+}
+
+std::string GroupsRefusal::text() const {
+  std::string out;
+  for (const std::string& line : lines) {
+    if (!out.empty()) out += '\n';
+    out += line;
+  }
+  if (more > 0) {
+    out +=
+        '\n' + name + ": " + std::to_string(more) + " more refused line" + (more == 1 ? "" : "s");
+  }
+  return out;
+}
+
+struct GroupsReader::State {
+  explicit State(GroupsSettings s) : settings(std::move(s)) {}
+
+  bool record(std::string_view text, std::uint64_t line);
+  void decide(std::string_view text, std::uint64_t line);
+  void header(const std::vector<std::string>& fields, std::uint64_t line);
+  void value_row(std::string_view text, std::uint64_t line);
+  void table_row(std::string_view text, std::uint64_t line);
+  void plan_row(std::uint64_t line, std::string_view first, std::string_view second,
+                const std::vector<std::string>& fields);
+  bool counted_past_limit(std::string_view text);
+  void refuse(std::uint64_t line, std::size_t field, const std::string& message);
+  void refuse_file(std::string message);
+  std::variant<Plan, GroupsRefusal> result();
+
+  GroupsSettings settings;
+  Records records;
+  bool decided = false;
+  bool has_header = false;
+  char separator = kBlanks;
+  Question question = Question::lines;
+  // The header's columns: the question's two values', the options', the carried ones' fields.
+  std::size_t columns = 2, first_field = 0, second_field = 1;
+  std::vector<OptionColumn> options;
+  std::vector<std::size_t> carried_fields;
+  // What the rows gave so far.
+  std::uint64_t rows = 0;
+  std::vector<std::string> refused;
+  std::size_t more = 0;
+  std::optional<std::string> file_refused;
+  std::optional<Group> group;
+  std::uint64_t passes = 0;
+  CarriedColumns carried;
+  std::vector<std::string> fields, carried_row;
+};
+
+void GroupsReader::State::refuse(std::uint64_t line, std::size_t field,
+                                 const std::string& message) {
+  if (refused.size() == kMostNamedRefusals) {
+    ++more;
+    return;
+  }
+  std::string where = settings.name + ":" + std::to_string(line) + ":";
+  if (field != 0) where += std::to_string(field) + ":";
+  refused.push_back(where + " " + message);
+}
+
+void GroupsReader::State::refuse_file(std::string message) {
+  if (!file_refused) file_refused = std::move(message);
+}
+
+bool GroupsReader::State::record(std::string_view text, std::uint64_t line) {
+  if (file_refused) return false;
+  if (!decided) {
+    if (blank_fields(text.substr(0, text.find('#'))).empty()) return true;
+    decide(text, line);
+    return !file_refused;
+  }
+  if (counted_past_limit(text)) return true;
+  has_header ? table_row(text, line) : value_row(text, line);
+  return !file_refused;
+}
+
+// Past the limit a row is only counted, for the message that says how many there are.
+bool GroupsReader::State::counted_past_limit(std::string_view text) {
+  if (rows < settings.most_rows) return false;
+  const bool empty = std::all_of(text.begin(), text.end(), [&](char c) {
+    return static_cast<unsigned char>(c) <= ' ' || c == separator;
+  });
+  if (!empty && (has_header || text.find_first_not_of(" \t\r") != text.find('#'))) ++rows;
+  return true;
+}
+
+// The first line that holds anything: a row of values, or the header of a table.
+void GroupsReader::State::decide(std::string_view text, std::uint64_t line) {
+  decided = true;
+  separator = separator_of(text);
+  std::vector<std::string> names;
+  if (separator == kBlanks) {
+    for (const std::string_view field : blank_fields(text.substr(0, text.find('#')))) {
+      names.emplace_back(field);
+    }
+  } else if (const std::optional<FieldFault> fault = table_fields(text, separator, names)) {
+    return refuse_file(settings.name + ":" + std::to_string(line) + ":" +
+                       std::to_string(fault->field) + ": " + fault->message);
+  }
+  has_header = !std::all_of(names.begin(), names.end(), is_value);
+  if (!has_header) {
+    // Two values a line, whatever the first line's separators seemed to be.
+    separator = kBlanks;
+    records.set_form(kBlanks);
+    question = settings.question.value_or(Question::lines);
+    value_row(text, line);
+    return;
+  }
+  records.set_form(separator);
+  header(names, line);
+}
+
+void GroupsReader::State::header(const std::vector<std::string>& fields, std::uint64_t line) {
+  const std::string at = settings.name + ":" + std::to_string(line) + ":";
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string name = lowercase(fields[i]);
+    const auto same = std::find(names.begin(), names.end(), name);
+    if (!name.empty() && same != names.end()) {
+      return refuse_file(at + std::to_string(i + 1) + ": column '" + fields[i] +
+                         "' is named twice (also column " +
+                         std::to_string(same - names.begin() + 1) + ")");
+    }
+    names.push_back(name);
+  }
+  if (settings.question) {
+    question = *settings.question;
+  } else if (const std::optional<Question> named = question_named(names)) {
+    question = *named;
+  } else {
+    return refuse_file(at +
+                       " the columns do not name one question's values: loss and load "
+                       "(lines), lines and load (loss), or lines and loss (load)");
+  }
+  const std::string_view first = kind_name(first_kind(question));
+  const std::string_view second = kind_name(second_kind(question));
+  columns = fields.size();
+  first_field = second_field = columns;
+  const ModelDescriptor* option_model = nullptr;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string field = at + std::to_string(i + 1) + ": ";
+    if (name.empty()) continue;  // a spreadsheet's unnamed column: nothing to carry
+    if (name == first || name == second) {
+      (name == first ? first_field : second_field) = i;
+      continue;
+    }
+    if (const ModelOption* option = model_option_named(name)) {
+      if (option->form != OptionForm::value) {
+        return refuse_file(field + name + " is a switch of the whole run, not a column");
+      }
+      if (settings.model.values.contains(option->name)) {
+        return refuse_file(field + name + " is given for the whole run too");
+      }
+      for (const ModelDescriptor* model : model_table()) {
+        for (std::size_t place = 0; place < model->options.size(); ++place) {
+          if (&model->options[place] != option) continue;
+          if (option_model != nullptr && option_model != model) {
+            return refuse_file(field + name + " and " + std::string(options.front().name) +
+                               " are two models: give one of them");
+          }
+          option_model = model;
+          options.push_back({i, option->name, place});
+        }
+      }
+      continue;
+    }
+    if (answer_column(name)) {
+      return refuse_file(field + "'" + fields[i] + "' is a column of the answer");
+    }
+    carried_fields.push_back(i);
+    carried.names.push_back(fields[i]);
+  }
+  for (const auto& [place, name] : {std::pair{first_field, first}, {second_field, second}}) {
+    if (place == columns) {
+      return refuse_file(at + " no column " + std::string(name) + ": the rows of " +
+                         question_name(question) + " name " + std::string(first) + " and " +
+                         std::string(second));
+    }
+  }
+  carried.widths.assign(carried.names.size(), 0);
+  carried_row.resize(carried.names.size());
+}
+
+// A row of the form of two values a line.
+void GroupsReader::State::value_row(std::string_view text, std::uint64_t line) {
+  const std::vector<std::string_view> values = blank_fields(text.substr(0, text.find('#')));
+  if (values.empty()) return;
+  if (values.size() != 2) {
+    const std::string kinds = question == Question::lines  ? "LOSS and LOAD"
+                              : question == Question::loss ? "LINES and LOAD"
+                                                           : "LINES and LOSS";
+    return refuse(line, 0, "a line takes two values, " + kinds);
+  }
+  fields.assign(values.begin(), values.end());
+  plan_row(line, fields[0], fields[1], fields);
+}
+
+// A row of a table: its fields by the header's columns.
+void GroupsReader::State::table_row(std::string_view text, std::uint64_t line) {
+  if (separator == kBlanks) {
+    const std::vector<std::string_view> values = blank_fields(text.substr(0, text.find('#')));
+    fields.assign(values.begin(), values.end());
+  } else if (const std::optional<FieldFault> fault = table_fields(text, separator, fields)) {
+    return refuse(line, fault->field, fault->message);
+  }
+  if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return f.empty(); })) {
+    return;
+  }
+  // Empty fields past the header's columns are a spreadsheet's trailing separators.
+  while (fields.size() > columns && fields.back().empty()) fields.pop_back();
+  if (fields.size() != columns) {
+    return refuse(line, 0,
+                  std::to_string(fields.size()) + " fields where the header names " +
+                      std::to_string(columns));
+  }
+  for (std::size_t c = 0; c < carried_fields.size(); ++c)
+    carried_row[c] = fields[carried_fields[c]];
+  plan_row(line, fields[first_field], fields[second_field], fields);
+}
+
+// One row's values checked as the command line's would be, and kept in the group.
+void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
+                                   std::string_view second, const std::vector<std::string>& row) {
+  ++rows;
+  Arguments args{question, {std::string(first)}, {std::string(second)}, settings.model};
+  struct Given {
+    std::size_t field;
+    std::string_view name;
+  };
+  std::vector<Given> given = {{first_field, kind_name(first_kind(question))},
+                              {second_field, kind_name(second_kind(question))}};
+  for (const OptionColumn& option : options) {
+    args.model.values.emplace(option.name, row[option.field]);
+    given.push_back({option.field, option.name});
+  }
+  for (const Given& value : given) {
+    const std::string& text = row[value.field];
+    if (text.empty()) return refuse(line, value.field + 1, std::string(value.name) + " is empty");
+    if (text.find(':') != std::string::npos) {
+      return refuse(line, value.field + 1,
+                    "a range is taken on the command line only, not in a file");
+    }
+  }
+  std::variant<Plan, Refusal> planned = plan_calculation(args);
+  if (const auto* refusal = std::get_if<Refusal>(&planned)) {
+    std::size_t field = 0;
+    for (const Given& value : given) {
+      if (value.name == refusal->parameter) field = value.field + 1;
+    }
+    return refuse(line, field, settings.api_words ? refusal->api_text() : refusal->message);
+  }
+  if (!refused.empty()) return;  // nothing is computed: the rest is only checked
+  const Plan& plan = std::get<Plan>(planned);
+  const Group& one = plan.data().groups.front();
+  if (!group) {
+    group.emplace(Group{{}, {}, one.model, true});
+    for (const OptionColumn& option : options) {
+      group->model.options[option.place] = ModelOptionPlan{{}, true, true};
+    }
+  }
+  group->first.add_single(std::get<Value>(one.first.lists[0].values).text);
+  group->second.add_single(std::get<Value>(one.second.lists[0].values).text);
+  for (const OptionColumn& option : options) {
+    const ValueList& values = one.model.options[option.place].values.lists[0];
+    group->model.options[option.place].values.add_single(std::get<Value>(values.values).text);
+  }
+  passes += plan.estimated_passes();
+  carried.add_row(carried_row);
+}
+
+std::variant<Plan, GroupsRefusal> GroupsReader::State::result() {
+  GroupsRefusal refusal;
+  refusal.name = settings.name;
+  if (file_refused) {
+    refusal.lines = {*file_refused};
+  } else if (rows > settings.most_rows) {
+    refusal.lines = {settings.name + ": more than " + std::to_string(settings.most_rows) + " rows"};
+    refusal.rows = rows;
+  } else if (!refused.empty()) {
+    refusal.lines = std::move(refused);
+    refusal.more = more;
+  } else if (!group) {
+    refusal.lines = {settings.name + ": no rows"};
+  } else {
+    auto data = std::make_unique<PlanData>();
+    data->question = question;
+    data->rows = group->rows();
+    data->passes = passes;
+    data->first_width = group->first.widest();
+    data->second_width = group->second.widest();
+    data->model = group->model.model;
+    for (const ModelOptionPlan& option : group->model.options) {
+      data->option_widths.push_back(option.values.widest());
+      data->options_on.push_back(option.on);
+    }
+    data->carried = std::move(carried);
+    data->starts.push_back(0);
+    data->groups.push_back(std::move(*group));
+    return Plan(std::move(data));
+  }
+  return refusal;
+}
+
+GroupsReader::GroupsReader(GroupsSettings settings)
+    : state_(std::make_unique<State>(std::move(settings))) {}
+GroupsReader::GroupsReader(GroupsReader&&) noexcept = default;
+GroupsReader& GroupsReader::operator=(GroupsReader&&) noexcept = default;
+GroupsReader::~GroupsReader() = default;
+
+bool GroupsReader::take(std::string_view piece) {
+  State& s = *state_;
+  return s.records.take(
+      piece, [&](std::string_view text, std::uint64_t line) { return s.record(text, line); });
+}
+
+std::variant<Plan, GroupsRefusal> GroupsReader::finish() {
+  State& s = *state_;
+  s.records.finish([&](std::string_view text, std::uint64_t line) { return s.record(text, line); });
+  return s.result();
+}
+
+std::variant<Plan, GroupsRefusal> read_groups(GroupsSettings settings, std::string_view text) {
+  GroupsReader reader(std::move(settings));
+  reader.take(text);
+  return reader.finish();
+}
+
+}  // namespace commands
