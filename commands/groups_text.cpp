@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "numbers/numtext.h"
 
 namespace commands {
-
-using namespace numbers;
 
 namespace {
 
@@ -169,13 +166,9 @@ char separator_of(std::string_view line) {
 }
 
 bool is_value(std::string_view field) {
-  if (field.find(':') != std::string_view::npos) {
-    return field.find_first_not_of("0123456789.%:") == std::string_view::npos;
-  }
-  if (field.ends_with('%')) field.remove_suffix(1);
-  if (field.empty()) return false;
-  const TextToRealResult read = TEXTTOREAL(field);
-  return read.ok && read.used == field.size();
+  if (field.empty()) return true;
+  const char c = field.front();
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 }  // namespace commands

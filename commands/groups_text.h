@@ -65,7 +65,8 @@ std::optional<FieldFault> table_fields(std::string_view record, char separator,
 // outside quotes (in that order when as frequent); kBlanks when it holds none of them.
 char separator_of(std::string_view line);
 
-// Whether a field reads as a value: a number (a percentage too) or a range.
+// Whether a field of a first line is a value rather than a column's name: it starts as a number
+// does (a digit, a sign or a point), whether it reads as one or not, or it is empty.
 bool is_value(std::string_view field);
 
 }  // namespace commands
