@@ -67,7 +67,7 @@ struct OptionColumn {
 
 }  // namespace
 
-void CarriedColumns::add_row(const std::vector<std::string>& row) {
+void FileColumns::add_row(const std::vector<std::string>& row) {
   for (std::size_t c = 0; c < row.size(); ++c) {
     texts += row[c];
     ends.push_back(static_cast<std::uint32_t>(texts.size()));
@@ -75,7 +75,7 @@ void CarriedColumns::add_row(const std::vector<std::string>& row) {
   }
 }
 
-std::string_view CarriedColumns::at(std::uint64_t row, std::size_t column) const {
+std::string_view FileColumns::at(std::uint64_t row, std::size_t column) const {
   const std::uint64_t k = row * names.size() + column;
   const std::uint32_t from = k == 0 ? 0 : ends[k - 1];
   return std::string_view(texts).substr(from, ends[k] - from);
@@ -115,19 +115,20 @@ struct GroupsReader::State {
   bool has_header = false;
   char separator = kBlanks;
   Question question = Question::lines;
-  // The header's columns: the question's two values', the options', the carried ones' fields.
+  // The header's columns: the question's two values', the options', the file's own columns' fields.
   std::size_t columns = 2, first_field = 0, second_field = 1;
   std::vector<OptionColumn> options;
-  std::vector<std::size_t> carried_fields;
+  std::vector<std::size_t> own_fields;
   // What the rows gave so far.
   std::uint64_t rows = 0;
   std::vector<std::string> refused;
   std::size_t more = 0;
   std::optional<std::string> file_refused;
   std::optional<Group> group;
+  RowExtras extras;
   std::uint64_t passes = 0;
-  CarriedColumns carried;
-  std::vector<std::string> fields, carried_row;
+  FileColumns file_columns;
+  std::vector<std::string> fields, own_row;
 };
 
 void GroupsReader::State::refuse(std::uint64_t line, std::size_t field,
@@ -251,8 +252,8 @@ void GroupsReader::State::header(const std::vector<std::string>& fields, std::ui
     if (answer_column(name)) {
       return refuse_file(field + "'" + fields[i] + "' is a column of the answer");
     }
-    carried_fields.push_back(i);
-    carried.names.push_back(fields[i]);
+    own_fields.push_back(i);
+    file_columns.names.push_back(fields[i]);
   }
   for (const auto& [place, name] : {std::pair{first_field, first}, {second_field, second}}) {
     if (place == columns) {
@@ -261,8 +262,8 @@ void GroupsReader::State::header(const std::vector<std::string>& fields, std::ui
                          std::string(second));
     }
   }
-  carried.widths.assign(carried.names.size(), 0);
-  carried_row.resize(carried.names.size());
+  file_columns.widths.assign(file_columns.names.size(), 0);
+  own_row.resize(file_columns.names.size());
 }
 
 // A row of the form of two values a line.
@@ -297,8 +298,7 @@ void GroupsReader::State::table_row(std::string_view text, std::uint64_t line) {
                   std::to_string(fields.size()) + " fields where the header names " +
                       std::to_string(columns));
   }
-  for (std::size_t c = 0; c < carried_fields.size(); ++c)
-    carried_row[c] = fields[carried_fields[c]];
+  for (std::size_t c = 0; c < own_fields.size(); ++c) own_row[c] = fields[own_fields[c]];
   plan_row(line, fields[first_field], fields[second_field], fields);
 }
 
@@ -306,7 +306,8 @@ void GroupsReader::State::table_row(std::string_view text, std::uint64_t line) {
 void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
                                    std::string_view second, const std::vector<std::string>& row) {
   ++rows;
-  Arguments args{question, {std::string(first)}, {std::string(second)}, settings.model};
+  Arguments args{question,       {std::string(first)}, {std::string(second)},
+                 settings.model, settings.traffic,     settings.carried};
   struct Given {
     std::size_t field;
     std::string_view name;
@@ -337,6 +338,7 @@ void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
   const Plan& plan = std::get<Plan>(planned);
   const Group& one = plan.data().groups.front();
   if (!group) {
+    extras = plan.data().extras;
     group.emplace(Group{{}, {}, one.model, true});
     for (const OptionColumn& option : options) {
       group->model.options[option.place] = ModelOptionPlan{{}, true, true};
@@ -349,7 +351,7 @@ void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
     group->model.options[option.place].values.add_single(std::get<Value>(values.values).text);
   }
   passes += plan.estimated_passes();
-  carried.add_row(carried_row);
+  file_columns.add_row(own_row);
 }
 
 std::variant<Plan, GroupsRefusal> GroupsReader::State::result() {
@@ -368,6 +370,7 @@ std::variant<Plan, GroupsRefusal> GroupsReader::State::result() {
   } else {
     auto data = std::make_unique<PlanData>();
     data->question = question;
+    data->extras = extras;
     data->rows = group->rows();
     data->passes = passes;
     data->first_width = group->first.widest();
@@ -377,7 +380,7 @@ std::variant<Plan, GroupsRefusal> GroupsReader::State::result() {
       data->option_widths.push_back(option.values.widest());
       data->options_on.push_back(option.on);
     }
-    data->carried = std::move(carried);
+    data->file_columns = std::move(file_columns);
     data->starts.push_back(0);
     data->groups.push_back(std::move(*group));
     return Plan(std::move(data));

@@ -30,6 +30,13 @@ constexpr OwnOption kOwnOptions[] = {
     {{"--surname"}, [](SubcommandOptions& o, std::string&& v) { o.surname = std::move(v); }},
     {{"--jobs", options::Takes::value, "-j"},
      [](SubcommandOptions& o, std::string&& v) { o.jobs = std::move(v); }},
+    {{"--holding"},
+     [](SubcommandOptions& o, std::string&& v) { o.traffic.holding = std::move(v); }},
+    {{"--busy-hour-share"},
+     [](SubcommandOptions& o, std::string&& v) { o.traffic.busy_hour_share = std::move(v); }},
+    {{"--unit"}, [](SubcommandOptions& o, std::string&& v) { o.traffic.unit = std::move(v); }},
+    {{"--carried", options::Takes::nothing},
+     [](SubcommandOptions& o, std::string&&) { o.carried = true; }},
 };
 
 // The values of the command line as one calculation's arguments: the first kind from its
@@ -38,6 +45,8 @@ Arguments arguments_of(const SubcommandOptions& o) {
   Arguments args;
   args.question = o.question;
   args.model = o.model;
+  args.traffic = o.traffic;
+  args.carried = o.carried;
   args.first = o.firsts;
   std::size_t from = 0;
   if (args.first.empty() && !o.values.empty()) {
@@ -51,7 +60,12 @@ Arguments arguments_of(const SubcommandOptions& o) {
 std::variant<Plan, Usage> plan_from_file(const SubcommandOptions& o) {
   const std::string& file = *o.input;
   const std::string name = file == "-" ? "standard input" : file;
-  GroupsReader rows({o.question, o.model, name, kMostInputRows});
+  GroupsReader rows({.question = o.question,
+                     .model = o.model,
+                     .traffic = o.traffic,
+                     .carried = o.carried,
+                     .name = name,
+                     .most_rows = kMostInputRows});
   const std::string reason = platform::read_file(
       file, kMostInputBytes, [&](std::string_view piece) { return rows.take(piece); });
   if (!reason.empty()) return Usage{"cannot read " + name + ": " + reason};

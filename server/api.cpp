@@ -1,5 +1,6 @@
 // /api/lines, /api/loss and /api/load: the query turned into the command line's arguments, so
-// that every value goes through the same rules as on the command line; /api/models: the table
+// that every value goes through the same rules as on the command line, the conversions of the
+// loads and the carried traffic among them; /api/models: the table
 // of the loss models that the page offers.
 #include <algorithm>
 #include <array>
@@ -98,6 +99,33 @@ CommonTake take_model(const QueryPair& pair, commands::ModelArguments& model) {
   return Taken{};
 }
 
+// The run's own parameters, with the command line's meaning: a conversion of the loads
+// (holding, busy_hour_share, unit), each one value given once, and the switch carried.
+CommonTake take_extras(const QueryPair& pair, Arguments& arguments) {
+  commands::TrafficArguments& traffic = arguments.traffic;
+  std::optional<std::string>* value = pair.name == "holding"           ? &traffic.holding
+                                      : pair.name == "busy_hour_share" ? &traffic.busy_hour_share
+                                      : pair.name == "unit"            ? &traffic.unit
+                                                                       : nullptr;
+  if (value == nullptr && pair.name != "carried") return NotCommon{};
+  const std::vector<std::string> values = values_in(pair.value);
+  if (values.size() > 1) {
+    return error_response(400, pair.name + " takes one value, not several", pair.name, pair.value);
+  }
+  if (value == nullptr) {
+    const std::optional<bool> on = switch_value(values.front());
+    if (!on) {
+      return error_response(400, "carried must be 1 or 0 (true or false)", pair.name, pair.value);
+    }
+    arguments.carried = *on;
+  } else if (*value) {
+    return error_response(400, pair.name + " given twice", pair.name, pair.value);
+  } else {
+    *value = values.front();
+  }
+  return Taken{};
+}
+
 // A JSON array of the items, each already JSON.
 std::string json_array(const std::vector<std::string>& items) {
   std::string out = "[";
@@ -148,7 +176,9 @@ CommonTake take_common(const QueryPair& pair, Arguments& arguments, Format& form
     format = *named;
     return Taken{};
   }
-  return take_model(pair, arguments.model);
+  CommonTake took = take_model(pair, arguments.model);
+  if (std::holds_alternative<NotCommon>(took)) took = take_extras(pair, arguments);
+  return took;
 }
 
 std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit) {

@@ -56,7 +56,13 @@ Routed groups_api(std::span<const QueryPair> query, std::string_view body,
       return error_response(400, "question must be lines, loss or load", "question", pair.value);
     }
   }
-  commands::GroupsSettings settings{question, arguments.model, "groups", kMaxGroups, true};
+  commands::GroupsSettings settings{.question = question,
+                                    .model = arguments.model,
+                                    .traffic = arguments.traffic,
+                                    .carried = arguments.carried,
+                                    .name = "groups",
+                                    .most_rows = kMaxGroups,
+                                    .api_words = true};
   auto read = commands::read_groups(std::move(settings), body);
   if (const auto* refusal = std::get_if<commands::GroupsRefusal>(&read)) {
     if (refusal->rows != 0)
