@@ -11,62 +11,6 @@
 
 namespace commands {
 
-namespace {
-
-std::string lowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string_view kind_name(Kind kind) {
-  return kind == Kind::loss ? "loss" : kind == Kind::load ? "load" : "lines";
-}
-
-std::string question_name(Question q) {
-  return q == Question::lines ? "lines" : q == Question::loss ? "loss" : "load";
-}
-
-// The names of the columns that an answer writes, which a column of the file may not take.
-bool answer_column(std::string_view name) {
-  for (const std::string_view own :
-       {"loss", "load", "lines", "blocking", "reason", "erlangs", "carried", "occupancy"}) {
-    if (name == own) return true;
-  }
-  for (const ModelDescriptor* model : model_table()) {
-    for (const ModelColumn& column : model->columns) {
-      if (column.option == kComputed && column.name == name) return true;
-    }
-  }
-  return false;
-}
-
-// The question whose two values the names give, when exactly one question's are there.
-std::optional<Question> question_named(const std::vector<std::string>& names) {
-  std::optional<Question> found;
-  for (const Question q : {Question::lines, Question::loss, Question::load}) {
-    const auto has = [&](Kind kind) {
-      return std::find(names.begin(), names.end(), kind_name(kind)) != names.end();
-    };
-    if (!has(first_kind(q)) || !has(second_kind(q))) continue;
-    if (found) return std::nullopt;
-    found = q;
-  }
-  return found;
-}
-
-// A column that gives a model's option row by row: the field, the option's name and its place
-// among its model's options.
-struct OptionColumn {
-  std::size_t field = 0;
-  std::string_view name;
-  std::size_t place = 0;
-};
-
-}  // namespace
-
 void FileColumns::add_row(const std::vector<std::string>& row) {
   for (std::size_t c = 0; c < row.size(); ++c) {
     texts += row[c];
@@ -104,6 +48,7 @@ struct GroupsReader::State {
   void table_row(std::string_view text, std::uint64_t line);
   void plan_row(std::uint64_t line, std::string_view first, std::string_view second,
                 const std::vector<std::string>& fields);
+  void keep(const Plan& plan);
   bool counted_past_limit(std::string_view text);
   void refuse(std::uint64_t line, std::size_t field, const std::string& message);
   void refuse_file(std::string message);
@@ -115,10 +60,8 @@ struct GroupsReader::State {
   bool has_header = false;
   char separator = kBlanks;
   Question question = Question::lines;
-  // The header's columns: the question's two values', the options', the file's own columns' fields.
-  std::size_t columns = 2, first_field = 0, second_field = 1;
-  std::vector<OptionColumn> options;
-  std::vector<std::size_t> own_fields;
+  // The header's columns; without a header, the two values of a line.
+  TableColumns table;
   // What the rows gave so far.
   std::uint64_t rows = 0;
   std::vector<std::string> refused;
@@ -126,6 +69,7 @@ struct GroupsReader::State {
   std::optional<std::string> file_refused;
   std::optional<Group> group;
   RowExtras extras;
+  std::vector<numbers::REAL> row_traffic;
   std::uint64_t passes = 0;
   FileColumns file_columns;
   std::vector<std::string> fields, own_row;
@@ -194,74 +138,17 @@ void GroupsReader::State::decide(std::string_view text, std::uint64_t line) {
   header(names, line);
 }
 
-void GroupsReader::State::header(const std::vector<std::string>& fields, std::uint64_t line) {
-  const std::string at = settings.name + ":" + std::to_string(line) + ":";
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string name = lowercase(fields[i]);
-    const auto same = std::find(names.begin(), names.end(), name);
-    if (!name.empty() && same != names.end()) {
-      return refuse_file(at + std::to_string(i + 1) + ": column '" + fields[i] +
-                         "' is named twice (also column " +
-                         std::to_string(same - names.begin() + 1) + ")");
-    }
-    names.push_back(name);
+void GroupsReader::State::header(const std::vector<std::string>& names, std::uint64_t line) {
+  std::variant<TableColumns, FieldFault> found =
+      columns_of(names, settings.question, settings.model, settings.traffic);
+  if (const auto* fault = std::get_if<FieldFault>(&found)) {
+    const std::string field = fault->field == 0 ? "" : std::to_string(fault->field) + ":";
+    return refuse_file(settings.name + ":" + std::to_string(line) + ":" + field + " " +
+                       fault->message);
   }
-  if (settings.question) {
-    question = *settings.question;
-  } else if (const std::optional<Question> named = question_named(names)) {
-    question = *named;
-  } else {
-    return refuse_file(at +
-                       " the columns do not name one question's values: loss and load "
-                       "(lines), lines and load (loss), or lines and loss (load)");
-  }
-  const std::string_view first = kind_name(first_kind(question));
-  const std::string_view second = kind_name(second_kind(question));
-  columns = fields.size();
-  first_field = second_field = columns;
-  const ModelDescriptor* option_model = nullptr;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    const std::string field = at + std::to_string(i + 1) + ": ";
-    if (name.empty()) continue;  // a spreadsheet's unnamed column: nothing to carry
-    if (name == first || name == second) {
-      (name == first ? first_field : second_field) = i;
-      continue;
-    }
-    if (const ModelOption* option = model_option_named(name)) {
-      if (option->form != OptionForm::value) {
-        return refuse_file(field + name + " is a switch of the whole run, not a column");
-      }
-      if (settings.model.values.contains(option->name)) {
-        return refuse_file(field + name + " is given for the whole run too");
-      }
-      for (const ModelDescriptor* model : model_table()) {
-        for (std::size_t place = 0; place < model->options.size(); ++place) {
-          if (&model->options[place] != option) continue;
-          if (option_model != nullptr && option_model != model) {
-            return refuse_file(field + name + " and " + std::string(options.front().name) +
-                               " are two models: give one of them");
-          }
-          option_model = model;
-          options.push_back({i, option->name, place});
-        }
-      }
-      continue;
-    }
-    if (answer_column(name)) {
-      return refuse_file(field + "'" + fields[i] + "' is a column of the answer");
-    }
-    own_fields.push_back(i);
-    file_columns.names.push_back(fields[i]);
-  }
-  for (const auto& [place, name] : {std::pair{first_field, first}, {second_field, second}}) {
-    if (place == columns) {
-      return refuse_file(at + " no column " + std::string(name) + ": the rows of " +
-                         question_name(question) + " name " + std::string(first) + " and " +
-                         std::string(second));
-    }
-  }
+  table = std::move(std::get<TableColumns>(found));
+  question = table.question;
+  file_columns.names = table.own_names;
   file_columns.widths.assign(file_columns.names.size(), 0);
   own_row.resize(file_columns.names.size());
 }
@@ -292,33 +179,35 @@ void GroupsReader::State::table_row(std::string_view text, std::uint64_t line) {
     return;
   }
   // Empty fields past the header's columns are a spreadsheet's trailing separators.
-  while (fields.size() > columns && fields.back().empty()) fields.pop_back();
-  if (fields.size() != columns) {
+  while (fields.size() > table.count && fields.back().empty()) fields.pop_back();
+  if (fields.size() != table.count) {
     return refuse(line, 0,
                   std::to_string(fields.size()) + " fields where the header names " +
-                      std::to_string(columns));
+                      std::to_string(table.count));
   }
-  for (std::size_t c = 0; c < own_fields.size(); ++c) own_row[c] = fields[own_fields[c]];
-  plan_row(line, fields[first_field], fields[second_field], fields);
+  for (std::size_t c = 0; c < table.own.size(); ++c) own_row[c] = fields[table.own[c]];
+  plan_row(line, fields[table.first], fields[table.second], fields);
 }
 
-// One row's values checked as the command line's would be, and kept in the group.
+// One row's values checked as the command line's would be, and kept in the group. A refusal
+// that names none of the row's fields is the whole run's, said once.
 void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
                                    std::string_view second, const std::vector<std::string>& row) {
   ++rows;
   Arguments args{question,       {std::string(first)}, {std::string(second)},
                  settings.model, settings.traffic,     settings.carried};
-  struct Given {
-    std::size_t field;
-    std::string_view name;
-  };
-  std::vector<Given> given = {{first_field, kind_name(first_kind(question))},
-                              {second_field, kind_name(second_kind(question))}};
-  for (const OptionColumn& option : options) {
+  std::vector<OptionColumn> given = {{table.first, value_name(first_kind(question))},
+                                     {table.second, value_name(second_kind(question))}};
+  for (const OptionColumn& option : table.options) {
     args.model.values.emplace(option.name, row[option.field]);
-    given.push_back({option.field, option.name});
+    given.push_back(option);
   }
-  for (const Given& value : given) {
+  if (const std::optional<OptionColumn>& conversion = table.conversion) {
+    (conversion->name == "holding" ? args.traffic.holding : args.traffic.busy_hour_share) =
+        row[conversion->field];
+    given.push_back(*conversion);
+  }
+  for (const OptionColumn& value : given) {
     const std::string& text = row[value.field];
     if (text.empty()) return refuse(line, value.field + 1, std::string(value.name) + " is empty");
     if (text.find(':') != std::string::npos) {
@@ -328,27 +217,38 @@ void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
   }
   std::variant<Plan, Refusal> planned = plan_calculation(args);
   if (const auto* refusal = std::get_if<Refusal>(&planned)) {
-    std::size_t field = 0;
-    for (const Given& value : given) {
-      if (value.name == refusal->parameter) field = value.field + 1;
+    // A column is named as the API names its parameter, without the command line's dashes.
+    for (const OptionColumn& value : given) {
+      if (value.name == refusal->parameter) {
+        return refuse(line, value.field + 1, refusal->api_text());
+      }
     }
-    return refuse(line, field, settings.api_words ? refusal->api_text() : refusal->message);
+    return refuse_file(settings.api_words ? refusal->api_text() : refusal->message);
   }
   if (!refused.empty()) return;  // nothing is computed: the rest is only checked
-  const Plan& plan = std::get<Plan>(planned);
+  keep(std::get<Plan>(planned));
+}
+
+// The values of a row's one-row plan, after those of the rows before it.
+void GroupsReader::State::keep(const Plan& plan) {
   const Group& one = plan.data().groups.front();
   if (!group) {
     extras = plan.data().extras;
     group.emplace(Group{{}, {}, one.model, true});
-    for (const OptionColumn& option : options) {
+    for (const OptionColumn& option : table.options) {
       group->model.options[option.place] = ModelOptionPlan{{}, true, true};
     }
   }
   group->first.add_single(std::get<Value>(one.first.lists[0].values).text);
   group->second.add_single(std::get<Value>(one.second.lists[0].values).text);
-  for (const OptionColumn& option : options) {
+  for (const OptionColumn& option : table.options) {
     const ValueList& values = one.model.options[option.place].values.lists[0];
     group->model.options[option.place].values.add_single(std::get<Value>(values.values).text);
+  }
+  if (table.conversion) {
+    const Traffic& traffic = plan.data().extras.traffic;
+    row_traffic.push_back(traffic.conversion == Conversion::holding ? traffic.holding_seconds
+                                                                    : traffic.share);
   }
   passes += plan.estimated_passes();
   file_columns.add_row(own_row);
@@ -381,6 +281,7 @@ std::variant<Plan, GroupsRefusal> GroupsReader::State::result() {
       data->options_on.push_back(option.on);
     }
     data->file_columns = std::move(file_columns);
+    data->row_traffic = std::move(row_traffic);
     data->starts.push_back(0);
     data->groups.push_back(std::move(*group));
     return Plan(std::move(data));

@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "commands/calculation.h"
+#include "commands/model.h"
 
 namespace commands {
 
@@ -68,5 +72,37 @@ char separator_of(std::string_view line);
 // Whether a field of a first line is a value rather than a column's name: it starts as a number
 // does (a digit, a sign or a point), whether it reads as one or not, or it is empty.
 bool is_value(std::string_view field);
+
+// A column that gives a value row by row beyond the question's two: a model's option (its place
+// among its model's options) or a conversion's parameter.
+struct OptionColumn {
+  std::size_t field = 0;
+  std::string_view name;
+  std::size_t place = 0;
+};
+
+// The roles of a header's columns, by field from 0.
+struct TableColumns {
+  Question question = Question::lines;
+  std::size_t count = 2;              // the header's fields
+  std::size_t first = 0, second = 1;  // the question's two values
+  std::vector<OptionColumn> options{};
+  std::optional<OptionColumn> conversion{};
+  // The file's own columns, carried into the rows (a conversion's parameter among them).
+  std::vector<std::size_t> own{};
+  std::vector<std::string> own_names{};
+};
+
+// The roles of the header's fields for the question (none: the one its columns name) under the
+// run's model and conversion; a refused header's fault, whose field is 0 when it is the whole
+// header's.
+std::variant<TableColumns, FieldFault> columns_of(const std::vector<std::string>& fields,
+                                                  std::optional<Question> question,
+                                                  const ModelArguments& model,
+                                                  const TrafficArguments& traffic);
+
+// A kind's name as a column and a message name it, and a question's.
+std::string_view value_name(Kind kind);
+std::string_view question_name(Question q);
 
 }  // namespace commands

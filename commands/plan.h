@@ -170,7 +170,21 @@ struct PlanData {
   std::vector<std::size_t> option_widths;         // the longest text of each model option
   std::vector<bool> options_on;                   // each model option given or on
   FileColumns file_columns;  // an input file's own columns, by the pair of its one group
+  // The holding time or busy-hour share of each pair, when an input file's column gives the
+  // conversion's parameter row by row.
+  std::vector<numbers::REAL> row_traffic;
 };
+
+// The run's extras at a pair of its paired group, with the pair's own conversion parameter.
+inline RowExtras extras_at(const PlanData& plan, std::uint64_t pair) {
+  RowExtras extras = plan.extras;
+  if (pair < plan.row_traffic.size()) {
+    Traffic& traffic = extras.traffic;
+    (traffic.conversion == Conversion::holding ? traffic.holding_seconds : traffic.share) =
+        plan.row_traffic[pair];
+  }
+  return extras;
+}
 
 // The kinds of a question's first and second values.
 Kind first_kind(Question q);
