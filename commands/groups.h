@@ -37,11 +37,11 @@ struct GroupsRefusal {
 struct GroupsSettings {
   // Which question the rows ask; none: the one that the header's columns ask (a file of two
   // values a line then asks lines).
-  std::optional<Question> question;
-  ModelArguments model;        // the run's model, whose options a column may give row by row
+  std::optional<Question> question{};
+  ModelArguments model{};      // the run's model, whose options a column may give row by row
   TrafficArguments traffic{};  // the run's conversion of its loads
   bool carried = false;        // the columns of the carried traffic
-  std::string name;            // the file as the messages name it
+  std::string name{};          // the file as the messages name it
   std::uint64_t most_rows = 1'000'000;
   bool api_words = false;  // the refusals name the API's parameters, not the command line's
 };

@@ -104,7 +104,9 @@ Found Header::read(std::optional<Question> question) {
                       "lines and load (loss), or lines and loss (load)"};
   }
   found_.question = *question;
-  found_.count = fields_.size();
+  // Unnamed columns at the end are a spreadsheet's trailing separators.
+  found_.count = names_.size();
+  while (found_.count > 0 && names_[found_.count - 1].empty()) --found_.count;
   found_.first = found_.second = found_.count;
   // The run's conversion, or else the first that a column gives.
   for (const ConversionNames& conversion : kConversions) {

@@ -84,7 +84,7 @@ struct OptionColumn {
 // The roles of a header's columns, by field from 0.
 struct TableColumns {
   Question question = Question::lines;
-  std::size_t count = 2;              // the header's fields
+  std::size_t count = 2;              // the header's fields up to the last named one
   std::size_t first = 0, second = 1;  // the question's two values
   std::vector<OptionColumn> options{};
   std::optional<OptionColumn> conversion{};
