@@ -78,8 +78,9 @@ std::uint64_t plain_row_work(Question q, const Value& first, const Value& second
 // offered load a, when they retry.
 std::optional<numbers::REAL> lost_calls_carried(numbers::REAL load, numbers::REAL blocking);
 
-// The model's values at a row's repeat (ModelPlan::repeats).
-ModelValues values_at(const ModelPlan& model, std::uint64_t repeat);
+// The model's values at a row's repeat (ModelPlan::repeats), those given for each pair at the
+// row's pair.
+ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_t pair = 0);
 
 // The reason of a plain Erlang B search without an answer, empty when answered.
 std::string_view plain_reason(erlang::Outcome outcome);

@@ -197,9 +197,9 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
 
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras) {
+                       Budget* budget, const RowExtras& extras, std::uint64_t pair) {
   const ModelDescriptor& descriptor = *model.model;
-  const ModelValues values = values_at(model, repeat);
+  const ModelValues values = values_at(model, repeat, pair);
   const ModelCalculation& calculation = *descriptor.calculation;
   const bool converted = extras.traffic.conversion != Conversion::none;
   std::optional<REAL> load = second.real;
