@@ -15,13 +15,13 @@ using namespace numbers;
 extern const ModelDescriptor kPlainModel;    // model_plain.cpp
 extern const ModelDescriptor kRetriesModel;  // model_retries.cpp
 extern const ModelDescriptor kSourcesModel;  // model_sources.cpp
+extern const ModelDescriptor kQueueModel;    // model_queue.cpp
 
 namespace {
 
-constexpr std::array<const ModelDescriptor*, 3> kModelTable = {&kPlainModel, &kRetriesModel,
-                                                               &kSourcesModel};
+constexpr std::array<const ModelDescriptor*, 4> kModelTable = {&kPlainModel, &kRetriesModel,
+                                                               &kSourcesModel, &kQueueModel};
 
-constexpr int kBlockingDigits = 6;
 constexpr int kFoundLoadDigits = 5;
 
 // The words of the reasons that the models share; a reason that only some give is in their own
@@ -37,6 +37,7 @@ std::string_view shared_reason(erlang::ModelReason reason) {
     case erlang::ModelReason::no_load:
       return "no load of five significant digits from 1.0000E-34 up is carried";
     case erlang::ModelReason::any_load:
+    case erlang::ModelReason::overloaded:
     case erlang::ModelReason::out_of_range:
       return "a value outside the model's range";
   }
@@ -137,12 +138,12 @@ Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::
 std::uint64_t ModelPlan::repeats() const {
   std::uint64_t product = 1;
   for (const ModelOptionPlan& option : options) {
-    if (option.values.size > 1) product *= option.values.size;
+    if (option.values.size > 1 && !option.per_row) product *= option.values.size;
   }
   return product;
 }
 
-ModelValues values_at(const ModelPlan& model, std::uint64_t repeat) {
+ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_t pair) {
   ModelValues values;
   const std::size_t count = model.options.size();
   if (count == 0) return values;
@@ -152,7 +153,12 @@ ModelValues values_at(const ModelPlan& model, std::uint64_t repeat) {
     const ModelOptionPlan& option = model.options[i];
     values.on[i] = option.on;
     if (option.values.size == 0) continue;
-    values.values[i] = option.values.at(model.model->options[i].rule, repeat % option.values.size);
+    const Kind rule = model.model->options[i].rule;
+    if (option.per_row) {
+      values.values[i] = option.values.at(rule, pair);
+      continue;
+    }
+    values.values[i] = option.values.at(rule, repeat % option.values.size);
     repeat /= option.values.size;
   }
   return values;
@@ -201,39 +207,6 @@ ModelRow row_of(const erlang::ModelAnswer& answer, Question q, std::span<const R
   }
   row.blocking = answer.blocking;
   return row;
-}
-
-void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
-                       const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget) {
-  const ModelDescriptor& descriptor = *model.model;
-  const ModelValues values = values_at(model, repeat);
-  const ModelCalculation& calculation = *descriptor.calculation;
-  const ModelRow row =
-      q == Question::lines  ? calculation.lines(values, first.real, second.real, budget)
-      : q == Question::loss ? calculation.loss(values, first.count, second.real, budget)
-                            : calculation.load(values, first.count, second.real, budget);
-  // The model's columns that show: its values as given, and what it computed when it answered.
-  std::size_t place = at.model;
-  std::size_t computed = 0;
-  for (const ModelColumn& column : descriptor.columns) {
-    const bool is_computed = column.option == kComputed;
-    const std::size_t index = is_computed ? computed++ : column.option;
-    if (!column_shown(column, values.on)) continue;
-    Cell& cell = cells[place++];
-    if (!is_computed && values.on[index]) {
-      cell = values.values[index].text;
-    } else if (is_computed && row.reason.empty() && index < row.computed.size()) {
-      cell = std::string(significant_text(row.computed[index], kBlockingDigits).view());
-    }
-  }
-  if (!row.reason.empty()) {
-    cells[at.reason] = std::string(row.reason);
-    return;
-  }
-  if (q == Question::lines) cells[at.lines] = std::string(INTTOTEXT(row.lines).view());
-  if (q == Question::load) cells[at.load] = row.load;
-  cells[at.blocking] = std::string(significant_text(row.blocking, kBlockingDigits).view());
 }
 
 }  // namespace commands

@@ -146,21 +146,31 @@ std::vector<Column> Plan::columns() const {
   const std::size_t first = p.first_width;
   const std::size_t second = p.second_width;
   const Question q = p.question;
-  std::vector<Column> columns{
-      column("loss", CellKind::text,
-             q == Question::lines  ? first
-             : q == Question::load ? second
-                                   : 0),
-      column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
-      column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first),
-      column("blocking", CellKind::text, kBlockingWidth),
-  };
+  std::vector<Column> columns;
+  for (std::size_t c = 0; c < p.file_columns.names.size(); ++c) {
+    columns.push_back(column(p.file_columns.names[c], CellKind::text, p.file_columns.widths[c]));
+  }
+  columns.push_back(column("loss", CellKind::text,
+                           q == Question::lines  ? first
+                           : q == Question::load ? second
+                                                 : 0));
+  columns.push_back(column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second));
+  // The load in Erlangs beside the load as given, in a unit of its own.
+  if (p.extras.traffic.conversion != Conversion::none) {
+    columns.push_back(column("erlangs", CellKind::text, kBlockingWidth));
+  }
+  columns.push_back(column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first));
+  columns.push_back(column("blocking", CellKind::text, kBlockingWidth));
   // A model's own: an option's values as given, or a value computed like the blocking.
   for (const ModelColumn& own : p.model->columns) {
     if (!column_shown(own, p.options_on)) continue;
     const bool computed = own.option == kComputed;
     columns.push_back(column(std::string(own.name), CellKind::text,
                              computed ? kBlockingWidth : p.option_widths[own.option]));
+  }
+  if (p.extras.carried) {
+    columns.push_back(column("carried", CellKind::text, kBlockingWidth));
+    columns.push_back(column("occupancy", CellKind::text, kBlockingWidth));
   }
   columns.push_back(column("reason", CellKind::text, 0));
   return columns;
