@@ -85,6 +85,9 @@ ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_
 // The reason of a plain Erlang B search without an answer, empty when answered.
 std::string_view plain_reason(erlang::Outcome outcome);
 
+// Plain Erlang B's row of the lines question from its search's answer.
+ModelRow plain_lines_row(const erlang::LinesAnswer& answer);
+
 // The words of a reason of the models of erlang/models.h that only some models give.
 struct ReasonText {
   erlang::ModelReason reason;

@@ -195,17 +195,24 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
   }
 }
 
+std::optional<REAL> erlangs_of_row(Question q, REAL second, const RowExtras& extras) {
+  if (q == Question::load || extras.traffic.conversion == Conversion::none) return second;
+  return to_erlangs(extras.traffic, second);
+}
+
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras, std::uint64_t pair) {
+                       Budget* budget, const RowExtras& extras, std::uint64_t pair,
+                       const ModelRow* asked) {
   const ModelDescriptor& descriptor = *model.model;
   const ModelValues values = values_at(model, repeat, pair);
   const ModelCalculation& calculation = *descriptor.calculation;
   const bool converted = extras.traffic.conversion != Conversion::none;
-  std::optional<REAL> load = second.real;
-  if (q != Question::load && converted) load = to_erlangs(extras.traffic, second.real);
-  const Answered answer =
-      load ? ask(calculation, values, q, first, *load, extras.traffic, budget) : Answered{};
+  const std::optional<REAL> load = erlangs_of_row(q, second.real, extras);
+  const Answered answer = !load ? Answered{}
+                          : asked != nullptr
+                              ? Answered{*asked, *load}
+                              : ask(calculation, values, q, first, *load, extras.traffic, budget);
   const ModelRow& row = answer.row;
   write_model_columns(descriptor, values, row, extras.traffic, at, cells);
   if (!load || !row.reason.empty()) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 #include "erlang/lane_pass.h"
 #include "erlang/recurrence.h"
@@ -29,6 +31,7 @@ class LaneSearch {
   void run(int lanes);
 
  private:
+  void order_by_load();
   template <int K>
   void run_lanes(Lane* lanes);
   [[gnu::noinline]] bool start(Lane& lane);
@@ -44,7 +47,10 @@ class LaneSearch {
   std::span<const LinesJob> jobs_;
   std::span<LinesAnswer> answers_;
   Budget* const budget_;
-  std::size_t next_ = 0;       // the next job to start
+  // The jobs by load, the largest first: the longest searches then come first, and the last
+  // searches, which run with fewer lanes as the others run out of jobs, are the short ones.
+  std::vector<std::uint32_t> order_;
+  std::size_t next_ = 0;       // the next job to start, in order_
   std::uint64_t charged_ = 0;  // passes made and not yet charged
   // Turns of the lanes until the next charge, and the lanes that take a pass in each.
   std::int64_t countdown_ = std::numeric_limits<std::int64_t>::max();
@@ -101,7 +107,7 @@ bool LaneSearch::plain_pass(Lane& lane) {
 // are answered on the way. False when no job is left or the budget has ended.
 bool LaneSearch::start(Lane& lane) {
   while (!ended_ && next_ < jobs_.size()) {
-    const std::size_t index = next_++;
+    const std::size_t index = order_[next_++];
     const LinesJob& job = jobs_[index];
     const Fields load = fields_of(job.load);
     const FastLoad fast = prepare_load(load);
@@ -207,9 +213,25 @@ void LaneSearch::run_lanes(Lane* lanes) {
   }
 }
 
+// Ranges of loads come in ascending, so they are taken from the end; any other order is sorted.
+void LaneSearch::order_by_load() {
+  std::vector<std::pair<std::int64_t, std::uint32_t>> keys(jobs_.size());
+  for (std::uint32_t i = 0; i < jobs_.size(); ++i)
+    keys[i] = {order_key(fields_of(jobs_[i].load)), i};
+  const auto by_load = [](const auto& a, const auto& b) { return a.first > b.first; };
+  if (std::is_sorted(keys.rbegin(), keys.rend(), by_load)) {
+    std::reverse(keys.begin(), keys.end());
+  } else {
+    std::stable_sort(keys.begin(), keys.end(), by_load);
+  }
+  order_.resize(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = keys[i].second;
+}
+
 void LaneSearch::run(int lanes) {
   std::fill(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(jobs_.size()),
             LinesAnswer{Outcome::too_many_lines, 0, REAL{}});
+  order_by_load();
   std::array<Lane, kMostLanes> state{};
   int filled = 0;
   while (filled < std::clamp(lanes, 1, kMostLanes) && start(state[filled])) ++filled;
