@@ -168,9 +168,11 @@ def _signature(first, second):
 
 
 _COMMON = """
-    Model options, each a keyword of the program's table of models (``erlang_lines.models``):
-    ``recall=R`` (calls that retry), ``sources=S`` with ``per_idle_source`` and
-    ``time_congestion`` (a finite number of sources); a value option broadcasts with the values.
+    {options} : optional
+        A loss model's options, each a keyword from the program's table of models
+        (``erlang_lines.models``): ``recall=R`` for calls that retry, ``sources=S`` with the
+        switches ``per_idle_source`` and ``time_congestion`` for a finite number of sources. A
+        value option broadcasts with the values.
     jobs : int, optional
         Threads, as the command line's ``-j``; all the CPUs the process may use by default.
     rows : bool
@@ -180,11 +182,15 @@ _COMMON = """
         A Rows of the command line's texts instead, by the columns of its CSV, byte for byte
         its cells ("" where a row has none).
 
+"""
+_RAISES = """
     Raises
     ------
     ValueError
         A value that the command line refuses, with its message; ``.index`` is the refused
         value's place in the broadcast shape and ``.parameter`` its name.
+    TypeError
+        A value that is neither a number nor a text, a switch that is not True or False.
 """
 
 
@@ -202,6 +208,7 @@ def lines(loss, load, **keywords):
     -------
     int or numpy.ndarray of int64
         The line counts; -1 for a row without an answer (its reason with ``rows=True``).
+    {raises}
 
     Examples
     --------
@@ -235,15 +242,16 @@ def loss(lines, load, **keywords):
     -------
     float or numpy.ndarray of float64
         The losses, each the REAL exactly; NaN for a row without an answer.
+    {raises}
 
     Examples
     --------
     >>> loss(18, 10)
-    0.007142...
+    0.0071424381578921725
     >>> loss(18, 10, texts=True).blocking
-    '0.00714...'
-    >>> loss(5, 2, sources=10)
-    0.01635...
+    '0.00714244'
+    >>> loss([5, 10], 2, sources=10).round(7).tolist()
+    [0.01635, 0.0]
     """
     return _call(_LOSS, "loss", lines, load, keywords)
 
@@ -262,18 +270,23 @@ def load(lines, loss, **keywords):
     -------
     float or numpy.ndarray of float64
         The loads as read from their five digits (the REAL exactly); NaN without an answer.
+    {raises}
 
     Examples
     --------
     >>> load(18, 0.01)
-    10.1...
+    10.436000000001513
     >>> load(18, 0.01, texts=True).load
-    '10.1...'
+    '10.436'
+    >>> r = load(18, [0.01, 0.02], rows=True)
+    >>> r.load.tolist(), r.blocking.round(6).tolist()
+    ([10.436000000001513, 11.490000000005239], [0.009994, 0.01999])
     """
     return _call(_LOAD, "load", lines, loss, keywords)
 
 
 for _function, _names in ((lines, _VALUES[_LINES]), (loss, _VALUES[_LOSS]), (load, _VALUES[_LOAD])):
     _function.__signature__ = _signature(*_names)
-    _function.__doc__ = _function.__doc__.replace("{common}", _COMMON.strip() + "\n")
+    _function.__doc__ = (_function.__doc__.replace("    {common}\n", _COMMON.lstrip("\n").replace("{options}", ", ".join(_OPTIONS)))
+                         .replace("    {raises}\n", _RAISES))
 del _function, _names
