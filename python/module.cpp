@@ -115,13 +115,14 @@ py::dict result_of(const Answers& answers) {
   py::dict result;
   if (answers.refused) {
     const commands::Refusal& refusal = answers.refused->refusal;
-    result["refused"] = py::make_tuple(answers.refused->row, refusal.message, refusal.parameter);
+    // The command line's words, naming the model's options as the keywords name them.
+    result["refused"] = py::make_tuple(answers.refused->row, refusal.api_text(), refusal.parameter);
     return result;
   }
   if (!answers.columns.empty()) {
     py::dict cells;
-    for (std::size_t c = 0; c < answers.columns.size(); ++c) cells[py::str(answers.columns[c])] =
-        answers.cells[c];
+    for (std::size_t c = 0; c < answers.columns.size(); ++c)
+      cells[py::str(answers.columns[c])] = answers.cells[c];
     result["cells"] = cells;
     return result;
   }
@@ -179,7 +180,7 @@ PYBIND11_MODULE(_core, module) {
   module.attr("__version__") = ERLANG_LINES_VERSION;
   module.def("models", &python::models, "The loss models' table.");
   module.def("threads", &python::threads, py::arg("jobs"), "The threads of jobs=, as -j.");
-  module.def("compute", &python::compute, py::arg("question"), py::arg("first"),
-             py::arg("second"), py::arg("values"), py::arg("switches"), py::arg("threads"),
-             py::arg("texts"), "One question over broadcast rows.");
+  module.def("compute", &python::compute, py::arg("question"), py::arg("first"), py::arg("second"),
+             py::arg("values"), py::arg("switches"), py::arg("threads"), py::arg("texts"),
+             "One question over broadcast rows.");
 }

@@ -14,7 +14,8 @@ std::string repr_text(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
   char buffer[40];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
+  const char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
   std::string_view shortest(buffer, static_cast<std::size_t>(end - buffer));  // "-1.25e-05"
   std::string text;
   if (shortest.front() == '-') {

@@ -27,9 +27,10 @@ constexpr std::size_t kMostChunkRows = 1024;
 constexpr std::size_t kNone = ~std::size_t{0};
 
 commands::Arguments arguments_at(const Request& request, std::size_t row) {
-  commands::Arguments args{request.question, {text_at(request.first, row)},
-                           {text_at(request.second, row)}};
-  for (const auto& [name, operand] : request.values) args.model.values[name] = text_at(operand, row);
+  commands::Arguments args{
+      request.question, {text_at(request.first, row)}, {text_at(request.second, row)}};
+  for (const auto& [name, operand] : request.values)
+    args.model.values[name] = text_at(operand, row);
   args.model.switches = request.switches;
   return args;
 }
@@ -44,6 +45,37 @@ void code_reasons(std::span<const std::string_view> by_row, Answers& answers) {
     answers.reason[row] = static_cast<std::uint8_t>(found - answers.reasons.begin());
     if (found == answers.reasons.end()) answers.reasons.emplace_back(by_row[row]);
   }
+}
+
+// A value with a colon would be a range of rows on the command line; a row here takes one value,
+// and the arrays give many.
+std::optional<commands::Refusal> range_given(const std::string& text, std::string_view name,
+                                             commands::Kind kind) {
+  if (text.find(':') == std::string::npos) return std::nullopt;
+  const std::string one = commands::is_count(kind) ? "whole number" : "value";
+  return commands::Refusal{std::string(name) + " '" + text.substr(0, 200) + "' is one " + one +
+                               ", not a range: an array gives many",
+                           std::string(name), text};
+}
+
+// The row's plan as the command line's plan of one line of an input file, or its refusal.
+std::variant<commands::Plan, commands::Refusal> planned(const commands::Arguments& args) {
+  const bool lines = args.question == commands::Question::lines;
+  const bool load = args.question == commands::Question::load;
+  if (auto refusal = range_given(args.first.front(), lines ? "loss" : "lines",
+                                 commands::first_kind(args.question))) {
+    return std::move(*refusal);
+  }
+  if (auto refusal = range_given(args.second.front(), load ? "loss" : "load",
+                                 commands::second_kind(args.question))) {
+    return std::move(*refusal);
+  }
+  for (const auto& [name, text] : args.model.values) {
+    const commands::ModelOption* option = commands::model_option_named(name);
+    if (option == nullptr) continue;
+    if (auto refusal = range_given(text, name, option->rule)) return std::move(*refusal);
+  }
+  return commands::plan_calculation(args);
 }
 
 class Rows {
@@ -86,8 +118,7 @@ void Rows::prepare(const commands::Plan& plan) {
 
 bool Rows::chunk(std::size_t from, std::size_t to, std::optional<Refused>& refused) {
   for (std::size_t row = from; row < to; ++row) {
-    std::variant<commands::Plan, commands::Refusal> plan =
-        commands::plan_calculation(arguments_at(request_, row));
+    std::variant<commands::Plan, commands::Refusal> plan = planned(arguments_at(request_, row));
     if (auto* refusal = std::get_if<commands::Refusal>(&plan)) {
       refused = Refused{row, std::move(*refusal)};
       return false;
@@ -154,16 +185,14 @@ std::string text_at(const Operand& operand, std::size_t row) {
 double real_value(const REAL& x) {
   if (x.iszero()) return 0.0;
   // |x| is the significand times 2^(exponent - 39).
-  const double magnitude =
-      std::ldexp(static_cast<double>(x.significand()), real_exponent(x) - 39);
+  const double magnitude = std::ldexp(static_cast<double>(x.significand()), real_exponent(x) - 39);
   return x.negative() ? -magnitude : magnitude;
 }
 
 Answers answer(const Request& request) {
   Answers answers;
   if (request.rows == 0) return answers;
-  std::variant<commands::Plan, commands::Refusal> first =
-      commands::plan_calculation(arguments_at(request, 0));
+  std::variant<commands::Plan, commands::Refusal> first = planned(arguments_at(request, 0));
   if (auto* refusal = std::get_if<commands::Refusal>(&first)) {
     answers.refused = Refused{0, std::move(*refusal)};
     return answers;
@@ -175,8 +204,9 @@ Answers answer(const Request& request) {
       std::clamp<std::size_t>(request.rows / (std::size_t{threads} * 64), 1, kMostChunkRows);
   const std::size_t chunks = (request.rows + chunk - 1) / chunk;
   // Rows a thread or two compute at once are not worth starting threads for.
-  const unsigned workers =
-      threads == 1 || chunks < 2 ? 0 : static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
+  const unsigned workers = threads == 1 || chunks < 2
+                               ? 0
+                               : static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
   std::vector<std::optional<Refused>> refusals(chunks);
   std::atomic<std::size_t> first_refused{kNone};
   std::atomic<bool> out_of_memory{false};
