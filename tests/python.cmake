@@ -3,7 +3,8 @@
 set(python_tests ${CMAKE_CURRENT_LIST_DIR}/python)
 set(python_environment
     PYTHONPATH=${CMAKE_BINARY_DIR}/python ERLANG_LINES_PROGRAM=$<TARGET_FILE:erlang-lines>
-    ERLANG_LINES_SOURCE=${PROJECT_SOURCE_DIR} PYTHONDONTWRITEBYTECODE=1)
+    ERLANG_LINES_SOURCE=${PROJECT_SOURCE_DIR} ERLANG_LINES_BUILD=${CMAKE_BINARY_DIR}
+    PYTHONDONTWRITEBYTECODE=1)
 add_test(NAME python_module
          COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
                  --ignore=${python_tests}/test_install.py ${python_tests}
