@@ -6,11 +6,13 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "commands/model.h"
 #include "commands/options.h"
+#include "numbers/numtext.h"
 #include "python/rows.h"
 
 namespace py = pybind11;
@@ -129,6 +131,9 @@ py::dict result_of(const Answers& answers) {
   result["lines"] = array_of(answers.lines);
   result["load"] = array_of(answers.load);
   result["blocking"] = array_of(answers.blocking);
+  result["erlangs"] = array_of(answers.erlangs);
+  result["carried"] = array_of(answers.carried);
+  result["occupancy"] = array_of(answers.occupancy);
   py::dict computed;
   for (std::size_t c = 0; c < answers.computed_names.size(); ++c) {
     computed[py::str(answers.computed_names[c])] = array_of(answers.computed[c]);
@@ -139,9 +144,19 @@ py::dict result_of(const Answers& answers) {
   return result;
 }
 
+// The conversion's texts by their names (holding, busy_hour_share, unit), and carried.
+void take_traffic(const py::dict& traffic, Request& request) {
+  const auto text = [&](const char* name) -> std::optional<std::string> {
+    if (!traffic.contains(name) || traffic[name].is_none()) return std::nullopt;
+    return traffic[name].cast<std::string>();
+  };
+  request.traffic = {text("holding"), text("busy_hour_share"), text("unit")};
+  request.carried = traffic.contains("carried") && traffic["carried"].cast<bool>();
+}
+
 py::dict compute(int question, const py::array& first, const py::array& second,
-                 const py::dict& values, const std::vector<std::string>& switches, unsigned threads,
-                 bool texts) {
+                 const py::dict& values, const std::vector<std::string>& switches,
+                 const py::dict& traffic, unsigned threads, bool texts) {
   Request request;
   request.question = static_cast<commands::Question>(question);
   const bool lines = request.question == commands::Question::lines;
@@ -161,6 +176,7 @@ py::dict compute(int question, const py::array& first, const py::array& second,
     request.values.emplace_back(key, operand_of(array, key));
   }
   request.switches.insert(switches.begin(), switches.end());
+  take_traffic(traffic, request);
   request.threads = threads;
   request.texts = texts;
   Answers answers;
@@ -171,6 +187,15 @@ py::dict compute(int question, const py::array& first, const py::array& second,
   return result_of(answers);
 }
 
+// The rows' text of a REAL given as its double, to that many significant digits: what the
+// command line shows of the values the module gives.
+std::string significant(double x, int digits) {
+  const std::optional<numbers::REAL> real = real_of(x);
+  if (!real) throw py::value_error(repr_text(x) + " is not a REAL");
+  if (digits < 1 || digits > numbers::kMostDigits) throw py::value_error("digits: 1 to 11");
+  return std::string(numbers::significant_text(*real, digits).view());
+}
+
 }  // namespace
 
 }  // namespace python
@@ -179,8 +204,10 @@ PYBIND11_MODULE(_core, module) {
   module.doc() = "The calculations of erlang-lines; use the package erlang_lines.";
   module.attr("__version__") = ERLANG_LINES_VERSION;
   module.def("models", &python::models, "The loss models' table.");
+  module.def("significant", &python::significant, py::arg("x"), py::arg("digits"),
+             "A REAL's text to so many significant digits, as the rows show it.");
   module.def("threads", &python::threads, py::arg("jobs"), "The threads of jobs=, as -j.");
   module.def("compute", &python::compute, py::arg("question"), py::arg("first"), py::arg("second"),
-             py::arg("values"), py::arg("switches"), py::arg("threads"), py::arg("texts"),
-             "One question over broadcast rows.");
+             py::arg("values"), py::arg("switches"), py::arg("traffic"), py::arg("threads"),
+             py::arg("texts"), "One question over broadcast rows.");
 }

@@ -14,6 +14,7 @@
 #include "commands/model_calculation.h"
 #include "commands/ordered_work.h"
 #include "commands/plan.h"
+#include "commands/traffic.h"
 #include "numbers/numtext.h"
 
 namespace python {
@@ -32,6 +33,8 @@ commands::Arguments arguments_at(const Request& request, std::size_t row) {
   for (const auto& [name, operand] : request.values)
     args.model.values[name] = text_at(operand, row);
   args.model.switches = request.switches;
+  args.traffic = request.traffic;
+  args.carried = request.carried;
   return args;
 }
 
@@ -109,6 +112,9 @@ void Rows::prepare(const commands::Plan& plan) {
   answers_.lines.assign(n, -1);
   answers_.load.assign(n, kNaN);
   answers_.blocking.assign(n, kNaN);
+  answers_.erlangs.assign(n, kNaN);
+  answers_.carried.assign(n, kNaN);
+  answers_.occupancy.assign(n, kNaN);
   for (const commands::ModelColumn& column : plan.data().model->columns) {
     if (column.option == commands::kComputed) answers_.computed_names.emplace_back(column.name);
   }
@@ -132,26 +138,33 @@ bool Rows::chunk(std::size_t from, std::size_t to, std::optional<Refused>& refus
   return true;
 }
 
-// The answer of the row's model to the question, as compute_model_row asks it.
+// The answer of the row's model to the question, as the rows' computation asks it.
 void Rows::reals(std::size_t row, const commands::Plan& plan) {
-  using commands::Question;
-  const commands::Group& group = plan.data().groups.front();
-  const Question q = request_.question;
+  const commands::PlanData& data = plan.data();
+  const commands::Group& group = data.groups.front();
+  const commands::Question q = request_.question;
   const commands::Value first = group.first.at(commands::first_kind(q), 0);
   const commands::Value second = group.second.at(commands::second_kind(q), 0);
-  const commands::ModelValues values = commands::values_at(group.model, 0);
-  const commands::ModelCalculation& calculation = *group.model.model->calculation;
-  const commands::ModelRow answer =
-      q == Question::lines  ? calculation.lines(values, first.real, second.real, nullptr)
-      : q == Question::loss ? calculation.loss(values, first.count, second.real, nullptr)
-                            : calculation.load(values, first.count, second.real, nullptr);
-  reasons_[row] = answer.reason;
-  if (!answer.reason.empty()) return;
-  answers_.lines[row] = answer.lines;
-  if (q == Question::load) answers_.load[row] = real_value(TEXTTOREAL(answer.load).value);
-  answers_.blocking[row] = real_value(answer.blocking);
-  for (std::size_t c = 0; c < answers_.computed.size() && c < answer.computed.size(); ++c) {
-    answers_.computed[c][row] = real_value(answer.computed[c]);
+  const commands::RowAnswer answer =
+      commands::answer_model_row(group.model, q, 0, first, second, nullptr, data.extras);
+  reasons_[row] = answer.row.reason;
+  if (!answer.row.reason.empty()) return;
+  answers_.lines[row] = answer.row.lines;
+  if (q == commands::Question::load) {
+    answers_.load[row] = real_value(TEXTTOREAL(answer.row.load).value);
+  }
+  answers_.blocking[row] = real_value(answer.row.blocking);
+  answers_.erlangs[row] = real_value(answer.erlangs);
+  for (std::size_t c = 0; c < answers_.computed.size() && c < answer.row.computed.size(); ++c) {
+    answers_.computed[c][row] = real_value(answer.row.computed[c]);
+  }
+  if (!answer.carried) return;
+  const std::int32_t lines = q == commands::Question::lines ? answer.row.lines : first.count;
+  if (const auto shown = commands::carried_in_unit(data.extras.traffic, *answer.carried)) {
+    answers_.carried[row] = real_value(*shown);
+  }
+  if (const auto occupancy = REALDIV(*answer.carried, INTTOREAL(lines))) {
+    answers_.occupancy[row] = real_value(*occupancy);
   }
 }
 
@@ -187,6 +200,21 @@ double real_value(const REAL& x) {
   // |x| is the significand times 2^(exponent - 39).
   const double magnitude = std::ldexp(static_cast<double>(x.significand()), real_exponent(x) - 39);
   return x.negative() ? -magnitude : magnitude;
+}
+
+std::optional<REAL> real_of(double x) {
+  if (x == 0) return REAL{};
+  if (!std::isfinite(x)) return std::nullopt;
+  int power = 0;
+  const double fraction = std::frexp(std::fabs(x), &power);  // in [0.5, 1)
+  const double significand = std::ldexp(fraction, 40);
+  const auto whole = static_cast<std::uint64_t>(significand);
+  const int exponent = power + 128;  // the stored exponent of 2^(power - 1)
+  if (static_cast<double>(whole) != significand || exponent < 1 || exponent > 255) {
+    return std::nullopt;
+  }
+  const std::uint64_t key = std::uint64_t(exponent) << 39 | (whole - (std::uint64_t{1} << 39));
+  return fields::of_key(key, x < 0);
 }
 
 Answers answer(const Request& request) {

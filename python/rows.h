@@ -38,6 +38,9 @@ std::string repr_text(double x);
 // powers of two from 2^-128 to 2^126).
 double real_value(const numbers::REAL& x);
 
+// The REAL of a double that is one, else none: real_value's inverse.
+std::optional<numbers::REAL> real_of(double x);
+
 struct Request {
   commands::Question question = commands::Question::lines;
   Operand first;   // lines: losses; loss and load: line counts
@@ -45,7 +48,9 @@ struct Request {
   // The model's value options given, by their names, and its switches that are on.
   std::vector<std::pair<std::string, Operand>> values;
   std::set<std::string, std::less<>> switches;
-  std::size_t rows = 0;  // every operand has this many values
+  commands::TrafficArguments traffic;  // the loads' conversion, for every row
+  bool carried = false;                // the carried traffic and the occupancy too
+  std::size_t rows = 0;                // every operand has this many values
   unsigned threads = 1;
   bool texts = false;  // the rows' cells instead of their REALs
 };
@@ -59,8 +64,11 @@ struct Refused {
 struct Answers {
   // A row without an answer has lines -1 and NaN for the REALs.
   std::vector<std::int64_t> lines;
-  std::vector<double> load;      // the load question's five-digit load, as read
-  std::vector<double> blocking;  // at the row's lines and load
+  std::vector<double> load;       // the load question's answer as read, in the loads' unit
+  std::vector<double> blocking;   // at the row's lines and load
+  std::vector<double> erlangs;    // under a conversion: the load in Erlangs that it answers at
+  std::vector<double> carried;    // with carried: the traffic carried, in the unit of the rows
+  std::vector<double> occupancy;  // and that traffic in Erlangs per line
   std::vector<std::string> computed_names;
   std::vector<std::vector<double>> computed;  // each computed column of the model (model.h)
   std::vector<std::uint8_t> reason;           // a row's reason in reasons; 0, "", when answered

@@ -50,7 +50,10 @@ _VALUES = {_LINES: ("loss", "load"), _LOSS: ("lines", "load"), _LOAD: ("lines", 
 #: Erlang B comes first, without options.
 models = tuple(_core.models())
 _OPTIONS = {option["name"]: option for model in models for option in model["options"]}
-_OWN = {"jobs": None, "rows": False, "texts": False}
+# The keywords of every question beside the models': the loads' conversion (read once for the
+# call), the carried traffic, the threads and the form of the answer.
+_TRAFFIC = {"holding": None, "busy_hour_share": None, "unit": None, "carried": False}
+_OWN = {**_TRAFFIC, "jobs": None, "rows": False, "texts": False}
 
 
 class Rows(dict):
@@ -94,6 +97,22 @@ def _model(function, keywords):
     return values, switches
 
 
+def _traffic(own):
+    """The conversion's values as the command line's texts, and whether carried is on."""
+    traffic = {}
+    for name in ("holding", "busy_hour_share", "unit"):
+        value = own[name]
+        if value is None:
+            continue
+        if isinstance(value, bool) or not isinstance(value, (str, int, float)):
+            raise TypeError(f"{name} takes a number or a text, not {type(value).__name__}")
+        traffic[name] = repr(float(value)) if isinstance(value, float) else str(value)
+    if not isinstance(own["carried"], bool):
+        raise TypeError("carried is a switch: True or False")
+    traffic["carried"] = own["carried"]
+    return traffic
+
+
 def _refused(result, shape):
     row, message, parameter = result["refused"]
     error = ValueError(message)
@@ -102,7 +121,8 @@ def _refused(result, shape):
     return error
 
 
-def _answer(question, result, shape, rows, texts):
+def _answer(question, result, shape, own):
+    rows, texts = own["rows"], own["texts"]
     scalar = shape == ()
 
     def shaped(array):
@@ -121,8 +141,13 @@ def _answer(question, result, shape, rows, texts):
     if question == _LOAD:
         found["load"] = shaped(result["load"])
     found["blocking"] = shaped(result["blocking"])
+    if any(own[name] is not None for name in ("holding", "busy_hour_share", "unit")):
+        found["erlangs"] = shaped(result["erlangs"])
     for name, values in result["computed"].items():
         found[name] = shaped(values)
+    if own["carried"]:
+        found["carried"] = shaped(result["carried"])
+        found["occupancy"] = shaped(result["occupancy"])
     found["reason"] = shaped(np.array(result["reasons"], dtype=str)[result["reason"]])
     return found
 
@@ -147,14 +172,15 @@ def _call(question, function, first, second, keywords):
     arrays = [_array(value, name) for value, name in zip((first, second, *values.values()), names)]
     shape = np.broadcast_shapes(*(array.shape for array in arrays))
     threads = _core.threads(own["jobs"])
+    traffic = _traffic(own)
     if 0 in shape:
         return _empty(question, shape, own["rows"], own["texts"])
     flat = [np.ascontiguousarray(np.broadcast_to(array, shape)).reshape(-1) for array in arrays]
     result = _core.compute(question, flat[0], flat[1], dict(zip(values, flat[2:])), switches,
-                           threads, bool(own["texts"]))
+                           traffic, threads, bool(own["texts"]))
     if "refused" in result:
         raise _refused(result, shape)
-    return _answer(question, result, shape, own["rows"], own["texts"])
+    return _answer(question, result, shape, own)
 
 
 def _signature(first, second):
@@ -173,6 +199,13 @@ _COMMON = """
         (``erlang_lines.models``): ``recall=R`` for calls that retry, ``sources=S`` with the
         switches ``per_idle_source`` and ``time_congestion`` for a finite number of sources. A
         value option broadcasts with the values.
+    holding, busy_hour_share, unit : number or text, optional
+        The loads' conversion, as the command line's ``--holding TIME`` (the loads are calls of
+        that mean holding time, ``"180"``, ``"3m"``), ``--busy-hour-share SHARE`` (minutes a day,
+        ``"19%"``) and ``--unit ccs``; one for the whole call. ``rows=True`` then adds
+        ``erlangs``, the load in Erlangs of each row.
+    carried : bool
+        ``rows=True`` and ``texts=True`` add the traffic carried and the occupancy per line.
     jobs : int, optional
         Threads, as the command line's ``-j``; all the CPUs the process may use by default.
     rows : bool

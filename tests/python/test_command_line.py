@@ -1,11 +1,11 @@
 """The module against the command line on random rows: the same counts, the texts of its CSV byte
-for byte, and values that are the full REALs behind its six printed digits."""
+for byte, and values that are the full REALs behind its printed digits."""
 
 import csv
 import io
 import random
 import struct
-from decimal import ROUND_HALF_UP, Decimal
+from decimal import Decimal
 
 import numpy as np
 import pytest
@@ -37,23 +37,15 @@ def as_typed(value):
     return repr(value) if isinstance(value, float) else str(value)
 
 
-def significant(value, digits=6):
-    """A REAL's text to six significant digits as the rows show it, from its exact value."""
-    if value == 0:
-        return "0"
-    exact = Decimal(value)
-    k = exact.adjusted()
-    rounded = exact.scaleb(-k).quantize(Decimal(1).scaleb(1 - digits), ROUND_HALF_UP)
-    if rounded >= 10:
-        k, rounded = k + 1, rounded / 10
-    shown = str(rounded).replace(".", "")
-    if k < -4:
-        return f"{shown[0]}.{shown[1:]}E{'-' if k < 0 else '+'}{abs(k):02d}"
-    if k >= digits - 1:
-        return shown + "0" * (k - digits + 1)
-    if k >= 0:
-        return f"{shown[:k + 1]}.{shown[k + 1:]}"
-    return "0." + "0" * (-k - 1) + shown
+def shows(value, text, digits=6):
+    """Whether a value is the REAL behind a text of the rows: the program's own digits of it
+    are the text, and its exact value lies within half a unit of the text's last digit (and the
+    little that the program's twelve digits of a REAL may differ from it, near a tie)."""
+    if erlang_lines._core.significant(value, digits) != text:
+        return False
+    shown = Decimal(text)
+    half_unit = Decimal(1).scaleb(shown.adjusted() - digits + 1) / 2 if shown else Decimal(0)
+    return abs(Decimal(value) - shown) <= half_unit + abs(shown) * Decimal("1e-10")
 
 
 def is_real(value):
@@ -93,6 +85,14 @@ CASES = [
      [(RNG.randint(1, 400), random_load(RNG, 290)) for _ in range(150)]),
     ("load", {"sources": 50, "per_idle_source": True},
      [(RNG.randint(1, 60), random_loss(RNG)) for _ in range(60)]),
+    # The loads' conversions and the carried traffic.
+    ("lines", {"holding": "100s", "carried": True},
+     [(random_loss(RNG), random_load(RNG, 9000)) for _ in range(150)]),
+    ("loss", {"unit": "ccs", "carried": True},
+     [(RNG.randint(1, 300), random_load(RNG, 9000)) for _ in range(150)]),
+    ("load", {"busy_hour_share": "19%"}, [(RNG.randint(1, 80), random_loss(RNG)) for _ in range(40)]),
+    ("load", {"holding": 180, "recall": 0.3},
+     [(RNG.randint(1, 40), random_loss(RNG)) for _ in range(30)]),
 ]
 
 
@@ -125,9 +125,12 @@ def test_rows_agree_with_the_command_line(program, question, model, pairs):
             assert np.isnan(found.blocking[i])
             continue
         assert is_real(found.blocking[i])
-        assert significant(found.blocking[i]) == row["blocking"], (i, pairs[i])
+        assert shows(found.blocking[i], row["blocking"]), (i, pairs[i])
         if question == "load":
             assert is_real(found.load[i])
-            assert significant(found.load[i], 5) == row["load"]
-        if "offered" in found:
-            assert significant(found.offered[i]) == row["offered"]
+            if "erlangs" not in found:
+                assert shows(found.load[i], row["load"], 5)
+        for column in ("offered", "erlangs", "carried", "occupancy"):
+            if column in found:
+                assert is_real(found[column][i])
+                assert shows(found[column][i], row[column]), (column, i, pairs[i])

@@ -54,6 +54,15 @@ def test_the_docstrings_examples():
     assert attempted > 10 and failed == 0
 
 
+def test_the_readmes_python_session():
+    readme = (SOURCE / "README.md").read_text()
+    session = readme.split("```python\n", 1)[1].split("```", 1)[0]
+    test = doctest.DocTestParser().get_doctest(session, {}, "README.md", "README.md", 0)
+    runner = doctest.DocTestRunner()
+    runner.run(test)
+    assert runner.summarize(verbose=False) == (0, len(test.examples)) and test.examples
+
+
 def test_the_version_is_the_programs(program):
     assert program("--version").decode().split()[-1] == erlang_lines.__version__
 

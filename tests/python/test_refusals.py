@@ -49,6 +49,13 @@ REFUSED = [
     (lambda: lines(0.01, 10, per_idle_source=True), ["lines", "--per-idle-source", "0.01", "10"]),
     (lambda: lines(0.01, 20, sources=10), ["lines", "--sources", "10", "0.01", "20"]),
     (lambda: lines(0.01, 2, sources=1.5), ["lines", "--sources", "1.5", "0.01", "2"]),
+    (lambda: lines(0.01, 10, holding=0), ["lines", "--holding", "0", "0.01", "10"]),
+    (lambda: lines(0.01, 10, holding="3d"), ["lines", "--holding", "3d", "0.01", "10"]),
+    (lambda: lines(0.01, 10, busy_hour_share=1.5),
+     ["lines", "--busy-hour-share", "1.5", "0.01", "10"]),
+    (lambda: lines(0.01, 10, unit="ccs", holding=180),
+     ["lines", "--unit", "ccs", "--holding", "180", "0.01", "10"]),
+    (lambda: lines(0.01, 10, unit="calls"), ["lines", "--unit", "calls", "0.01", "10"]),
     (lambda: lines(0.01, 10, jobs=0), ["lines", "-j", "0", "0.01", "10"]),
     (lambda: lines(0.01, 10, jobs="many"), ["lines", "-j", "many", "0.01", "10"]),
 ]
@@ -91,6 +98,8 @@ def test_the_refusal_names_the_first_refused_place_of_the_shape():
     (lambda: loss(18, 10, sources=[10, object()]), "sources takes numbers and texts, not object"),
     (lambda: lines(0.01, 10, sources=10, per_idle_source=1), "per_idle_source is a switch"),
     (lambda: lines(0.01, 10, retries=0.5), "lines() got an unexpected keyword argument 'retries'"),
+    (lambda: lines(0.01, 10, holding=[180, 200]), "holding takes a number or a text, not list"),
+    (lambda: lines(0.01, 10, carried="yes"), "carried is a switch"),
 ])
 def test_what_is_neither_a_number_nor_a_text_is_a_type_error(call, message):
     with pytest.raises(TypeError, match=re.escape(message)):
