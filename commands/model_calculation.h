@@ -108,7 +108,8 @@ ModelRow row_of(const erlang::ModelAnswer& answer, Question q,
 // A row's answer under its model and the run's extras as its REALs, which compute_model_row
 // writes: the model's values at the row, its answer (an overflow of the conversion is its
 // reason), the load in Erlangs that it answers at, and with the carried columns the traffic
-// carried in Erlangs; pair is the row's in a paired group. For callers that hold the values themselves (the Python module).
+// carried in Erlangs; pair is the row's in a paired group. For callers that hold the values
+// themselves (the Python module).
 struct RowAnswer {
   ModelValues values;
   ModelRow row{};
