@@ -311,13 +311,14 @@ bool Computation::run(const std::vector<Column>& columns,
     const std::vector<LossCell> losses =
         plan_.question == Question::loss ? loss_window(from, to) : std::vector<LossCell>{};
     // Chunks small enough that the costliest rows, which come last in a range, do not leave
-    // the other threads waiting long.
+    // the other threads waiting long; a chunk's `lines` searches run side by side, which wants
+    // some dozens of them, as each call ends with fewer lanes than it starts.
     const std::uint64_t rows = to - from;
-    const std::uint64_t chunk =
-        plan_.question == Question::loss
-            ? 1024
-            : std::clamp<std::uint64_t>(rows / (std::max(threads_, 1u) * std::uint64_t{512}), 1,
-                                        64);
+    const std::uint64_t per_thread = rows / std::max(threads_, 1u);
+    const std::uint64_t chunk = plan_.question == Question::loss ? 1024
+                                : plan_.question == Question::lines
+                                    ? std::clamp<std::uint64_t>(per_thread / 32, 8, 256)
+                                    : std::clamp<std::uint64_t>(per_thread / 512, 1, 64);
     const std::size_t chunks = static_cast<std::size_t>((rows + chunk - 1) / chunk);
     Table block{table_.columns, {}};
     const bool completed = ordered_work<std::vector<std::vector<Cell>>>(
