@@ -152,15 +152,23 @@ std::vector<Column> Plan::columns() const {
              : q == Question::load ? second
                                    : 0),
       column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
-      column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first),
-      column("blocking", CellKind::text, kBlockingWidth),
   };
+  // The load in Erlangs beside the load as given, in a unit of its own.
+  if (p.extras.traffic.conversion != Conversion::none) {
+    columns.push_back(column("erlangs", CellKind::text, kBlockingWidth));
+  }
+  columns.push_back(column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first));
+  columns.push_back(column("blocking", CellKind::text, kBlockingWidth));
   // A model's own: an option's values as given, or a value computed like the blocking.
   for (const ModelColumn& own : p.model->columns) {
     if (!column_shown(own, p.options_on)) continue;
     const bool computed = own.option == kComputed;
     columns.push_back(column(std::string(own.name), CellKind::text,
                              computed ? kBlockingWidth : p.option_widths[own.option]));
+  }
+  if (p.extras.carried) {
+    columns.push_back(column("carried", CellKind::text, kBlockingWidth));
+    columns.push_back(column("occupancy", CellKind::text, kBlockingWidth));
   }
   columns.push_back(column("reason", CellKind::text, 0));
   return columns;
