@@ -108,6 +108,9 @@ struct ModelOptionPlan {
 struct ModelPlan {
   const ModelDescriptor* model = &plain_model();
   std::vector<ModelOptionPlan> options;
+  // The run's holding time in seconds when its loads are busy-hour calls (--holding): a model of
+  // calls that wait measures its waits against it.
+  std::optional<numbers::REAL> holding;
 
   // How many times the first and second values' rows repeat: once for each value of an option
   // that takes a range, the last option's values changing fastest.
@@ -207,7 +210,8 @@ std::uint64_t estimated_row_runs(Question q);
 // The model of the arguments, its values read and checked against the rows' values; the
 // refusal names the option.
 std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question q,
-                                            const ValueSequence& second);
+                                            const ValueSequence& second,
+                                            std::optional<numbers::REAL> holding = std::nullopt);
 
 // An estimate of the work of one row under the model, in the passes of a budget: the passes at
 // their cost, and a step for each run of them.
