@@ -12,8 +12,8 @@ using namespace numbers;
 
 namespace {
 
-// The options' places in kOptions.
-constexpr std::size_t kQueue = 0, kWithin = 1, kServiceTime = 2;
+// The options' places in kOptions, after the switch that chooses the model.
+constexpr std::size_t kWithin = 1, kServiceTime = 2;
 
 constexpr ModelOption kOptions[] = {
     {.name = "queue",
