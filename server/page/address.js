@@ -36,11 +36,13 @@ const conversionParameters = (calc) => Object.values(CONVERSIONS)
   .filter((conversion) => conversion !== null && !(CALCULATIONS[calc]?.plainOnly && conversion.field))
   .map((conversion) => conversion.parameter);
 
-// The model that an address names: its model parameter, or else the first whose field it holds.
+// The model that an address names: its model parameter, or else the first whose field it holds
+// or whose choosing switch is on.
 export function modelOf(params) {
   const named = params.get('model');
   if (Object.hasOwn(MODELS, named)) return named;
-  const holding = (model) => MODELS[model].fields.some((name) => params.has(name));
+  const holding = (model) => MODELS[model].fields.some((name) => params.has(name)) ||
+    MODELS[model].on.some((name) => switchedOn(params.get(name)));
   return Object.keys(MODELS).find(holding) ?? PLAIN_MODEL;
 }
 
@@ -75,6 +77,8 @@ export function apiQuery(params, calc) {
   const model = MODELS[modelOf(params)];
   appendValues(query, model.fields, (name) => params.getAll(name));
   setSwitches(query, model.switches, (name) => switchedOn(params.get(name)));
+  // A model chosen by a switch (Erlang C's queue) has it on.
+  setSwitches(query, model.on, () => true);
   if (calc === GROUPS) return query;
   appendValues(query, conversionParameters(calc), (name) => params.getAll(name));
   setSwitches(query, [CARRIED_SWITCH], (name) => switchedOn(params.get(name)));
