@@ -140,12 +140,13 @@ function applyTexts() {
 function render() {
   applyTexts();
   const t = texts();
-  showRefusal(page.refusal, t, page.lang);
   showGroupsRefusal(page.groupsRefusal, t);
   const status = $('status');
-  status.classList.toggle('bad', page.problem !== null);
   status.textContent = page.problem !== null ? t[page.problem] : page.rows ? t.rows(page.rows.length) : '';
-  $('results').hidden = page.rows === null && page.problem === null;
+  // A refusal of a parameter without a field (a unit, a format) is said in the status line.
+  const statusRefusal = showRefusal(page.refusal, t, page.lang);
+  status.classList.toggle('bad', page.problem !== null || statusRefusal);
+  $('results').hidden = page.rows === null && page.problem === null && !statusRefusal;
   // A load given through a conversion, and its carried traffic, are headed in its unit.
   const headed = { ...t, columns: { ...t.columns, ...t.columnsIn[page.conversion] } };
   renderTable(page.rows, headed);

@@ -156,7 +156,8 @@ export function labelForms(t) {
 }
 
 // The server's refusal ({ parameter, value, error }, or null) beside its field, or else in the
-// status line; the page's own words first, the server's under them in English.
+// status line; the page's own words first, the server's under them in English. Returns whether
+// it went into the status line.
 export function showRefusal(refusal, t, lang) {
   const everyField = [...Object.values(forms).flatMap((parts) => Object.values(parts.fields)),
     ...Object.values(models.fields), ...Object.values(trafficFields())];
@@ -164,13 +165,13 @@ export function showRefusal(refusal, t, lang) {
     field.refusal.replaceChildren();
     field.input.removeAttribute('aria-invalid');
   }
-  if (refusal === null) return;
+  if (refusal === null) return false;
   const field = fieldOf(shown.calc, refusal.parameter);
   const target = field ? field.refusal : $('status');
   if (field) field.input.setAttribute('aria-invalid', 'true');
   if (refusal.value === '') {
     target.textContent = t.missing;
-    return;
+    return !field;
   }
   // A rule of the model's own on this value (a total traffic of the sources stays below their
   // number), unless its switch is on, in the model's words.
@@ -186,4 +187,5 @@ export function showRefusal(refusal, t, lang) {
     parts.push(element('br'), element('small', { textContent: refusal.error }));
   }
   target.replaceChildren(...parts);
+  return !field;
 }

@@ -26,7 +26,7 @@ export function buildTraffic(changed) {
   const radios = element('div', { className: 'choices' });
   const boxes = element('div', { className: 'model-fields' });
   for (const [name, conversion] of Object.entries(CONVERSIONS)) {
-    const parts = buildChoice(`traffic-${name}`, 'traffic', name);
+    const parts = buildChoice(`traffic-choice-${name}`, 'traffic', name);
     parts.radio.addEventListener('change', () => {
       chooseConversion(parts.radio.value);
       changed();
