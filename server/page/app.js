@@ -140,11 +140,11 @@ function applyTexts() {
 function render() {
   applyTexts();
   const t = texts();
-  showGroupsRefusal(page.groupsRefusal, t);
   const status = $('status');
   status.textContent = page.problem !== null ? t[page.problem] : page.rows ? t.rows(page.rows.length) : '';
   // A refusal of a parameter without a field (a unit, a format) is said in the status line.
   const statusRefusal = showRefusal(page.refusal, t, page.lang);
+  showGroupsRefusal(page.groupsRefusal, t);
   status.classList.toggle('bad', page.problem !== null || statusRefusal);
   $('results').hidden = page.rows === null && page.problem === null && !statusRefusal;
   // A load given through a conversion, and its carried traffic, are headed in its unit.

@@ -102,7 +102,8 @@ function fillFields(fields, params) {
 // The calculation's form, the model and the values as the address holds them.
 export function showAddress(params, calc) {
   showCalculation(calc, false);
-  fillFields(forms[calc].fields, params);
+  // The trunk groups' table is not in the address: it stays as typed.
+  if (calc !== GROUPS) fillFields(forms[calc].fields, params);
   showModel(modelOf(params));
   fillFields(models.fields, params);
   for (const [name, { input }] of Object.entries(models.switches)) input.checked = switchedOn(params.get(name));
