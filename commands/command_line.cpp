@@ -144,10 +144,11 @@ int write_answer(std::string_view text) {
 }
 
 bool is_subcommand(std::string_view name) {
-  return name == "lines" || name == "loss" || name == "load";
+  return name == "lines" || name == "loss" || name == "load" || name == "table";
 }
 
 int run_subcommand(std::span<char* const> args) {
+  if (std::string_view(args[0]) == "table") return run_table(args);
   const std::variant<SubcommandOptions, Usage> parsed = parse_options(args);
   if (const auto* usage = std::get_if<Usage>(&parsed)) {
     say_error(usage->message);

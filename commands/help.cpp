@@ -71,6 +71,25 @@ std::string models_text() {
   return text;
 }
 
+// The conversions of the loads and the carried traffic: options of the whole run.
+constexpr std::string_view kTrafficText =
+    "Traffic (loads in Erlangs unless one conversion is given, for the whole run):\n"
+    "  --holding TIME   each load is a number of busy-hour calls, each held TIME on\n"
+    "                   average (180, 180s, 3m, 0.05h; a plain number is seconds):\n"
+    "                   A = calls * TIME / 3600 s\n"
+    "  --busy-hour-share SHARE\n"
+    "                   each load is the minutes of traffic in one day, SHARE of them\n"
+    "                   in the busy hour (19% or 0.19, above 0 and at most 1):\n"
+    "                   A = minutes * SHARE / 60\n"
+    "  --unit ccs       loads, carried traffic and the offered load of retries in\n"
+    "                   hundred call seconds, 36 to the Erlang (--unit erlangs is the\n"
+    "                   default)\n"
+    "  --carried        the columns carried, the mean of the busy lines, and\n"
+    "                   occupancy, carried Erlangs per line, after a model's columns\n"
+    "A conversion adds the column erlangs, the load in Erlangs, after load. load\n"
+    "answers in the unit of the question: with --holding the largest whole number of\n"
+    "calls, else five significant digits.\n";
+
 std::string model_examples() {
   std::string text;
   for (const ModelDescriptor* model : model_table()) text.append(model->examples);
@@ -110,7 +129,11 @@ constexpr std::string_view kLinesExamples =
     "                                             the lines for loads 1 to 100 at three\n"
     "                                             losses, for a spreadsheet\n"
     "  erlang-lines lines --input groups.txt      a file of trunk groups, LOSS LOAD a line\n"
-    "  erlang-lines lines --format table --surname Ivanov --print 1% 10 20\n";
+    "  erlang-lines lines --format table --surname Ivanov --print 1% 10 20\n"
+    "  erlang-lines lines --busy-hour-share 19% 3% 50000\n"
+    "                                             168 lines for 50,000 minutes a day with\n"
+    "                                             19% in the busy hour (158.333 E)\n"
+    "  erlang-lines lines --holding 180 1% 1200   75 lines for 1200 calls of 180 s (60 E)\n";
 
 constexpr std::string_view kLossHelp =
     "Usage: erlang-lines loss [OPTIONS] LINES LOAD...\n"
@@ -128,7 +151,10 @@ constexpr std::string_view kLossExamples =
     "Examples:\n"
     "  erlang-lines loss 18 10                    the loss of 18 lines at 10 Erlangs\n"
     "  erlang-lines loss --format csv --lines 1:40:1 10 20\n"
-    "                                             the loss of 1 to 40 lines at two loads\n";
+    "                                             the loss of 1 to 40 lines at two loads\n"
+    "  erlang-lines loss --unit ccs --carried 20 700\n"
+    "                                             20 lines offered 700 CCS carry 598.576\n"
+    "                                             CCS, an occupancy of 0.831356\n";
 
 constexpr std::string_view kLoadHelp =
     "Usage: erlang-lines load [OPTIONS] LINES LOSS...\n"
@@ -146,7 +172,9 @@ constexpr std::string_view kLoadHelp =
 constexpr std::string_view kLoadExamples =
     "Examples:\n"
     "  erlang-lines load 15 1%                    15 lines take 8.1080 Erlangs at 1%\n"
-    "  erlang-lines load --format json --lines 10:100:10 0.001 0.01\n";
+    "  erlang-lines load --format json --lines 10:100:10 0.001 0.01\n"
+    "  erlang-lines load --holding 180 15 1%      15 lines take 162 calls of 180 s\n"
+    "                                             (8.10000 E) at 1%\n";
 
 }  // namespace
 
@@ -154,7 +182,8 @@ std::string subcommand_help(Question question) {
   // What follows the options in every subcommand's help, before its examples.
   // Appended, not "\n" + ...: GCC 12 at -O3 takes that insert for an overlapping copy (-Wrestrict).
   std::string shared = "\n";
-  shared.append(models_text()).append("\n").append(values_text()).append("\n");
+  shared.append(models_text()).append("\n").append(kTrafficText).append("\n");
+  shared.append(values_text()).append("\n");
   shared.append(columns_text()).append("\n");
   std::string text;
   switch (question) {
@@ -170,6 +199,48 @@ std::string subcommand_help(Question question) {
       break;
   }
   return text.append(model_examples()).append("\n").append(kExitCodes);
+}
+
+// The capacity table's help.
+std::string table_help() {
+  return "Usage: erlang-lines table [OPTIONS] --lines LINES... [--loss LOSS]...\n"
+         "       erlang-lines table [OPTIONS] --load LOAD... [--loss LOSS]...\n"
+         "\n"
+         "A capacity table as engineers file it: the rows down the side, the losses across\n"
+         "the top. With --lines each cell is the largest load of five significant digits\n"
+         "that the row's lines take at the column's loss, exactly as 'load' gives it; with\n"
+         "--load each cell is the number of lines that the row's load needs, exactly as\n"
+         "'lines' gives it. Without --loss the columns are the grades of published tables:\n"
+         "0.001% 0.005% 0.01% 0.05% 0.1% 0.2% 0.5% 1% 2% 3% 5% 10% 20% 40%.\n"
+         "\n"
+         "Options:\n"
+         "  --lines LINES    a number of lines or a range, a row each; as often as needed\n"
+         "  --load LOAD      a load or a range, a row each; as often as needed\n"
+         "  --loss LOSS      a loss or a range, a column each; as often as needed\n"
+         "  --format FORMAT  text (the default), csv (a head row, then the side column,\n"
+         "                   one column per loss headed as given, and reasons; CRLF),\n"
+         "                   json (JSON Lines: one object per row)\n"
+         "  --width N        the text form's width (default: the terminal's, or 80); the\n"
+         "                   columns that do not fit go into further groups below, each\n"
+         "                   with the side column again\n"
+         "  --page-length N  lines per page: every page repeats the title and the heads,\n"
+         "                   and a form feed starts each page after the first\n"
+         "  --print          send the text form to the dialogue's printer\n"
+         "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
+         "  -h, --help       show this text\n"
+         "\n" +
+         models_text() + "(one value of each: the title names them)\n\n" + values_text() +
+         "\n"
+         "A cell without an answer shows a mark, *, ** and so on, explained under the\n"
+         "table; in csv and json it is empty (null), and the row's reasons say why.\n"
+         "\n"
+         "Examples:\n"
+         "  erlang-lines table --lines 1:100:1         loads of 1 to 100 lines at the grades\n"
+         "  erlang-lines table --lines 1:200:1 --width 132 --page-length 66 --print\n"
+         "  erlang-lines table --format csv --load 1:50:1 --loss 0.1% --loss 1%\n"
+         "\n"
+         "Exit status: 0 every cell answered; 1 some cell has no answer; 2 a usage error\n"
+         "or a refused value, named on standard error; 3 the output could not be written.\n";
 }
 
 }  // namespace commands

@@ -1,7 +1,7 @@
-// /api/lines, /api/loss and /api/load: the query turned into the command line's arguments, so
-// that every value goes through the same rules as on the command line, the conversions of the
-// loads and the carried traffic among them; /api/models: the table
-// of the loss models that the page offers.
+// /api/lines, /api/loss, /api/load and /api/table: the query turned into the command line's
+// arguments, so that every value goes through the same rules as on the command line, the
+// conversions of the loads and the carried traffic among them; /api/models: the table of the
+// loss models that the page offers.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -137,13 +137,15 @@ std::string json_array(const std::vector<std::string>& items) {
 }
 
 // One model as the page reads it: its fields and switches (the parameters of its options), the
-// columns of its own, those whose values draw curves of their own (the options that take a
-// range), and its own rules on the calculation's values.
+// switch that chooses it when its first option is one (on whenever it is chosen), the columns of
+// its own, those whose values draw curves of their own (the options that take a range), and its
+// own rules on the calculation's values.
 std::string model_json(const commands::ModelDescriptor& model) {
-  std::vector<std::string> fields, switches, curves, columns, rules;
+  std::vector<std::string> fields, switches, on, curves, columns, rules;
   for (const commands::ModelOption& option : model.options) {
     const bool value = option.form == commands::OptionForm::value;
-    (value ? fields : switches).push_back(json_string(option.name));
+    const bool chooses = &option == &model.options.front();
+    (value ? fields : chooses ? on : switches).push_back(json_string(option.name));
     if (value && option.ranges) curves.push_back(json_string(option.name));
   }
   for (const commands::ModelColumn& column : model.columns) {
@@ -153,8 +155,9 @@ std::string model_json(const commands::ModelDescriptor& model) {
     rules.push_back(json_object({{"parameter", rule.parameter}, {"unless", rule.unless}}));
   }
   return "{\"name\": " + json_string(model.name) + ", \"fields\": " + json_array(fields) +
-         ", \"switches\": " + json_array(switches) + ", \"curves\": " + json_array(curves) +
-         ", \"columns\": " + json_array(columns) + ", \"rules\": " + json_array(rules) + "}";
+         ", \"switches\": " + json_array(switches) + ", \"on\": " + json_array(on) +
+         ", \"curves\": " + json_array(curves) + ", \"columns\": " + json_array(columns) +
+         ", \"rules\": " + json_array(rules) + "}";
 }
 
 }  // namespace
@@ -224,6 +227,56 @@ Routed api(Question question, std::span<const QueryPair> query, std::uint64_t ma
     return error_response(413, too_large("passes", plan.estimated_passes(), max_passes));
   }
   return Calculation{std::move(plan), format, entry.name};
+}
+
+Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes) {
+  commands::TableArguments arguments;
+  Format format = Format::json;
+  bool by_lines = false;
+  bool by_load = false;
+  for (const QueryPair& pair : query) {
+    if (pair.name.empty()) return nameless(pair.value);
+    if (pair.name == "format") {
+      const std::optional<Format> named = commands::format_named(pair.value);
+      if (named != Format::json && named != Format::csv) {
+        return error_response(400, "format must be json or csv", "format", pair.value);
+      }
+      format = *named;
+      continue;
+    }
+    ModelTake took = take_model(pair, arguments.model);
+    if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
+    if (std::holds_alternative<Taken>(took)) continue;
+    std::vector<std::string>* values = nullptr;
+    if (pair.name == "lines" || pair.name == "load") {
+      (pair.name == "lines" ? by_lines : by_load) = true;
+      values = &arguments.rows;
+    } else if (pair.name == "loss") {
+      values = &arguments.losses;
+    } else {
+      return error_response(400, "unknown parameter '" + pair.name + "'", pair.name, pair.value);
+    }
+    for (std::string& value : values_in(pair.value)) values->push_back(std::move(value));
+  }
+  if (by_lines == by_load) {
+    return by_lines ? error_response(400, "lines and load make two tables, not one", "load", "")
+                    : error_response(400, "missing lines or load", "lines", "");
+  }
+  arguments.cells = by_lines ? Question::load : Question::lines;
+  auto planned = commands::plan_table(arguments);
+  if (const auto* refusal = std::get_if<commands::Refusal>(&planned)) {
+    return error_response(400, refusal->api_text(), refusal->parameter, refusal->value);
+  }
+  auto& table = std::get<commands::TablePlan>(planned);
+  // Each cell is a row's calculation: the page's row limit counts the cells.
+  if (table.cell_count() > kMaxRows) {
+    return error_response(413, too_large("cells", table.cell_count(), kMaxRows));
+  }
+  if (table.estimated_passes() > max_passes) {
+    return error_response(413, too_large("passes", table.estimated_passes(), max_passes));
+  }
+  commands::Plan plan = table.plan;
+  return Calculation{std::move(plan), format, "table", std::move(table)};
 }
 
 Routed models_api(std::span<const QueryPair> query) {

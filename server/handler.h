@@ -12,16 +12,23 @@
 #include <variant>
 
 #include "commands/calculation.h"
+#include "commands/table.h"
 #include "commands/writers.h"
 #include "server/server.h"
 
 namespace server {
 
-// A calculation that passed every check and is within the limits.
+// A calculation that passed every check and is within the limits: rows of a plan, or the cells
+// of a capacity table (whose plan is then the table's).
 struct Calculation {
   commands::Plan plan;
   commands::Format format = commands::Format::json;  // json or csv
-  std::string_view name;  // "lines", "loss" or "load", for the file name of a download
+  std::string_view name;  // "lines", "loss", "load" or "table", for the file name of a download
+  std::optional<commands::TablePlan> table{};
+
+  std::uint64_t estimated_passes() const {
+    return table ? table->estimated_passes() : plan.estimated_passes();
+  }
 };
 
 // What a request is routed to: its answer, or the calculation whose rows are the answer.
@@ -83,6 +90,9 @@ Response no_room_for_body();
 // groups, rows or passes one request may take.
 Routed groups_api(std::span<const QueryPair> query, std::string_view body,
                   std::uint64_t max_passes);
+// /api/table: a capacity table's query (lines or load, loss, the models' parameters) to an
+// outcome, its cells counted as rows against the row limit, refused with 413 beyond the passes.
+Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes);
 
 // The passes one request to the site may take.
 std::uint64_t passes_allowed(const Site& site);

@@ -239,14 +239,13 @@ class HttpServer final : public Server {
     if (std::optional<Response> quick = answer_at_once(calculation, site_)) {
       return send(connection, *quick);
     }
-    const Size size =
-        calculation.plan.estimated_passes() < kSmallPasses ? Size::small : Size::large;
+    const Size size = calculation.estimated_passes() < kSmallPasses ? Size::small : Size::large;
     // While the connection is suspended the library does not see its client hang up: the
     // workers' watch looks at the socket itself.
     auto task = std::make_shared<Task>(
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd,
         passes_allowed(site_));
-    task->estimate = calculation.plan.estimated_passes();
+    task->estimate = calculation.estimated_passes();
     task->compute = [exchange, calculation = std::move(calculation)](Task& task) {
       // Stopped from outside: past the deadline, or its client gone, when nothing is sent.
       std::optional<Response> response = answer(calculation, task.budget);

@@ -131,6 +131,12 @@ Routed dispatch(const Request& request, const Site& site) {
     }
     return api(route.question, request.query, passes_allowed(site));
   }
+  if (path == "/api/table") {
+    if (from_another_site(request, site)) {
+      return error_response(403, "this server answers its API only for its own page");
+    }
+    return table_api(request.query, passes_allowed(site));
+  }
   if (path == "/api/models") return models_api(request.query);
   return page_file(path);
 }
@@ -185,7 +191,13 @@ Routed route(const Request& request, const Site& site) {
 }
 
 std::optional<Response> answer(const Calculation& calculation, commands::Budget& budget) {
-  const commands::Table table = commands::compute_rows(calculation.plan, 1, &budget);
+  std::optional<commands::Table> rows;
+  std::optional<commands::CapacityTable> cells;
+  if (calculation.table) {
+    cells = commands::compute_table(*calculation.table, 1, &budget);
+  } else {
+    rows = commands::compute_rows(calculation.plan, 1, &budget);
+  }
   if (budget.exceeded()) {
     Response refused = error_response(413, too_large("passes", budget.spent(), budget.limit()));
     add_common_headers(refused);
@@ -193,18 +205,19 @@ std::optional<Response> answer(const Calculation& calculation, commands::Budget&
   }
   if (budget.ended()) return std::nullopt;
   Response response;
-  std::unique_ptr<commands::RowWriter> writer;
   if (calculation.format == commands::Format::csv) {
     response.content_type = "text/csv; charset=utf-8";
     response.headers.emplace_back(
         "Content-Disposition",
         "attachment; filename=\"erlang-lines-" + std::string(calculation.name) + ".csv\"");
-    writer = commands::csv_writer();
+    const auto writer = commands::csv_writer();
+    response.body = commands::write_table(*writer, rows ? *rows : commands::table_rows(*cells));
   } else {
     response.content_type = "application/json";
-    writer = commands::json_body_writer();
+    const auto writer = commands::json_body_writer();
+    response.body =
+        rows ? commands::write_table(*writer, *rows) : commands::table_json_body(*cells);
   }
-  response.body = commands::write_table(*writer, table);
   add_common_headers(response);
   return response;
 }
@@ -219,7 +232,7 @@ Response answer(const Calculation& calculation) {
 }
 
 std::optional<Response> answer_at_once(const Calculation& calculation, const Site& site) {
-  if (calculation.plan.estimated_passes() >= kQuickPasses) return std::nullopt;
+  if (calculation.estimated_passes() >= kQuickPasses) return std::nullopt;
   commands::Budget budget(std::min(kQuickPasses, passes_allowed(site)));
   std::optional<Response> response = answer(calculation, budget);
   if (budget.ended()) return std::nullopt;
