@@ -244,7 +244,7 @@ Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes) {
       format = *named;
       continue;
     }
-    ModelTake took = take_model(pair, arguments.model);
+    CommonTake took = take_model(pair, arguments.model);
     if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
     if (std::holds_alternative<Taken>(took)) continue;
     std::vector<std::string>* values = nullptr;
