@@ -105,4 +105,19 @@ Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::
 ModelRow row_of(const erlang::ModelAnswer& answer, Question q,
                 std::span<const ReasonText> own = {});
 
+// A row's answer under its model and the run's extras as its REALs, which compute_model_row
+// writes: the model's values at the row, its answer (an overflow of the conversion is its
+// reason), the load in Erlangs that it answers at, and with the carried columns the traffic
+// carried in Erlangs; pair is the row's in a paired group. For callers that hold the values
+// themselves (the Python module).
+struct RowAnswer {
+  ModelValues values;
+  ModelRow row{};
+  numbers::REAL erlangs{};
+  std::optional<numbers::REAL> carried{};
+};
+RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
+                           const Value& first, const Value& second, Budget* budget,
+                           const RowExtras& extras = {}, std::uint64_t pair = 0);
+
 }  // namespace commands
