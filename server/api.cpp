@@ -232,6 +232,7 @@ Routed api(Question question, std::span<const QueryPair> query, std::uint64_t ma
 
 Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes) {
   commands::TableArguments arguments;
+  Arguments extras;  // the conversion's parameters
   Format format = Format::json;
   bool by_lines = false;
   bool by_load = false;
@@ -246,6 +247,10 @@ Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes) {
       continue;
     }
     ModelTake took = take_model(pair, arguments.model);
+    // A table's cells carry nothing beside their answers.
+    if (std::holds_alternative<NotModel>(took) && pair.name != "carried") {
+      took = take_extras(pair, extras);
+    }
     if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
     if (std::holds_alternative<Taken>(took)) continue;
     std::vector<std::string>* values = nullptr;
@@ -264,6 +269,7 @@ Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes) {
                     : error_response(400, "missing lines or load", "lines", "");
   }
   arguments.cells = by_lines ? Question::load : Question::lines;
+  arguments.traffic = extras.traffic;
   auto planned = commands::plan_table(arguments);
   if (const auto* refusal = std::get_if<commands::Refusal>(&planned)) {
     return error_response(400, refusal->api_text(), refusal->parameter, refusal->value);
