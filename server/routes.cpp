@@ -79,6 +79,25 @@ bool from_another_site(const Request& request, const Site& site) {
   return lowercase(*request.origin) != lowercase(own);
 }
 
+// The trunk groups of a body, the one route that takes a POST and only a POST.
+constexpr std::string_view kGroupsPath = "/api/groups";
+
+std::string_view path_of(std::string_view target) {
+  return target.substr(0, target.find('?'));
+}
+
+Routed groups(const Request& request, const Site& site) {
+  if (request.method != "POST") {
+    Response response = error_response(405, "only POST is answered at /api/groups");
+    response.headers.emplace_back("Allow", "POST");
+    return response;
+  }
+  if (from_another_site(request, site)) {
+    return error_response(403, "this server answers its API only for its own page");
+  }
+  return groups_api(request.query, request.body, passes_allowed(site));
+}
+
 Response page_file(std::string_view path) {
   const PageFile* file = find_page_file(path);
   if (file == nullptr) return error_response(404, "not found");
@@ -98,12 +117,13 @@ Routed dispatch(const Request& request, const Site& site) {
   if (site.check_host && request.host && !host_allowed(*request.host, site)) {
     return error_response(403, "this server answers only requests for its own address");
   }
+  const std::string_view path = path_of(request.target);
+  if (path == kGroupsPath) return groups(request, site);
   if (request.method != "GET" && request.method != "HEAD") {
     Response response = error_response(405, "only GET and HEAD are answered");
     response.headers.emplace_back("Allow", "GET, HEAD");
     return response;
   }
-  const std::string_view path = request.target.substr(0, request.target.find('?'));
   for (const Route& route : kRoutes) {
     if (route.path != path) continue;
     if (from_another_site(request, site)) {
@@ -122,6 +142,25 @@ Routed dispatch(const Request& request, const Site& site) {
 }
 
 }  // namespace
+
+bool reads_body(std::string_view method, std::string_view target) {
+  return method == "POST" && path_of(target) == kGroupsPath;
+}
+
+Response body_too_large() {
+  Response response =
+      error_response(413, "the request's body is longer than the " + std::to_string(kMaxBodyBytes) +
+                              " bytes one request may send");
+  add_common_headers(response);
+  return response;
+}
+
+Response no_room_for_body() {
+  Response response = error_response(503, "the server is busy: try again in a moment");
+  response.headers.emplace_back("Retry-After", "1");
+  add_common_headers(response);
+  return response;
+}
 
 void add_common_headers(Response& response) {
   response.headers.emplace_back("Content-Security-Policy", std::string(kSecurityPolicy));
