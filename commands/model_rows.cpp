@@ -195,34 +195,47 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
   }
 }
 
+RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
+                           const Value& first, const Value& second, Budget* budget,
+                           const RowExtras& extras, std::uint64_t pair) {
+  const ModelCalculation& calculation = *model.model->calculation;
+  RowAnswer answer{values_at(model, repeat, pair)};
+  std::optional<REAL> load = second.real;
+  if (q != Question::load && extras.traffic.conversion != Conversion::none) {
+    load = to_erlangs(extras.traffic, second.real);
+  }
+  if (!load) {
+    answer.row.reason = kReasonOverflow;
+    return answer;
+  }
+  Answered asked = ask(calculation, answer.values, q, first, *load, extras.traffic, budget);
+  answer.row = std::move(asked.row);
+  answer.erlangs = asked.erlangs;
+  if (!answer.row.reason.empty() || !extras.carried) return answer;
+  const std::int32_t lines = q == Question::lines ? answer.row.lines : first.count;
+  answer.carried =
+      calculation.carried != nullptr
+          ? calculation.carried(answer.values, lines, answer.erlangs, answer.row, budget)
+          : lost_calls_carried(answer.erlangs, answer.row.blocking);
+  return answer;
+}
+
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras) {
-  const ModelDescriptor& descriptor = *model.model;
-  const ModelValues values = values_at(model, repeat);
-  const ModelCalculation& calculation = *descriptor.calculation;
-  const bool converted = extras.traffic.conversion != Conversion::none;
-  std::optional<REAL> load = second.real;
-  if (q != Question::load && converted) load = to_erlangs(extras.traffic, second.real);
-  const Answered answer =
-      load ? ask(calculation, values, q, first, *load, extras.traffic, budget) : Answered{};
+                       Budget* budget, const RowExtras& extras, std::uint64_t pair) {
+  const RowAnswer answer = answer_model_row(model, q, repeat, first, second, budget, extras, pair);
   const ModelRow& row = answer.row;
-  write_model_columns(descriptor, values, row, extras.traffic, at, cells);
-  if (!load || !row.reason.empty()) {
-    cells[at.reason] = std::string(load ? row.reason : kReasonOverflow);
+  write_model_columns(*model.model, answer.values, row, extras.traffic, at, cells);
+  if (!row.reason.empty()) {
+    cells[at.reason] = std::string(row.reason);
     return;
   }
-  if (converted) cells[at.erlangs] = six_digits(answer.erlangs);
+  if (extras.traffic.conversion != Conversion::none) cells[at.erlangs] = six_digits(answer.erlangs);
   const std::int32_t lines = q == Question::lines ? row.lines : first.count;
   if (q == Question::lines) cells[at.lines] = std::string(INTTOTEXT(row.lines).view());
   if (q == Question::load) cells[at.load] = row.load;
   cells[at.blocking] = six_digits(row.blocking);
-  if (!extras.carried) return;
-  const std::optional<REAL> carried =
-      calculation.carried != nullptr
-          ? calculation.carried(values, lines, answer.erlangs, row, budget)
-          : lost_calls_carried(answer.erlangs, row.blocking);
-  if (carried) write_carried(extras, *carried, lines, at, cells);
+  if (answer.carried) write_carried(extras, *answer.carried, lines, at, cells);
 }
 
 }  // namespace commands
