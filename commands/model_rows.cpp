@@ -119,7 +119,8 @@ class UnitSearch {
 
 // The model's columns that show: its values as given, and what it computed when it answered.
 void write_model_columns(const ModelDescriptor& descriptor, const ModelValues& values,
-                         const ModelRow& row, const Places& at, std::vector<Cell>& cells) {
+                         const ModelRow& row, const Traffic& traffic, const Places& at,
+                         std::vector<Cell>& cells) {
   std::size_t place = at.model;
   std::size_t computed = 0;
   for (const ModelColumn& column : descriptor.columns) {
@@ -130,7 +131,9 @@ void write_model_columns(const ModelDescriptor& descriptor, const ModelValues& v
     if (!is_computed && values.on[index]) {
       cell = values.values[index].text;
     } else if (is_computed && row.reason.empty() && index < row.computed.size()) {
-      cell = six_digits(row.computed[index]);
+      const std::optional<REAL> value =
+          column.traffic ? traffic_in_unit(traffic, row.computed[index]) : row.computed[index];
+      if (value) cell = six_digits(*value);
     }
   }
 }
@@ -184,7 +187,7 @@ Places places_of(const Table& table) {
 void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, const Places& at,
                    std::vector<Cell>& cells) {
   if (!extras.carried) return;
-  if (const std::optional<REAL> shown = carried_in_unit(extras.traffic, carried)) {
+  if (const std::optional<REAL> shown = traffic_in_unit(extras.traffic, carried)) {
     cells[at.carried] = six_digits(*shown);
   }
   if (const std::optional<REAL> occupancy = REALDIV(carried, INTTOREAL(lines))) {
@@ -194,9 +197,9 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
 
 RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
                            const Value& first, const Value& second, Budget* budget,
-                           const RowExtras& extras) {
+                           const RowExtras& extras, std::uint64_t pair) {
   const ModelCalculation& calculation = *model.model->calculation;
-  RowAnswer answer{values_at(model, repeat)};
+  RowAnswer answer{values_at(model, repeat, pair)};
   std::optional<REAL> load = second.real;
   if (q != Question::load && extras.traffic.conversion != Conversion::none) {
     load = to_erlangs(extras.traffic, second.real);
@@ -219,10 +222,10 @@ RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t rep
 
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras) {
-  const RowAnswer answer = answer_model_row(model, q, repeat, first, second, budget, extras);
+                       Budget* budget, const RowExtras& extras, std::uint64_t pair) {
+  const RowAnswer answer = answer_model_row(model, q, repeat, first, second, budget, extras, pair);
   const ModelRow& row = answer.row;
-  write_model_columns(*model.model, answer.values, row, at, cells);
+  write_model_columns(*model.model, answer.values, row, extras.traffic, at, cells);
   if (!row.reason.empty()) {
     cells[at.reason] = std::string(row.reason);
     return;

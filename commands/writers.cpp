@@ -146,13 +146,15 @@ std::vector<Column> Plan::columns() const {
   const std::size_t first = p.first_width;
   const std::size_t second = p.second_width;
   const Question q = p.question;
-  std::vector<Column> columns{
-      column("loss", CellKind::text,
-             q == Question::lines  ? first
-             : q == Question::load ? second
-                                   : 0),
-      column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
-  };
+  std::vector<Column> columns;
+  for (std::size_t c = 0; c < p.file_columns.names.size(); ++c) {
+    columns.push_back(column(p.file_columns.names[c], CellKind::text, p.file_columns.widths[c]));
+  }
+  columns.push_back(column("loss", CellKind::text,
+                           q == Question::lines  ? first
+                           : q == Question::load ? second
+                                                 : 0));
+  columns.push_back(column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second));
   // The load in Erlangs beside the load as given, in a unit of its own.
   if (p.extras.traffic.conversion != Conversion::none) {
     columns.push_back(column("erlangs", CellKind::text, kBlockingWidth));
