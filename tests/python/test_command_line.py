@@ -95,6 +95,8 @@ CASES = [
     ("loss", {"unit": "ccs", "carried": True},
      [(RNG.randint(1, 300), random_load(RNG, 9000)) for _ in range(150)]),
     ("load", {"busy_hour_share": "19%"}, [(RNG.randint(1, 80), random_loss(RNG)) for _ in range(40)]),
+    ("loss", {"unit": "ccs", "recall": "20%"},
+     [(RNG.randint(1, 300), random_load(RNG, 9000)) for _ in range(60)]),
     ("load", {"holding": 180, "recall": 0.3},
      [(RNG.randint(1, 40), random_loss(RNG)) for _ in range(30)]),
 ]
