@@ -162,14 +162,7 @@ std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_st
     return std::move(cells);
   }
   cells[at_.blocking] = std::string(significant_text(cell.blocking, kBlockingDigits).view());
-  if (plan_.extras.traffic.conversion != Conversion::none) {
-    cells[at_.erlangs] = std::string(significant_text(cell.erlangs, kBlockingDigits).view());
-  }
-  if (plan_.extras.carried) {
-    if (const std::optional<REAL> carried = lost_calls_carried(cell.erlangs, cell.blocking)) {
-      write_carried(plan_.extras, *carried, first.count, at_, cells);
-    }
-  }
+  write_lost_calls_extras(plan_.extras, cell.erlangs, cell.blocking, first.count, at_, cells);
   return std::move(cells);
 }
 

@@ -295,4 +295,9 @@ Places places_of(const Table& table);
 void write_carried(const RowExtras& extras, numbers::REAL carried, std::int32_t lines,
                    const Places& at, std::vector<Cell>& cells);
 
+// The erlangs, carried and occupancy cells that the run shows of a plain Erlang B row with an
+// answer, whose blocked calls are lost: its load in Erlangs and its blocking at lines.
+void write_lost_calls_extras(const RowExtras& extras, numbers::REAL erlangs, numbers::REAL blocking,
+                             std::int32_t lines, const Places& at, std::vector<Cell>& cells);
+
 }  // namespace commands
