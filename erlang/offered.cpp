@@ -1,0 +1,56 @@
+// The carried traffic of a load on a number of lines, and the search for the load behind a
+// carried traffic, each probe a run of passes of the shared recurrence.
+#include "erlang/offered.h"
+
+#include "erlang/five_digit_load.h"
+#include "erlang/recurrence.h"
+
+namespace erlang {
+
+using namespace numbers;
+
+using namespace numbers::fields;
+
+CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
+  const Fields a = fields_of(load);
+  const Run run = run_passes(
+      a, Cursor{}, lines - 1, [](std::int32_t, Fields) { return false; }, budget);
+  if (run.fault != PassFault::none) return {outcome_of(run.fault), REAL{}, REAL{}};
+  // Short of its last count only when the budget ended: the answer means nothing then.
+  if (run.at.v != lines - 1 || !may_run(budget) || !charge_run(budget, lines - 1, lines)) return {};
+  // The last pass by hand, next_loss's operations, so that its sum also gives the carried
+  // traffic.
+  const Fields product = mul_fields(run.at.ev, a);
+  const Fields sum = add_fields(int_fields(lines), product);
+  if (is_overflow(product) || is_overflow(sum)) return {Outcome::overflow, REAL{}, REAL{}};
+  if (is_zero(sum)) return {Outcome::divide_by_zero, REAL{}, REAL{}};
+  const Fields blocking = div_fields(product, sum);
+  const Fields share = div_fields(a, sum);
+  if (is_overflow(blocking) || is_overflow(share)) return {Outcome::overflow, REAL{}, REAL{}};
+  const Fields carried = mul_fields(int_fields(lines), share);
+  if (is_overflow(carried)) return {Outcome::overflow, REAL{}, REAL{}};
+  return {Outcome::answered, real_of(blocking), real_of(carried)};
+}
+
+// Bisection over the five-digit grid as the load search's: the lowest load reads as 0 and
+// carries nothing, at most any carried traffic; the highest carries the lines themselves, more
+// than any carried traffic below them. Each step keeps one load of each kind, until they are
+// neighbours.
+LoadAnswer find_offered(REAL carried, std::int32_t lines, Budget* budget) {
+  const Fields y = fields_of(carried);
+  const auto carries_at_most = [&](std::int64_t position) {
+    const CarriedAnswer at = carried_on_lines(grid_load(position), lines, budget);
+    return at.outcome == Outcome::answered && cmp_fields(fields_of(at.carried), y) <= 0;
+  };
+  std::int64_t low = 0;
+  std::int64_t high = kGridTop;
+  while (high - low > 1 && may_run(budget)) {
+    const std::int64_t middle = low + (high - low) / 2;
+    (carries_at_most(middle) ? low : high) = middle;
+  }
+  const REAL found = grid_load(low);
+  const CarriedAnswer at = carried_on_lines(found, lines, budget);
+  return {at.outcome, std::string(grid_text(low).view()), found, at.blocking};
+}
+
+}  // namespace erlang

@@ -1,0 +1,34 @@
+// The offered load behind a measured carried traffic: a trunk group of plain Erlang B carries
+// A·(1 − E(lines, A)) of the load A offered to it, and the search finds the A of five
+// significant digits that carries the measured traffic, on the same recurrence and grid as the
+// load search (search.h). None of it traps; each takes a budget (budget.h) that it charges.
+#pragma once
+
+#include <cstdint>
+
+#include "erlang/budget.h"
+#include "erlang/search.h"
+#include "numbers/real.h"
+
+namespace erlang {
+
+// E(lines) and the carried traffic at the load, lines from 1 up. The carried traffic is formed
+// from the last pass as lines · (A / (lines + A·E(lines − 1))), which equals A·(1 − E(lines))
+// without the cancellation of 1 − E where E is near 1: it stays close to the lines at any load.
+struct CarriedAnswer {
+  Outcome outcome = Outcome::answered;
+  numbers::REAL blocking{};
+  numbers::REAL carried{};
+};
+CarriedAnswer carried_on_lines(numbers::REAL load, std::int32_t lines, Budget* budget = nullptr);
+
+// The largest load A of five significant digits whose carried traffic on the lines is at most
+// carried, while that of A + u is above it, u one unit in A's fifth digit; both read by
+// TEXTTOREAL from their five-digit texts. For carried from 0 up to below lines, lines from 1 to
+// kMostLines; the answer's blocking is E(lines) at A.
+LoadAnswer find_offered(numbers::REAL carried, std::int32_t lines, Budget* budget = nullptr);
+
+// The runs of find_offered at most, each of up to lines passes: as many as the load search's.
+inline constexpr std::int64_t kOfferedSearchRuns = kLoadSearchRuns;
+
+}  // namespace erlang
