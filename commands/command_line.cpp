@@ -140,7 +140,7 @@ int write_answer(std::string_view text) {
 }
 
 bool is_subcommand(std::string_view name) {
-  return name == "lines" || name == "loss" || name == "load";
+  return name == "lines" || name == "loss" || name == "load" || name == "offered";
 }
 
 int run_subcommand(std::span<char* const> args) {

@@ -96,6 +96,10 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
       cells[at_.lines] = first.text;
       cells[at_.loss] = second.text;
       break;
+    case Question::offered:
+      cells[at_.lines] = first.text;
+      cells[at_.carried] = second.text;
+      break;
   }
   // A range value reads into its kind's domain whenever its bounds do; this guards the rest.
   for (const auto& [kind, value] : {std::pair{fk, &first}, std::pair{sk, &second}}) {
@@ -104,9 +108,15 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
       problem = domain_problem(kind, TEXTTOREAL(value->text).value);
     }
     if (problem) {
-      cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + " " + *problem;
+      const bool carried = plan_.question == Question::offered && kind == sk;
+      cells[at_.reason] =
+          std::string(carried ? "carried" : kind_name(kind)) + " " + value->text + " " + *problem;
       return cells;
     }
+  }
+  if (plan_.question == Question::offered) {
+    compute_offered_row(first, second, at_, cells, budget_);
+    return cells;
   }
   if (!loss_row) {
     compute_model_row(group.model, plan_.question, place.repeat, first, second, at_, cells,
@@ -209,7 +219,8 @@ bool Computation::run(const std::vector<Column>& columns,
                       const std::function<bool(Table&&)>& sink) {
   table_.columns = columns;
   at_ = {table_.column("loss"),     table_.column("load"),         table_.column("lines"),
-         table_.column("blocking"), table_.column("blocking") + 1, table_.column("reason")};
+         table_.column("blocking"), table_.column("blocking") + 1, table_.column("reason"),
+         table_.column("carried")};
   for (std::uint64_t from = 0; from < plan_.rows; from += window_) {
     const std::uint64_t to = std::min(plan_.rows, from + window_);
     const std::vector<LossCell> losses =

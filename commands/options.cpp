@@ -109,9 +109,10 @@ class FileRows {
     const std::string where = name_ + ":" + std::to_string(line_number_) + ": ";
     if (fields.size() != 2) {
       return refuse(where + "a line takes two values, " +
-                    (o_.question == Question::lines  ? "LOSS and LOAD"
-                     : o_.question == Question::loss ? "LINES and LOAD"
-                                                     : "LINES and LOSS"));
+                    (o_.question == Question::lines     ? "LOSS and LOAD"
+                     : o_.question == Question::loss    ? "LINES and LOAD"
+                     : o_.question == Question::offered ? "LINES and CARRIED"
+                                                        : "LINES and LOSS"));
     }
     for (const std::string_view field : fields) {
       if (field.find(':') != std::string_view::npos) {
@@ -160,9 +161,10 @@ std::variant<Plan, Usage> plan_from_file(const SubcommandOptions& o) {
 std::variant<SubcommandOptions, Usage> parse_options(std::span<char* const> args) {
   SubcommandOptions o;
   o.name = args[0];
-  o.question = o.name == "lines"  ? Question::lines
-               : o.name == "loss" ? Question::loss
-                                  : Question::load;
+  o.question = o.name == "lines"     ? Question::lines
+               : o.name == "loss"    ? Question::loss
+               : o.name == "offered" ? Question::offered
+                                     : Question::load;
   // The table: the subcommands' own options, the first kind of value, every model's options.
   std::vector<options::Option> table;
   for (const OwnOption& own : kOwnOptions) table.push_back(own.option);

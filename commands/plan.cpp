@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "commands/model_calculation.h"
+#include "erlang/offered.h"
 #include "erlang/search.h"
+#include "numbers/numtext.h"
 
 namespace commands {
 
@@ -37,11 +39,11 @@ std::uint64_t capped_product(std::uint64_t a, std::uint64_t b) {
   return a * b;
 }
 
-std::variant<ValueSequence, Refusal> read_sequence(Kind kind,
-                                                   const std::vector<std::string>& texts) {
+std::variant<ValueSequence, Refusal> read_sequence(Kind kind, const std::vector<std::string>& texts,
+                                                   std::string_view name) {
   ValueSequence sequence;
   for (const std::string& text : texts) {
-    std::variant<ValueList, Refusal> list = read_values(kind, text);
+    std::variant<ValueList, Refusal> list = read_values(kind, text, name);
     if (auto* refusal = std::get_if<Refusal>(&list)) return std::move(*refusal);
     sequence.add(std::move(std::get<ValueList>(list)));
   }
@@ -53,7 +55,7 @@ const char* first_name(Question q) {
 }
 
 const char* second_name(Question q) {
-  return q == Question::load ? "loss" : "load";
+  return q == Question::load ? "loss" : q == Question::offered ? "carried" : "load";
 }
 
 // The work of a group, from the first and last value of each list: a `loss` group of plain
@@ -117,6 +119,49 @@ void add_pair(Group& last, const Group& row) {
   last.second.add_single(std::get<Value>(row.second.lists[0].values).text);
 }
 
+// The offered load is plain Erlang B's: any model's option is refused.
+std::optional<Refusal> offered_model_refusal(const ModelArguments& args) {
+  for (const ModelDescriptor* model : model_table()) {
+    for (const ModelOption& option : model->options) {
+      if (!gives(args, option)) continue;
+      const auto found = args.values.find(option.name);
+      return spelled_refusal(
+          [&](Spelling spelling) {
+            return std::string(option.*spelling) +
+                   " goes with lines, loss and load: offered is plain Erlang B's";
+          },
+          std::string(option.name), found == args.values.end() ? std::string() : found->second);
+    }
+  }
+  return std::nullopt;
+}
+
+// A group carries less traffic than it has lines: the largest carried traffic against the
+// fewest lines, each list's bounds its first and last values (texts, the carried values as
+// given, for the message).
+std::optional<Refusal> carried_above_lines(const ValueSequence& lines, const ValueSequence& carried,
+                                           const std::vector<std::string>& texts) {
+  if (lines.size == 0) return std::nullopt;
+  std::int32_t fewest = kMostLines;
+  for (const ValueList& list : lines.lists) {
+    for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
+      fewest = std::min(fewest, list.at(Kind::lines, k, Reading::count).count);
+    }
+  }
+  const REAL limit = INTTOREAL(fewest);
+  for (std::size_t i = 0; i < carried.lists.size(); ++i) {
+    const ValueList& list = carried.lists[i];
+    for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
+      if (REALCMP(list.at(Kind::load, k).real, limit) < 0) continue;
+      const std::string lines_text(INTTOTEXT(fewest).view());
+      return Refusal{"carried '" + texts[i].substr(0, 200) + "' must be below the lines, " +
+                         lines_text + ": a group cannot carry more than its lines",
+                     "carried", texts[i]};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second) {
@@ -130,20 +175,34 @@ std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& 
       return static_cast<std::uint64_t>(first.count);
     case Question::load:
       break;
+    case Question::offered:
+      return erlang::kOfferedSearchRuns * static_cast<std::uint64_t>(first.count);
   }
   return erlang::kLoadSearchRuns * static_cast<std::uint64_t>(first.count);
 }
 
 std::uint64_t estimated_row_runs(Question q) {
-  return q == Question::load ? erlang::kLoadSearchRuns : 1;
+  return q == Question::load      ? erlang::kLoadSearchRuns
+         : q == Question::offered ? erlang::kOfferedSearchRuns
+                                  : 1;
 }
 
 std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
-  std::variant<ValueSequence, Refusal> first = read_sequence(first_kind(args.question), args.first);
+  if (args.question == Question::offered) {
+    if (std::optional<Refusal> refusal = offered_model_refusal(args.model)) return *refusal;
+  }
+  std::variant<ValueSequence, Refusal> first =
+      read_sequence(first_kind(args.question), args.first, first_name(args.question));
   if (auto* refusal = std::get_if<Refusal>(&first)) return std::move(*refusal);
   std::variant<ValueSequence, Refusal> second =
-      read_sequence(second_kind(args.question), args.second);
+      read_sequence(second_kind(args.question), args.second, second_name(args.question));
   if (auto* refusal = std::get_if<Refusal>(&second)) return std::move(*refusal);
+  if (args.question == Question::offered) {
+    if (std::optional<Refusal> refusal = carried_above_lines(
+            std::get<ValueSequence>(first), std::get<ValueSequence>(second), args.second)) {
+      return *refusal;
+    }
+  }
   std::variant<ModelPlan, Refusal> model =
       plan_model(args.model, args.question, std::get<ValueSequence>(second));
   if (auto* refusal = std::get_if<Refusal>(&model)) return std::move(*refusal);

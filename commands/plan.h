@@ -209,6 +209,7 @@ inline bool column_shown(const ModelColumn& column, const std::vector<bool>& on)
 // follow blocking, from model on, in their order.
 struct Places {
   std::size_t loss = 0, load = 0, lines = 0, blocking = 0, model = 0, reason = 0;
+  std::size_t carried = 0;
 };
 
 // A row's computed cells under its model, one question to it: lines or load, blocking and the
@@ -216,5 +217,10 @@ struct Places {
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
                        Budget* budget);
+
+// An `offered` row's computed cells: the offered load and its blocking, or the reason. The lines
+// are first, the carried traffic second.
+void compute_offered_row(const Value& first, const Value& second, const Places& at,
+                         std::vector<Cell>& cells, Budget* budget);
 
 }  // namespace commands

@@ -146,6 +146,12 @@ std::vector<Column> Plan::columns() const {
   const std::size_t first = p.first_width;
   const std::size_t second = p.second_width;
   const Question q = p.question;
+  if (q == Question::offered) {
+    return {column("lines", CellKind::count, first), column("carried", CellKind::text, second),
+            column("load", CellKind::text, kFoundLoadWidth),
+            column("blocking", CellKind::text, kBlockingWidth),
+            column("reason", CellKind::text, 0)};
+  }
   std::vector<Column> columns{
       column("loss", CellKind::text,
              q == Question::lines  ? first

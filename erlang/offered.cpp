@@ -25,9 +25,18 @@ CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
   if (is_overflow(product) || is_overflow(sum)) return {Outcome::overflow, REAL{}, REAL{}};
   if (is_zero(sum)) return {Outcome::divide_by_zero, REAL{}, REAL{}};
   const Fields blocking = div_fields(product, sum);
-  const Fields share = div_fields(a, sum);
-  if (is_overflow(blocking) || is_overflow(share)) return {Outcome::overflow, REAL{}, REAL{}};
-  const Fields carried = mul_fields(int_fields(lines), share);
+  if (is_overflow(blocking)) return {Outcome::overflow, REAL{}, REAL{}};
+  Fields carried;
+  if (cmp_fields(blocking, fields_of(REAL::kHalf)) <= 0) {
+    // A * (1 - E): exact where E is below A's last bit, as on a lightly loaded group.
+    carried = mul_fields(
+        a, add_fields(int_fields(1), Fields{blocking.m, blocking.exponent, !blocking.negative}));
+  } else {
+    // lines * (A / (lines + A * E(lines - 1))): the same without 1 - E's cancellation.
+    const Fields share = div_fields(a, sum);
+    if (is_overflow(share)) return {Outcome::overflow, REAL{}, REAL{}};
+    carried = mul_fields(int_fields(lines), share);
+  }
   if (is_overflow(carried)) return {Outcome::overflow, REAL{}, REAL{}};
   return {Outcome::answered, real_of(blocking), real_of(carried)};
 }

@@ -12,9 +12,10 @@
 
 namespace erlang {
 
-// E(lines) and the carried traffic at the load, lines from 1 up. The carried traffic is formed
-// from the last pass as lines · (A / (lines + A·E(lines − 1))), which equals A·(1 − E(lines))
-// without the cancellation of 1 − E where E is near 1: it stays close to the lines at any load.
+// E(lines) and the carried traffic at the load, lines from 1 up: A·(1 − E(lines)) while E is at
+// most 1/2, and above it, from the last pass, lines · (A / (lines + A·E(lines − 1))), the same
+// without the cancellation of 1 − E where E is near 1, so that it stays close to the lines at
+// any load.
 struct CarriedAnswer {
   Outcome outcome = Outcome::answered;
   numbers::REAL blocking{};

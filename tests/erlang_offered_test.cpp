@@ -85,12 +85,26 @@ TEST(offered_search, OfferedLoadsHoldToTheReferenceAndToTheirNeighbours) {
   }
 }
 
+// A load whose carried traffic is exactly the one measured is its own answer: one line carries
+// A / (1 + A), 0.5 at 1 E; a group so lightly loaded that E(lines) is below the load's last bit
+// carries all of it.
 TEST(offered_search, ALoadCarriedExactlyIsItsOwnAnswer) {
-  // One line carries A / (1 + A): exactly 0.5 at 1 E, and more just above.
-  ASSERT_EQ(carried_at(typed("1"), 1), typed("0.5"));
-  const erlang::LoadAnswer answer = erlang::find_offered(typed("0.5"), 1);
-  EXPECT_EQ(answer.text, "1.0000");
-  EXPECT_EQ(answer.blocking, typed("0.5"));
+  const struct {
+    std::int32_t lines;
+    const char* carried;
+    const char* load;
+  } cases[] = {
+      {1, "0.5", "1.0000"},
+      {50, "7.5", "7.5000"},
+      {erlang::kMostLines, "0.5", "0.50000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lines << " lines carrying " << c.carried);
+    const erlang::LoadAnswer answer = erlang::find_offered(typed(c.carried), c.lines);
+    ASSERT_EQ(carried_at(typed(c.load), c.lines), typed(c.carried));
+    EXPECT_EQ(answer.text, c.load);
+    expect_neighbours(answer, typed(c.carried), c.lines);
+  }
 }
 
 // The search's ends: the top of the grid carries the lines themselves, so that every carried
