@@ -152,10 +152,15 @@ std::optional<Refusal> carried_above_lines(const ValueSequence& lines, const Val
   for (std::size_t i = 0; i < carried.lists.size(); ++i) {
     const ValueList& list = carried.lists[i];
     for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
-      if (REALCMP(list.at(Kind::load, k).real, limit) < 0) continue;
-      const std::string lines_text(INTTOTEXT(fewest).view());
-      return Refusal{"carried '" + texts[i].substr(0, 200) + "' must be below the lines, " +
-                         lines_text + ": a group cannot carry more than its lines",
+      const Value value = list.at(Kind::load, k);
+      if (REALCMP(value.real, limit) < 0) continue;
+      // "carried range '1:11:5' ends at carried '11', which must be below..."
+      const std::string named =
+          std::holds_alternative<Range>(list.values)
+              ? "carried range '" + texts[i] + "' ends at carried '" + value.text + "', which"
+              : "carried '" + value.text + "'";
+      return Refusal{named + " must be below the lines, " + std::string(INTTOTEXT(fewest).view()) +
+                         ": a group cannot carry more than its lines",
                      "carried", texts[i]};
     }
   }

@@ -1,6 +1,6 @@
-// /api/lines, /api/loss and /api/load: the query turned into the command line's arguments, so
-// that every value goes through the same rules as on the command line; /api/models: the table
-// of the loss models that the page offers.
+// /api/lines, /api/loss, /api/load and /api/offered: the query turned into the command line's
+// arguments, so that every value goes through the same rules as on the command line; /api/models:
+// the table of the loss models that the page offers.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -38,6 +38,9 @@ constexpr std::array kApis = {
     Api{Question::lines, "lines", {{{"loss", &Arguments::first}, {"load", &Arguments::second}}}},
     Api{Question::loss, "loss", {{{"lines", &Arguments::first}, {"load", &Arguments::second}}}},
     Api{Question::load, "load", {{{"lines", &Arguments::first}, {"loss", &Arguments::second}}}},
+    Api{Question::offered,
+        "offered",
+        {{{"lines", &Arguments::first}, {"carried", &Arguments::second}}}},
 };
 
 const Api& api_for(Question question) {
