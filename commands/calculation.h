@@ -36,6 +36,15 @@ struct ModelArguments {
   std::set<std::string, std::less<>> switches;
 };
 
+// The conversion options of a run as given (commands/traffic.h), each empty when not given:
+// the holding time of the calls, the busy hour's share of a day's minutes, the unit ("ccs" or
+// "erlangs").
+struct TrafficArguments {
+  std::optional<std::string> holding;
+  std::optional<std::string> busy_hour_share;
+  std::optional<std::string> unit;
+};
+
 // One calculation's values as text, exactly as the command line (or a query string) gives them.
 // Each value may be a range FROM:TO:STEP.
 struct Arguments {
@@ -43,6 +52,8 @@ struct Arguments {
   std::vector<std::string> first;   // lines: losses; loss/load/offered: line counts
   std::vector<std::string> second;  // lines/loss: loads; load: losses; offered: carried traffic
   ModelArguments model{};
+  TrafficArguments traffic{};
+  bool carried = false;  // the columns carried and occupancy
 };
 
 // A value refused: the English message the command line prints (without the program-name

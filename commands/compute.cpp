@@ -36,6 +36,7 @@ const char* kind_name(Kind kind) {
 // E(count) of a `loss` row, computed before the row is written.
 struct LossCell {
   REAL blocking{};
+  REAL erlangs{};  // the load the recurrence ran at
   erlang::Outcome outcome = erlang::Outcome::answered;
   bool load_outside = false;  // the load read outside its domain (see row_cells)
 };
@@ -115,19 +116,27 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
     }
   }
   if (plan_.question == Question::offered) {
-    compute_offered_row(first, second, at_, cells, budget_);
+    compute_offered_row(first, second, plan_.extras.traffic, at_, cells, budget_);
     return cells;
   }
   if (!loss_row) {
-    compute_model_row(group.model, plan_.question, place.repeat, first, second, at_, cells,
-                      budget_);
+    compute_model_row(group.model, plan_.question, place.repeat, first, second, at_, cells, budget_,
+                      plan_.extras);
     return cells;
   }
   const LossCell& cell = losses[row - window_start];
   if (cell.outcome != erlang::Outcome::answered) {
     cells[at_.reason] = std::string(plain_reason(cell.outcome));
-  } else {
-    cells[at_.blocking] = std::string(significant_text(cell.blocking, kBlockingDigits).view());
+    return cells;
+  }
+  cells[at_.blocking] = std::string(significant_text(cell.blocking, kBlockingDigits).view());
+  if (plan_.extras.traffic.conversion != Conversion::none) {
+    cells[at_.erlangs] = std::string(significant_text(cell.erlangs, kBlockingDigits).view());
+  }
+  if (plan_.extras.carried) {
+    if (const std::optional<REAL> carried = lost_calls_carried(cell.erlangs, cell.blocking)) {
+      write_carried(plan_.extras, *carried, first.count, at_, cells);
+    }
   }
   return cells;
 }
@@ -151,11 +160,17 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
                         start + i * across + j);
   }
   std::sort(counts.begin(), counts.end());
-  const REAL load = group.second.at(Kind::load, j).real;
-  if (domain_problem(Kind::load, load)) {
+  const REAL given = group.second.at(Kind::load, j).real;
+  if (domain_problem(Kind::load, given)) {
     for (const auto& [count, row] : counts) cells[row - from].load_outside = true;
     return;
   }
+  const std::optional<REAL> erlangs = to_erlangs(plan_.extras.traffic, given);
+  if (!erlangs) {
+    for (const auto& [count, row] : counts) cells[row - from].outcome = erlang::Outcome::overflow;
+    return;
+  }
+  const REAL load = *erlangs;
   const auto fields = numbers::fields::fields_of(load);
   erlang::Cursor* carried = nullptr;
   if (const auto found = cursors_.find(g); found != cursors_.end()) carried = &found->second[j];
@@ -170,7 +185,7 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
     fault = run.fault;
     if (fault != erlang::PassFault::none) break;
     cursor = run.at;
-    cells[counts[n].second - from] = {numbers::fields::real_of(cursor.ev),
+    cells[counts[n].second - from] = {numbers::fields::real_of(cursor.ev), load,
                                       erlang::Outcome::answered};
   }
   // A pass that failed fails every larger count after it.
@@ -218,9 +233,7 @@ std::vector<LossCell> Computation::loss_window(std::uint64_t from, std::uint64_t
 bool Computation::run(const std::vector<Column>& columns,
                       const std::function<bool(Table&&)>& sink) {
   table_.columns = columns;
-  at_ = {table_.column("loss"),     table_.column("load"),         table_.column("lines"),
-         table_.column("blocking"), table_.column("blocking") + 1, table_.column("reason"),
-         table_.column("carried")};
+  at_ = places_of(table_);
   for (std::uint64_t from = 0; from < plan_.rows; from += window_) {
     const std::uint64_t to = std::min(plan_.rows, from + window_);
     const std::vector<LossCell> losses =

@@ -63,12 +63,22 @@ ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss, Budget* b
   return with_offered(erlang::retries_load(retries_of(model), lines, loss, budget), Question::load);
 }
 
+// a * (1 - B), a the total offered load of the row.
+std::optional<REAL> carried(const ModelValues&, std::int32_t, REAL, const ModelRow& row, Budget*) {
+  if (row.computed.empty()) return std::nullopt;
+  return lost_calls_carried(row.computed.front(), row.blocking);
+}
+
 std::uint64_t passes(const ModelPlan&, Question q, const Value& first, const Value& second) {
   return plain_row_work(q, first, second) * kFactors.of(q);
 }
 
-constexpr ModelCalculation kCalculation{
-    .lines = lines, .loss = loss, .load = load, .check = nullptr, .passes = passes};
+constexpr ModelCalculation kCalculation{.lines = lines,
+                                        .loss = loss,
+                                        .load = load,
+                                        .check = nullptr,
+                                        .passes = passes,
+                                        .carried = carried};
 
 }  // namespace
 

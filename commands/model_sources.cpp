@@ -152,8 +152,19 @@ std::uint64_t passes(const ModelPlan& model, Question q, const Value& first, con
   return (plain * erlang::kEngsetPassCost + steps) * factors.of(q);
 }
 
-constexpr ModelCalculation kCalculation{
-    .lines = lines, .loss = loss, .load = load, .check = check, .passes = passes};
+// The mean of the busy lines under the time-congestion distribution, whichever blocking the
+// rows show.
+std::optional<REAL> carried(const ModelValues& model, std::int32_t lines, REAL load,
+                            const ModelRow&, Budget* budget) {
+  return erlang::finite_sources_carried(sources_of(model), lines, load, budget);
+}
+
+constexpr ModelCalculation kCalculation{.lines = lines,
+                                        .loss = loss,
+                                        .load = load,
+                                        .check = check,
+                                        .passes = passes,
+                                        .carried = carried};
 
 }  // namespace
 

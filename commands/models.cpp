@@ -21,7 +21,6 @@ namespace {
 constexpr std::array<const ModelDescriptor*, 3> kModelTable = {&kPlainModel, &kRetriesModel,
                                                                &kSourcesModel};
 
-constexpr int kBlockingDigits = 6;
 constexpr int kFoundLoadDigits = 5;
 
 // The words of the reasons that the models share; a reason that only some give is in their own
@@ -201,39 +200,6 @@ ModelRow row_of(const erlang::ModelAnswer& answer, Question q, std::span<const R
   }
   row.blocking = answer.blocking;
   return row;
-}
-
-void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
-                       const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget) {
-  const ModelDescriptor& descriptor = *model.model;
-  const ModelValues values = values_at(model, repeat);
-  const ModelCalculation& calculation = *descriptor.calculation;
-  const ModelRow row =
-      q == Question::lines  ? calculation.lines(values, first.real, second.real, budget)
-      : q == Question::loss ? calculation.loss(values, first.count, second.real, budget)
-                            : calculation.load(values, first.count, second.real, budget);
-  // The model's columns that show: its values as given, and what it computed when it answered.
-  std::size_t place = at.model;
-  std::size_t computed = 0;
-  for (const ModelColumn& column : descriptor.columns) {
-    const bool is_computed = column.option == kComputed;
-    const std::size_t index = is_computed ? computed++ : column.option;
-    if (!column_shown(column, values.on)) continue;
-    Cell& cell = cells[place++];
-    if (!is_computed && values.on[index]) {
-      cell = values.values[index].text;
-    } else if (is_computed && row.reason.empty() && index < row.computed.size()) {
-      cell = std::string(significant_text(row.computed[index], kBlockingDigits).view());
-    }
-  }
-  if (!row.reason.empty()) {
-    cells[at.reason] = std::string(row.reason);
-    return;
-  }
-  if (q == Question::lines) cells[at.lines] = std::string(INTTOTEXT(row.lines).view());
-  if (q == Question::load) cells[at.load] = row.load;
-  cells[at.blocking] = std::string(significant_text(row.blocking, kBlockingDigits).view());
 }
 
 }  // namespace commands

@@ -29,6 +29,13 @@ constexpr OwnOption kOwnOptions[] = {
     {{"--surname"}, [](SubcommandOptions& o, std::string&& v) { o.surname = std::move(v); }},
     {{"--jobs", options::Takes::value, "-j"},
      [](SubcommandOptions& o, std::string&& v) { o.jobs = std::move(v); }},
+    {{"--holding"},
+     [](SubcommandOptions& o, std::string&& v) { o.traffic.holding = std::move(v); }},
+    {{"--busy-hour-share"},
+     [](SubcommandOptions& o, std::string&& v) { o.traffic.busy_hour_share = std::move(v); }},
+    {{"--unit"}, [](SubcommandOptions& o, std::string&& v) { o.traffic.unit = std::move(v); }},
+    {{"--carried", options::Takes::nothing},
+     [](SubcommandOptions& o, std::string&&) { o.carried = true; }},
 };
 
 // The values of the command line as one calculation's arguments: the first kind from its
@@ -37,6 +44,8 @@ Arguments arguments_of(const SubcommandOptions& o) {
   Arguments args;
   args.question = o.question;
   args.model = o.model;
+  args.traffic = o.traffic;
+  args.carried = o.carried;
   args.first = o.firsts;
   std::size_t from = 0;
   if (args.first.empty() && !o.values.empty()) {
@@ -120,8 +129,12 @@ class FileRows {
       }
     }
     if (++rows_ > kMostInputRows) return refuse(name_ + ": more than 1000000 rows");
-    std::variant<Plan, Refusal> row = plan_calculation(
-        {o_.question, {std::string(fields[0])}, {std::string(fields[1])}, o_.model});
+    std::variant<Plan, Refusal> row = plan_calculation({o_.question,
+                                                        {std::string(fields[0])},
+                                                        {std::string(fields[1])},
+                                                        o_.model,
+                                                        o_.traffic,
+                                                        o_.carried});
     if (auto* refusal = std::get_if<Refusal>(&row)) return refuse(where + refusal->message);
     if (plan_) {
       plan_->append(std::get<Plan>(row));

@@ -25,6 +25,8 @@ struct SubcommandOptions {
   std::optional<std::string> surname;
   std::optional<std::string> jobs;
   ModelArguments model;
+  TrafficArguments traffic;
+  bool carried = false;
   bool print = false;
   bool help = false;
 };

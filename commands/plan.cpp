@@ -58,12 +58,43 @@ const char* second_name(Question q) {
   return q == Question::load ? "loss" : q == Question::offered ? "carried" : "load";
 }
 
+// A row's load value in Erlangs under the run's conversion, its text the value as given with
+// its Erlangs ("1200 (60 E)"), as a model's check names it; an overflow is the largest load,
+// which the rows answer with their reason. Every other value as it is.
+Value in_erlangs(const Traffic& traffic, Question q, Value value) {
+  if (q == Question::load || traffic.conversion == Conversion::none) return value;
+  const std::optional<REAL> erlangs = to_erlangs(traffic, value.real);
+  value.real = erlangs.value_or(REAL::kLargest);
+  value.text += " (" + std::string(significant_text(value.real, 6).view()) + " E)";
+  return value;
+}
+
+// The bounds of each list of load values in Erlangs, for a model's checks of the loads.
+ValueSequence in_erlangs(const Traffic& traffic, Question q, const ValueSequence& values) {
+  if (q == Question::load || traffic.conversion == Conversion::none) return values;
+  ValueSequence bounds;
+  for (const ValueList& list : values.lists) {
+    for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
+      bounds.add({in_erlangs(traffic, q, list.at(Kind::load, k))});
+    }
+  }
+  return bounds;
+}
+
 // The work of a group, from the first and last value of each list: a `loss` group of plain
 // Erlang B is one recurrence per load up to its largest count, taken up again at each row's
 // count, every other row (a model's `loss` rows too) a search of its own.
-std::uint64_t group_passes(Question q, const Group& group) {
+std::uint64_t group_passes(Question q, const Group& group, const RowExtras& extras) {
   const Kind fk = first_kind(q);
   const Kind sk = second_kind(q);
+  // A load of the rows in Erlangs; the load question in a unit searches once in Erlangs and
+  // once more in the unit, and a model's carried traffic costs about one more question.
+  const auto load_at = [&](const ValueList& seconds, std::uint64_t k) {
+    return in_erlangs(extras.traffic, q, seconds.at(sk, k));
+  };
+  const std::uint64_t factor =
+      (q == Question::load && extras.traffic.conversion != Conversion::none ? 2 : 1) +
+      (extras.carried && !group.model.model->calculation->loss_by_recurrence ? 1 : 0);
   if (q == Question::loss && group.model.model->calculation->loss_by_recurrence) {
     std::uint64_t most = 0;
     for (const ValueList& firsts : group.first.lists) {
@@ -80,10 +111,10 @@ std::uint64_t group_passes(Question q, const Group& group) {
       const std::uint64_t rows =
           capped_product(firsts.size() * seconds.size(), group.model.repeats());
       const std::uint64_t low =
-          model_row_passes(group.model, q, firsts.at(fk, 0), seconds.at(sk, 0));
+          model_row_passes(group.model, q, firsts.at(fk, 0), load_at(seconds, 0));
       const std::uint64_t high = model_row_passes(group.model, q, firsts.at(fk, firsts.size() - 1),
-                                                  seconds.at(sk, seconds.size() - 1));
-      passes += capped_product(rows, (low + high) / 2 + 1);
+                                                  load_at(seconds, seconds.size() - 1));
+      passes += capped_product(rows, capped_product((low + high) / 2 + 1, factor));
     }
   }
   return passes;
@@ -119,54 +150,6 @@ void add_pair(Group& last, const Group& row) {
   last.second.add_single(std::get<Value>(row.second.lists[0].values).text);
 }
 
-// The offered load is plain Erlang B's: any model's option is refused.
-std::optional<Refusal> offered_model_refusal(const ModelArguments& args) {
-  for (const ModelDescriptor* model : model_table()) {
-    for (const ModelOption& option : model->options) {
-      if (!gives(args, option)) continue;
-      const auto found = args.values.find(option.name);
-      return spelled_refusal(
-          [&](Spelling spelling) {
-            return std::string(option.*spelling) +
-                   " goes with lines, loss and load: offered is plain Erlang B's";
-          },
-          std::string(option.name), found == args.values.end() ? std::string() : found->second);
-    }
-  }
-  return std::nullopt;
-}
-
-// A group carries less traffic than it has lines: the largest carried traffic against the
-// fewest lines, each list's bounds its first and last values (texts, the carried values as
-// given, for the message).
-std::optional<Refusal> carried_above_lines(const ValueSequence& lines, const ValueSequence& carried,
-                                           const std::vector<std::string>& texts) {
-  if (lines.size == 0) return std::nullopt;
-  std::int32_t fewest = kMostLines;
-  for (const ValueList& list : lines.lists) {
-    for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
-      fewest = std::min(fewest, list.at(Kind::lines, k, Reading::count).count);
-    }
-  }
-  const REAL limit = INTTOREAL(fewest);
-  for (std::size_t i = 0; i < carried.lists.size(); ++i) {
-    const ValueList& list = carried.lists[i];
-    for (const std::uint64_t k : {std::uint64_t{0}, list.size() - 1}) {
-      const Value value = list.at(Kind::load, k);
-      if (REALCMP(value.real, limit) < 0) continue;
-      // "carried range '1:11:5' ends at carried '11', which must be below..."
-      const std::string named =
-          std::holds_alternative<Range>(list.values)
-              ? "carried range '" + texts[i] + "' ends at carried '" + value.text + "', which"
-              : "carried '" + value.text + "'";
-      return Refusal{named + " must be below the lines, " + std::string(INTTOTEXT(fewest).view()) +
-                         ": a group cannot carry more than its lines",
-                     "carried", texts[i]};
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second) {
@@ -193,9 +176,8 @@ std::uint64_t estimated_row_runs(Question q) {
 }
 
 std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
-  if (args.question == Question::offered) {
-    if (std::optional<Refusal> refusal = offered_model_refusal(args.model)) return *refusal;
-  }
+  std::variant<Traffic, Refusal> traffic = read_traffic(args.traffic);
+  if (auto* refusal = std::get_if<Refusal>(&traffic)) return std::move(*refusal);
   std::variant<ValueSequence, Refusal> first =
       read_sequence(first_kind(args.question), args.first, first_name(args.question));
   if (auto* refusal = std::get_if<Refusal>(&first)) return std::move(*refusal);
@@ -203,13 +185,16 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
       read_sequence(second_kind(args.question), args.second, second_name(args.question));
   if (auto* refusal = std::get_if<Refusal>(&second)) return std::move(*refusal);
   if (args.question == Question::offered) {
-    if (std::optional<Refusal> refusal = carried_above_lines(
-            std::get<ValueSequence>(first), std::get<ValueSequence>(second), args.second)) {
+    if (std::optional<Refusal> refusal =
+            offered_refusal(args, std::get<Traffic>(traffic), std::get<ValueSequence>(first),
+                            std::get<ValueSequence>(second))) {
       return *refusal;
     }
   }
+  const RowExtras extras{std::get<Traffic>(traffic), args.carried};
   std::variant<ModelPlan, Refusal> model =
-      plan_model(args.model, args.question, std::get<ValueSequence>(second));
+      plan_model(args.model, args.question,
+                 in_erlangs(extras.traffic, args.question, std::get<ValueSequence>(second)));
   if (auto* refusal = std::get_if<Refusal>(&model)) return std::move(*refusal);
   Group group{std::move(std::get<ValueSequence>(first)), std::move(std::get<ValueSequence>(second)),
               std::move(std::get<ModelPlan>(model))};
@@ -225,8 +210,9 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   }
   auto data = std::make_unique<PlanData>();
   data->question = args.question;
+  data->extras = extras;
   data->rows = group.rows();
-  data->passes = group_passes(args.question, group);
+  data->passes = group_passes(args.question, group, extras);
   data->first_width = group.first.widest();
   data->second_width = group.second.widest();
   data->model = group.model.model;

@@ -12,6 +12,7 @@
 
 #include "commands/calculation.h"
 #include "commands/model.h"
+#include "commands/traffic.h"
 #include "numbers/numtext.h"
 #include "numbers/real.h"
 
@@ -129,8 +130,18 @@ struct Group {
   }
 };
 
+// What a run adds to every row beside its model: the conversion of its loads (whose holding time
+// a waiting model takes too) and the columns of the carried traffic.
+struct RowExtras {
+  Traffic traffic{};
+  bool carried = false;
+
+  bool operator==(const RowExtras&) const = default;
+};
+
 struct PlanData {
   Question question = Question::lines;
+  RowExtras extras{};
   std::vector<Group> groups;
   std::vector<std::uint64_t> starts;  // the first row of each group
   std::uint64_t rows = 0;
@@ -154,6 +165,14 @@ std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text,
 
 // The text of digits / 10^scale without trailing zeros after the point.
 std::string decimal_text(Wide digits, int scale);
+
+// "loss '0,01'": a parameter and its value as the messages name them, the value printable and
+// cut to a number's length.
+std::string named_value(std::string_view name, std::string_view text);
+
+// The plain decimal of a percentage's digits, the point moved two places to the left ("19" is
+// "0.19"); empty when the digits are not a plain decimal.
+std::optional<std::string> percent_decimal(std::string_view digits);
 
 // Whether a value read for the kind lies within the kind's domain: when not, the rule it breaks
 // as a predicate ("must be above 0"), which the caller puts after the value it names. A loss or
@@ -207,20 +226,37 @@ inline bool column_shown(const ModelColumn& column, const std::vector<bool>& on)
 
 // The positions of the columns that a row's calculation fills; the model's own columns that show
 // follow blocking, from model on, in their order.
+// The run's own columns (erlangs, carried, occupancy) are at the end of the table when they do
+// not show.
 struct Places {
   std::size_t loss = 0, load = 0, lines = 0, blocking = 0, model = 0, reason = 0;
-  std::size_t carried = 0;
+  std::size_t erlangs = 0, carried = 0, occupancy = 0;
 };
 
 // A row's computed cells under its model, one question to it: lines or load, blocking and the
-// model's columns, or the reason.
+// model's columns, or the reason; under the run's extras, the load in Erlangs, the load
+// question's answer in the unit of the question and the carried traffic.
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget);
+                       Budget* budget, const RowExtras& extras = {});
 
-// An `offered` row's computed cells: the offered load and its blocking, or the reason. The lines
-// are first, the carried traffic second.
-void compute_offered_row(const Value& first, const Value& second, const Places& at,
-                         std::vector<Cell>& cells, Budget* budget);
+// The places of a table's columns.
+Places places_of(const Table& table);
+
+// The carried traffic of a row with an answer and its occupancy, in their cells when the run
+// shows them: carried Erlangs (in the run's unit) and carried Erlangs per line.
+void write_carried(const RowExtras& extras, numbers::REAL carried, std::int32_t lines,
+                   const Places& at, std::vector<Cell>& cells);
+
+// What an `offered` calculation refuses beyond each value's own rules: a loss model, a
+// conversion other than CCS, the carried traffic's columns, and a carried traffic that its
+// lines cannot carry (lines and carried as read, args.second their texts).
+std::optional<Refusal> offered_refusal(const Arguments& args, const Traffic& traffic,
+                                       const ValueSequence& lines, const ValueSequence& carried);
+
+// An `offered` row's computed cells: the offered load in the run's unit, its Erlangs under
+// --unit ccs, and its blocking, or the reason. The lines are first, the carried traffic second.
+void compute_offered_row(const Value& first, const Value& second, const Traffic& traffic,
+                         const Places& at, std::vector<Cell>& cells, Budget* budget);
 
 }  // namespace commands

@@ -28,21 +28,14 @@ struct Traffic {
   bool operator==(const Traffic&) const = default;
 };
 
-// The conversion options of a run as given, each empty when not given; unit is "ccs" or
-// "erlangs" when given.
-struct TrafficArguments {
-  std::optional<std::string> holding;
-  std::optional<std::string> busy_hour_share;
-  std::optional<std::string> unit;
-};
-
 // Reads a holding time TIME into seconds: a number read by TEXTTOREAL, then s (or nothing) for
-// seconds, m for minutes, h for hours ("180", "180s", "3m", "0.05h"); it must be above 0.
-// The refusal is a predicate-free message naming the value ("holding '0' must be above 0").
+// seconds, m for minutes, h for hours ("180", "180s", "3m", "0.05h"), times 60 or 3600; it must
+// be above 0. When not, the rule it breaks as a predicate ("must be above 0"), which the caller
+// puts after the value it names, as for domain_problem (plan.h).
 std::variant<numbers::REAL, std::string> read_holding(std::string_view text);
 
-// Reads a busy hour's share SHARE: a number ("0.19") or a percentage ("19%"), above 0 and at
-// most 1.
+// Reads a busy hour's share SHARE: a number ("0.19") or a percentage ("19%", read as "0.19"
+// is), above 0 and at most 1; the refusal as read_holding's.
 std::variant<numbers::REAL, std::string> read_share(std::string_view text);
 
 // The run's conversion; two of them at once, an unknown unit or a bad parameter is refused,

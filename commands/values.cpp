@@ -225,6 +225,17 @@ std::variant<ValueList, Refusal> read_range(Kind kind, std::string_view text,
 
 }  // namespace
 
+std::string named_value(std::string_view name, std::string_view text) {
+  return named(name, text);
+}
+
+std::optional<std::string> percent_decimal(std::string_view digits) {
+  const PlainDecimal read = plain_decimal(digits);
+  const Decimal* d = std::get_if<Decimal>(&read);
+  if (d == nullptr) return std::nullopt;
+  return decimal_text(d->digits, d->scale + 2);
+}
+
 Kind first_kind(Question q) {
   return q == Question::lines ? Kind::loss : Kind::lines;
 }

@@ -147,10 +147,16 @@ std::vector<Column> Plan::columns() const {
   const std::size_t second = p.second_width;
   const Question q = p.question;
   if (q == Question::offered) {
-    return {column("lines", CellKind::count, first), column("carried", CellKind::text, second),
-            column("load", CellKind::text, kFoundLoadWidth),
-            column("blocking", CellKind::text, kBlockingWidth),
-            column("reason", CellKind::text, 0)};
+    std::vector<Column> offered{column("lines", CellKind::count, first),
+                                column("carried", CellKind::text, second),
+                                column("load", CellKind::text, kFoundLoadWidth)};
+    // The load in Erlangs beside the load in CCS.
+    if (p.extras.traffic.conversion != Conversion::none) {
+      offered.push_back(column("erlangs", CellKind::text, kBlockingWidth));
+    }
+    offered.push_back(column("blocking", CellKind::text, kBlockingWidth));
+    offered.push_back(column("reason", CellKind::text, 0));
+    return offered;
   }
   std::vector<Column> columns{
       column("loss", CellKind::text,
@@ -158,15 +164,23 @@ std::vector<Column> Plan::columns() const {
              : q == Question::load ? second
                                    : 0),
       column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
-      column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first),
-      column("blocking", CellKind::text, kBlockingWidth),
   };
+  // The load in Erlangs beside the load as given, in a unit of its own.
+  if (p.extras.traffic.conversion != Conversion::none) {
+    columns.push_back(column("erlangs", CellKind::text, kBlockingWidth));
+  }
+  columns.push_back(column("lines", CellKind::count, q == Question::lines ? kLinesWidth : first));
+  columns.push_back(column("blocking", CellKind::text, kBlockingWidth));
   // A model's own: an option's values as given, or a value computed like the blocking.
   for (const ModelColumn& own : p.model->columns) {
     if (!column_shown(own, p.options_on)) continue;
     const bool computed = own.option == kComputed;
     columns.push_back(column(std::string(own.name), CellKind::text,
                              computed ? kBlockingWidth : p.option_widths[own.option]));
+  }
+  if (p.extras.carried) {
+    columns.push_back(column("carried", CellKind::text, kBlockingWidth));
+    columns.push_back(column("occupancy", CellKind::text, kBlockingWidth));
   }
   columns.push_back(column("reason", CellKind::text, 0));
   return columns;

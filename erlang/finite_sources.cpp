@@ -158,6 +158,26 @@ struct Sourcing {
     return best;
   }
 
+  // The mean of the busy lines at lines for beta under the time-congestion distribution, by the
+  // recurrence M_k = M_(k-1) (1 - E_k) + k E_k on the time congestion E_k at k lines, which keeps
+  // every value between 0 and k; from S lines on no more lines are busy.
+  std::optional<REAL> mean_busy(REAL beta, std::int32_t lines) {
+    const std::int32_t last = lines < sources() ? lines : sources();
+    if (!erlang::begin_run(budget)) return REAL{};
+    const numbers::fields::Fields b = numbers::fields::fields_of(beta);
+    numbers::fields::Fields e = kOneFields;
+    REAL mean{};
+    for (std::int32_t k = 1; k <= last; ++k) {
+      e = next_engset(e, b, never_blocking(true) - k, k);
+      if (numbers::fields::is_overflow(e)) return std::nullopt;
+      const REAL busy = numbers::fields::real_of(e);
+      mean = bounded(
+          REALADD(bounded(REALMUL(mean, minus(kOne, busy))), bounded(REALMUL(INTTOREAL(k), busy))));
+    }
+    charge(0, last);
+    return mean;
+  }
+
   // The beta at which the congestion at lines meets loss, for lines that block; found by the
   // same search, from a bound that doubles until the congestion there reaches the loss.
   REAL idle_traffic_at(REAL loss, std::int32_t lines) {
@@ -215,6 +235,15 @@ ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, REAL lo
   const std::optional<REAL> b = row.blocking(load, lines);
   if (!b) return answer_without(ModelReason::overflow, row);
   return ModelAnswer{.lines = lines, .load = load, .blocking = *b, .passes = row.passes};
+}
+
+std::optional<REAL> finite_sources_carried(FiniteSources model, std::int32_t lines, REAL load,
+                                           erlang::Budget* budget) {
+  Sourcing row{model, budget};
+  if (!is_sourced_load(model, load) || !is_lines(lines)) return std::nullopt;
+  if (model.per_idle_source) return row.mean_busy(load, lines);
+  const REAL alpha = row.share(load);
+  return row.mean_busy(Sourcing::idle_traffic(alpha, row.call_congestion(alpha, lines)), lines);
 }
 
 // The largest load whose lines answer is at most lines. Lines that block have a beta at which

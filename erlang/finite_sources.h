@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "erlang/models.h"
 #include "numbers/real.h"
@@ -34,5 +35,13 @@ ModelAnswer finite_sources_loss(FiniteSources model, std::int32_t lines, numbers
                                 erlang::Budget* budget = nullptr);
 ModelAnswer finite_sources_load(FiniteSources model, std::int32_t lines, numbers::REAL loss,
                                 erlang::Budget* budget = nullptr);
+
+// The traffic that the lines carry: the mean of the busy lines under the time-congestion
+// distribution, at the traffic of one idle source that the load gives (with the total traffic,
+// through the call congestion at lines). Empty for values outside the model's ranges or on an
+// overflow on the way.
+std::optional<numbers::REAL> finite_sources_carried(FiniteSources model, std::int32_t lines,
+                                                    numbers::REAL load,
+                                                    erlang::Budget* budget = nullptr);
 
 }  // namespace erlang

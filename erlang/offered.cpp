@@ -41,25 +41,17 @@ CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
   return {Outcome::answered, real_of(blocking), real_of(carried)};
 }
 
-// Bisection over the five-digit grid as the load search's: the lowest load reads as 0 and
-// carries nothing, at most any carried traffic; the highest carries the lines themselves, more
-// than any carried traffic below them. Each step keeps one load of each kind, until they are
-// neighbours.
 LoadAnswer find_offered(REAL carried, std::int32_t lines, Budget* budget) {
   const Fields y = fields_of(carried);
-  const auto carries_at_most = [&](std::int64_t position) {
-    const CarriedAnswer at = carried_on_lines(grid_load(position), lines, budget);
-    return at.outcome == Outcome::answered && cmp_fields(fields_of(at.carried), y) <= 0;
-  };
-  std::int64_t low = 0;
-  std::int64_t high = kGridTop;
-  while (high - low > 1 && may_run(budget)) {
-    const std::int64_t middle = low + (high - low) / 2;
-    (carries_at_most(middle) ? low : high) = middle;
-  }
-  const REAL found = grid_load(low);
-  const CarriedAnswer at = carried_on_lines(found, lines, budget);
-  return {at.outcome, std::string(grid_text(low).view()), found, at.blocking};
+  const std::int64_t found = offered_position(
+      [&](std::int64_t position) {
+        const CarriedAnswer at = carried_on_lines(grid_load(position), lines, budget);
+        return at.outcome == Outcome::answered && cmp_fields(fields_of(at.carried), y) <= 0;
+      },
+      budget);
+  const REAL load = grid_load(found);
+  const CarriedAnswer at = carried_on_lines(load, lines, budget);
+  return {at.outcome, std::string(grid_text(found).view()), load, at.blocking};
 }
 
 }  // namespace erlang

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "erlang/budget.h"
+#include "erlang/five_digit_load.h"
 #include "erlang/search.h"
 #include "numbers/real.h"
 
@@ -28,6 +29,21 @@ CarriedAnswer carried_on_lines(numbers::REAL load, std::int32_t lines, Budget* b
 // TEXTTOREAL from their five-digit texts. For carried from 0 up to below lines, lines from 1 to
 // kMostLines; the answer's blocking is E(lines) at A.
 LoadAnswer find_offered(numbers::REAL carried, std::int32_t lines, Budget* budget = nullptr);
+
+// find_offered's bisection over the five-digit grid, for any unit of the loads: the largest
+// position at which carries_at_most(position) holds, given that it holds at the lowest (a load
+// that reads as 0 carries nothing) and not at the highest (which carries the lines themselves).
+// Each step keeps one position of each kind, until they are neighbours.
+template <typename CarriesAtMost>
+std::int64_t offered_position(CarriesAtMost&& carries_at_most, const Budget* budget) {
+  std::int64_t low = 0;
+  std::int64_t high = kGridTop;
+  while (high - low > 1 && may_run(budget)) {
+    const std::int64_t middle = low + (high - low) / 2;
+    (carries_at_most(middle) ? low : high) = middle;
+  }
+  return low;
+}
 
 // The runs of find_offered at most, each of up to lines passes: as many as the load search's.
 inline constexpr std::int64_t kOfferedSearchRuns = kLoadSearchRuns;

@@ -1,6 +1,7 @@
 // /api/lines, /api/loss, /api/load and /api/offered: the query turned into the command line's
-// arguments, so that every value goes through the same rules as on the command line; /api/models:
-// the table of the loss models that the page offers.
+// arguments, so that every value goes through the same rules as on the command line, the
+// conversions of the loads and the carried traffic among them; /api/models: the table of the
+// loss models that the page offers.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -106,6 +107,33 @@ ModelTake take_model(const QueryPair& pair, commands::ModelArguments& model) {
   return Taken{};
 }
 
+// The run's own parameters, with the command line's meaning: a conversion of the loads
+// (holding, busy_hour_share, unit), each one value given once, and the switch carried.
+ModelTake take_extras(const QueryPair& pair, Arguments& arguments) {
+  commands::TrafficArguments& traffic = arguments.traffic;
+  std::optional<std::string>* value = pair.name == "holding"           ? &traffic.holding
+                                      : pair.name == "busy_hour_share" ? &traffic.busy_hour_share
+                                      : pair.name == "unit"            ? &traffic.unit
+                                                                       : nullptr;
+  if (value == nullptr && pair.name != "carried") return NotModel{};
+  const std::vector<std::string> values = values_in(pair.value);
+  if (values.size() > 1) {
+    return error_response(400, pair.name + " takes one value, not several", pair.name, pair.value);
+  }
+  if (value == nullptr) {
+    const std::optional<bool> on = switch_value(values.front());
+    if (!on) {
+      return error_response(400, "carried must be 1 or 0 (true or false)", pair.name, pair.value);
+    }
+    arguments.carried = *on;
+  } else if (*value) {
+    return error_response(400, pair.name + " given twice", pair.name, pair.value);
+  } else {
+    *value = values.front();
+  }
+  return Taken{};
+}
+
 // A JSON array of the items, each already JSON.
 std::string json_array(const std::vector<std::string>& items) {
   std::string out = "[";
@@ -168,14 +196,16 @@ Routed api(Question question, std::span<const QueryPair> query, std::uint64_t ma
       format = *named;
       continue;
     }
-    ModelTake took = take_model(pair, arguments.model);
-    if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
-    if (std::holds_alternative<Taken>(took)) continue;
+    // The calculation's own values first: offered's carried is a value, not the switch.
     const Parameter* parameter = nullptr;
     for (const Parameter& candidate : entry.parameters) {
       if (candidate.name == pair.name) parameter = &candidate;
     }
     if (parameter == nullptr) {
+      ModelTake took = take_model(pair, arguments.model);
+      if (std::holds_alternative<NotModel>(took)) took = take_extras(pair, arguments);
+      if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
+      if (std::holds_alternative<Taken>(took)) continue;
       return error_response(400, "unknown parameter '" + pair.name + "'", pair.name, pair.value);
     }
     for (std::string& value : values_in(pair.value)) {

@@ -140,6 +140,18 @@ TEST_F(server_api, TheOfferedLoadBehindACarriedTraffic) {
            refused(
                "carried '5' must be below the lines, 5: a group cannot carry more than its lines",
                "carried", "5")},
+          {"/api/offered?lines=10&carried=270&unit=ccs", 200, kJson,
+           R"({"rows": [{"lines":10,"carried":"270","load":"325.02","erlangs":"9.02833",)"
+           R"("blocking":"0.169291","reason":null}]})"
+           "\n"},
+          {"/api/offered?lines=10&carried=360&unit=ccs", 400, kJson,
+           refused("carried '360' must be below the 360 CCS of 10 lines: a group cannot carry "
+                   "more than its lines",
+                   "carried", "360")},
+          {"/api/offered?lines=10&carried=5&holding=180", 400, kJson,
+           refused("holding goes with lines, loss and load: offered takes Erlangs, or CCS with "
+                   "unit=ccs",
+                   "holding", "180")},
           {"/api/offered?lines=10&carried=-1", 400, kJson,
            refused("carried '-1' must not be negative", "carried", "-1")},
           {"/api/offered?lines=10&carried=5&recall=0.5", 400, kJson,
@@ -177,6 +189,39 @@ TEST_F(server_api, ValuesTheCommandLineRefuses) {
            refused("load '-1' must not be negative", "load", "-1")},
           {"/api/lines?loss=0.01&load=10&load=", 400, kJson,
            refused("load '' is not a number (decimals take a point, as in 0.01)", "load", "")},
+      },
+      get);
+}
+
+// The conversions of the loads and the carried traffic take the command line's options as
+// parameters, with its refusals in the API's names.
+TEST_F(server_api, TheConversionsAndTheCarriedTraffic) {
+  const auto row = [](std::string_view object) {
+    return "{\"rows\": [" + std::string(object) + "]}\n";
+  };
+  expect_cases(
+      {
+          {"/api/lines?loss=3%25&load=50000&busy_hour_share=19%25", 200, kJson,
+           row(R"({"loss":"0.03","load":"50000","erlangs":"158.333","lines":168,"blocking":"0.0290941","reason":null})")},
+          {"/api/load?lines=15&loss=1%25&holding=180&carried=1", 200, kJson,
+           row(R"({"loss":"0.01","load":"162","erlangs":"8.10000","lines":15,"blocking":"0.00993100","carried":"8.01956","occupancy":"0.534637","reason":null})")},
+          {"/api/loss?lines=15&load=291.88&unit=ccs&carried=1&recall=0.5", 200, kJson,
+           row(R"({"loss":null,"load":"291.88","erlangs":"8.10778","lines":15,"blocking":"0.0103656","recall":"0.5","offered":"8.15002","carried":"290.359","occupancy":"0.537703","reason":null})")},
+          {"/api/lines?loss=1%25&load=60&carried=0", 200, kJson,
+           row(R"({"loss":"0.01","load":"60","lines":75,"blocking":"0.00832699","reason":null})")},
+          {"/api/lines?loss=1%25&load=5&holding=0", 400, kJson,
+           refused("holding '0' must be above 0", "holding", "0")},
+          {"/api/lines?loss=1%25&load=5&busy_hour_share=0", 400, kJson,
+           refused("busy_hour_share '0' must be above 0 and at most 1 (or a percentage, as in 19%)",
+                   "busy_hour_share", "0")},
+          {"/api/lines?loss=1%25&load=5&holding=3m&unit=ccs", 400, kJson,
+           refused("holding and unit ccs are two conversions: give one of them", "holding", "3m")},
+          {"/api/lines?loss=1%25&load=5&unit=minutes", 400, kJson,
+           refused("unit 'minutes' is not erlangs or ccs", "unit", "minutes")},
+          {"/api/lines?loss=1%25&load=5&holding=3&holding=4", 400, kJson,
+           refused("holding given twice", "holding", "4")},
+          {"/api/lines?loss=1%25&load=5&carried=yes", 400, kJson,
+           refused("carried must be 1 or 0 (true or false)", "carried", "yes")},
       },
       get);
 }

@@ -221,9 +221,36 @@ TEST(subcommand_test, OfferedLoadsFromCarriedTraffic) {
        "\n",
        "",
        0},
+      // In CCS, carried and load alike, with the load's Erlangs beside it.
+      {{"offered", "--unit", "ccs", "--format", "csv", "--lines", "10", "--lines", "15", "270",
+        "288"},
+       "lines,carried,load,erlangs,blocking,reason\r\n10,270,325.02,9.02833,0.169291,\r\n"
+       "10,288,377.05,10.4736,0.236177,\r\n15,270,271.61,7.54472,0.00593795,\r\n"
+       "15,288,290.83,8.07861,0.00974913,\r\n",
+       "",
+       0},
       {{"offered", "10", "10"},
        "",
        "erlang-lines: carried '10' must be below the lines, 10" + above,
+       2},
+      {{"offered", "--unit", "ccs", "10:20:10", "360"},
+       "",
+       "erlang-lines: carried '360' must be below the 360 CCS of 10 lines" + above,
+       2},
+      {{"offered", "--holding", "180", "10", "5"},
+       "",
+       "erlang-lines: --holding goes with lines, loss and load: offered takes Erlangs, or CCS with "
+       "--unit ccs\n",
+       2},
+      {{"offered", "--busy-hour-share", "19%", "10", "5"},
+       "",
+       "erlang-lines: --busy-hour-share goes with lines, loss and load: offered takes Erlangs, or "
+       "CCS with --unit ccs\n",
+       2},
+      {{"offered", "--carried", "10", "5"},
+       "",
+       "erlang-lines: --carried goes with lines, loss and load: offered's carried traffic is its "
+       "value\n",
        2},
       {{"offered", "--lines", "5:20:5", "4", "6"},
        "",
@@ -263,6 +290,13 @@ TEST(subcommand_test, OfferedLoadsFromCarriedTraffic) {
        "erlang-lines: --format table is for 'lines' only\n",
        2},
   });
+  // The answer in CCS and the next five-digit load carry 270 CCS and less, and more, as loss's
+  // carried column says.
+  EXPECT_EQ(run({"loss", "--unit", "ccs", "--carried", "--format", "csv", "10", "325.02", "325.03"})
+                .output,
+            "loss,load,erlangs,lines,blocking,carried,occupancy,reason\r\n"
+            ",325.02,9.02833,10,0.169291,269.997,0.749991,\r\n"
+            ",325.03,9.02861,10,0.169304,270.001,0.750003,\r\n");
   const runner::Result file =
       run({"offered", "--format", "csv", "--input", "-"}, "# measured\n15 8\n1\t0.5\n");
   EXPECT_EQ(file.output,

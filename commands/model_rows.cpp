@@ -1,0 +1,225 @@
+// A row's cells under its model and the run's extras: the load converted into Erlangs before
+// the model is asked, the load question's answer searched in the unit of the question, and the
+// carried traffic with the occupancy after the model's columns.
+#include "commands/model_calculation.h"
+#include "erlang/five_digit_load.h"
+#include "numbers/numtext.h"
+
+namespace commands {
+
+using namespace numbers;
+
+namespace {
+
+constexpr int kSixDigits = 6;
+constexpr int kFiveDigits = 5;
+// Whole calls are searched up to here, where a REAL still holds every whole number.
+constexpr std::uint64_t kMostCalls = std::uint64_t{1} << 39;
+
+std::string six_digits(REAL x) {
+  return std::string(significant_text(x, kSixDigits).view());
+}
+
+std::string whole_text(std::uint64_t n) {
+  NumberText text;
+  append_digits(text, n);
+  return std::string(text.view());
+}
+
+// The load question under a conversion: the answer in the unit of the question, whose Erlangs
+// the lines take while the next value's they do not (the largest whole number of calls, or the
+// largest five-digit value); checked by the model's own lines question, as the load in Erlangs
+// is by its search.
+struct UnitLoad {
+  std::string text;  // the answer as the rows show it
+  REAL erlangs{};    // its Erlangs
+};
+
+class UnitSearch {
+ public:
+  UnitSearch(const ModelCalculation& calculation, const ModelValues& values, std::int32_t lines,
+             REAL loss, const Traffic& traffic, Budget* budget)
+      : calculation_(calculation),
+        values_(values),
+        lines_(lines),
+        loss_(loss),
+        traffic_(traffic),
+        budget_(budget) {}
+
+  // From the estimate of the answer in Erlangs; empty when not even the smallest value is taken.
+  std::optional<UnitLoad> find(REAL estimate_erlangs) {
+    const REAL estimate = from_erlangs(traffic_, estimate_erlangs).value_or(REAL::kLargest);
+    if (traffic_.conversion == Conversion::holding) return whole_calls(estimate);
+    const std::optional<REAL> found = erlang::largest_five_digit_load(
+        estimate, [&](REAL value) { return carried(value).has_value(); });
+    if (!found) return std::nullopt;
+    return UnitLoad{std::string(significant_text(*found, kFiveDigits).view()),
+                    *to_erlangs(traffic_, *found)};
+  }
+
+ private:
+  // The Erlangs of a value when the lines take them.
+  std::optional<REAL> carried(REAL value) {
+    const std::optional<REAL> erlangs = to_erlangs(traffic_, value);
+    if (!erlangs) return std::nullopt;
+    const ModelRow row = calculation_.lines(values_, loss_, *erlangs, budget_);
+    if (!row.reason.empty() || row.lines > lines_) return std::nullopt;
+    return erlangs;
+  }
+
+  // The calls as their whole number's text reads.
+  std::optional<REAL> carried_calls(std::uint64_t calls) {
+    return carried(TEXTTOREAL(whole_text(calls)).value);
+  }
+
+  // The largest whole number of calls taken: a gallop from the estimate, then halving.
+  std::optional<UnitLoad> whole_calls(REAL estimate) {
+    const std::optional<RealWhole> whole = real_integer_part(estimate);
+    std::uint64_t start = whole ? std::min(whole->value, kMostCalls) : kMostCalls;
+    std::uint64_t yes = 0, no = kMostCalls + 1;
+    bool found = false;
+    if (carried_calls(start)) {
+      yes = start;
+      found = true;
+      for (std::uint64_t step = 1; yes < kMostCalls; step *= 2) {
+        const std::uint64_t probe = std::min(kMostCalls, yes + step);
+        if (!carried_calls(probe)) {
+          no = probe;
+          break;
+        }
+        yes = probe;
+      }
+    } else {
+      no = start;
+      for (std::uint64_t step = 1; no > 0 && !found; step *= 2) {
+        const std::uint64_t probe = no > step ? no - step : 0;
+        if (carried_calls(probe)) {
+          yes = probe;
+          found = true;
+        } else {
+          no = probe;
+        }
+      }
+    }
+    if (!found) return std::nullopt;
+    while (no - yes > 1) {
+      const std::uint64_t probe = yes + (no - yes) / 2;
+      (carried_calls(probe) ? yes : no) = probe;
+    }
+    return UnitLoad{whole_text(yes), *carried_calls(yes)};
+  }
+
+  const ModelCalculation& calculation_;
+  const ModelValues& values_;
+  const std::int32_t lines_;
+  const REAL loss_;
+  const Traffic& traffic_;
+  Budget* const budget_;
+};
+
+// The model's columns that show: its values as given, and what it computed when it answered.
+void write_model_columns(const ModelDescriptor& descriptor, const ModelValues& values,
+                         const ModelRow& row, const Places& at, std::vector<Cell>& cells) {
+  std::size_t place = at.model;
+  std::size_t computed = 0;
+  for (const ModelColumn& column : descriptor.columns) {
+    const bool is_computed = column.option == kComputed;
+    const std::size_t index = is_computed ? computed++ : column.option;
+    if (!column_shown(column, values.on)) continue;
+    Cell& cell = cells[place++];
+    if (!is_computed && values.on[index]) {
+      cell = values.values[index].text;
+    } else if (is_computed && row.reason.empty() && index < row.computed.size()) {
+      cell = six_digits(row.computed[index]);
+    }
+  }
+}
+
+// The model's answer to the row's question at a load in Erlangs, and the load it answers at.
+struct Answered {
+  ModelRow row;
+  REAL erlangs{};
+};
+
+Answered ask(const ModelCalculation& calculation, const ModelValues& values, Question q,
+             const Value& first, REAL second, const Traffic& traffic, Budget* budget) {
+  if (q == Question::lines) return {calculation.lines(values, first.real, second, budget), second};
+  if (q == Question::loss) return {calculation.loss(values, first.count, second, budget), second};
+  Answered answer{calculation.load(values, first.count, second, budget), {}};
+  if (!answer.row.reason.empty()) return answer;
+  answer.erlangs = TEXTTOREAL(answer.row.load).value;
+  if (traffic.conversion == Conversion::none) return answer;
+  const std::optional<UnitLoad> found =
+      UnitSearch(calculation, values, first.count, second, traffic, budget).find(answer.erlangs);
+  if (!found) {
+    answer.row.reason = "no load of five significant digits from 1.0000E-34 up is carried";
+    return answer;
+  }
+  // The blocking and the model's values at the answer's own Erlangs.
+  answer.row = calculation.loss(values, first.count, found->erlangs, budget);
+  answer.row.load = found->text;
+  answer.erlangs = found->erlangs;
+  return answer;
+}
+
+}  // namespace
+
+std::optional<REAL> lost_calls_carried(REAL load, REAL blocking) {
+  return REALMUL(load, REALADD(REAL::kOne, real_neg(blocking)).value_or(REAL{}));
+}
+
+Places places_of(const Table& table) {
+  const std::size_t blocking = table.column("blocking");
+  return {table.column("loss"),
+          table.column("load"),
+          table.column("lines"),
+          blocking,
+          blocking + 1,
+          table.column("reason"),
+          table.column("erlangs"),
+          table.column("carried"),
+          table.column("occupancy")};
+}
+
+void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, const Places& at,
+                   std::vector<Cell>& cells) {
+  if (!extras.carried) return;
+  if (const std::optional<REAL> shown = carried_in_unit(extras.traffic, carried)) {
+    cells[at.carried] = six_digits(*shown);
+  }
+  if (const std::optional<REAL> occupancy = REALDIV(carried, INTTOREAL(lines))) {
+    cells[at.occupancy] = six_digits(*occupancy);
+  }
+}
+
+void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
+                       const Value& second, const Places& at, std::vector<Cell>& cells,
+                       Budget* budget, const RowExtras& extras) {
+  const ModelDescriptor& descriptor = *model.model;
+  const ModelValues values = values_at(model, repeat);
+  const ModelCalculation& calculation = *descriptor.calculation;
+  const bool converted = extras.traffic.conversion != Conversion::none;
+  std::optional<REAL> load = second.real;
+  if (q != Question::load && converted) load = to_erlangs(extras.traffic, second.real);
+  const Answered answer =
+      load ? ask(calculation, values, q, first, *load, extras.traffic, budget) : Answered{};
+  const ModelRow& row = answer.row;
+  write_model_columns(descriptor, values, row, at, cells);
+  if (!load || !row.reason.empty()) {
+    cells[at.reason] = std::string(load ? row.reason : kReasonOverflow);
+    return;
+  }
+  if (converted) cells[at.erlangs] = six_digits(answer.erlangs);
+  const std::int32_t lines = q == Question::lines ? row.lines : first.count;
+  if (q == Question::lines) cells[at.lines] = std::string(INTTOTEXT(row.lines).view());
+  if (q == Question::load) cells[at.load] = row.load;
+  cells[at.blocking] = six_digits(row.blocking);
+  if (!extras.carried) return;
+  const std::optional<REAL> carried =
+      calculation.carried != nullptr
+          ? calculation.carried(values, lines, answer.erlangs, row, budget)
+          : lost_calls_carried(answer.erlangs, row.blocking);
+  if (carried) write_carried(extras, *carried, lines, at, cells);
+}
+
+}  // namespace commands
