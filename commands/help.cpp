@@ -71,6 +71,24 @@ std::string models_text() {
   return text;
 }
 
+// The conversions of the loads and the carried traffic: options of the whole run.
+constexpr std::string_view kTrafficText =
+    "Traffic (loads in Erlangs unless one conversion is given, for the whole run):\n"
+    "  --holding TIME   each load is a number of busy-hour calls, each held TIME on\n"
+    "                   average (180, 180s, 3m, 0.05h; a plain number is seconds):\n"
+    "                   A = calls * TIME / 3600 s\n"
+    "  --busy-hour-share SHARE\n"
+    "                   each load is the minutes of traffic in one day, SHARE of them\n"
+    "                   in the busy hour (19% or 0.19, above 0 and at most 1):\n"
+    "                   A = minutes * SHARE / 60\n"
+    "  --unit ccs       loads and carried traffic in hundred call seconds, 36 to the\n"
+    "                   Erlang (--unit erlangs is the default)\n"
+    "  --carried        the columns carried, the mean of the busy lines, and\n"
+    "                   occupancy, carried Erlangs per line, after a model's columns\n"
+    "A conversion adds the column erlangs, the load in Erlangs, after load. load\n"
+    "answers in the unit of the question: with --holding the largest whole number of\n"
+    "calls, else five significant digits.\n";
+
 std::string model_examples() {
   std::string text;
   for (const ModelDescriptor* model : model_table()) text.append(model->examples);
@@ -110,7 +128,11 @@ constexpr std::string_view kLinesExamples =
     "                                             the lines for loads 1 to 100 at three\n"
     "                                             losses, for a spreadsheet\n"
     "  erlang-lines lines --input groups.txt      a file of trunk groups, LOSS LOAD a line\n"
-    "  erlang-lines lines --format table --surname Ivanov --print 1% 10 20\n";
+    "  erlang-lines lines --format table --surname Ivanov --print 1% 10 20\n"
+    "  erlang-lines lines --busy-hour-share 19% 3% 50000\n"
+    "                                             168 lines for 50,000 minutes a day with\n"
+    "                                             19% in the busy hour (158.333 E)\n"
+    "  erlang-lines lines --holding 180 1% 1200   75 lines for 1200 calls of 180 s (60 E)\n";
 
 constexpr std::string_view kLossHelp =
     "Usage: erlang-lines loss [OPTIONS] LINES LOAD...\n"
@@ -128,7 +150,10 @@ constexpr std::string_view kLossExamples =
     "Examples:\n"
     "  erlang-lines loss 18 10                    the loss of 18 lines at 10 Erlangs\n"
     "  erlang-lines loss --format csv --lines 1:40:1 10 20\n"
-    "                                             the loss of 1 to 40 lines at two loads\n";
+    "                                             the loss of 1 to 40 lines at two loads\n"
+    "  erlang-lines loss --unit ccs --carried 20 700\n"
+    "                                             20 lines offered 700 CCS carry 598.576\n"
+    "                                             CCS, an occupancy of 0.831356\n";
 
 constexpr std::string_view kLoadHelp =
     "Usage: erlang-lines load [OPTIONS] LINES LOSS...\n"
@@ -146,7 +171,9 @@ constexpr std::string_view kLoadHelp =
 constexpr std::string_view kLoadExamples =
     "Examples:\n"
     "  erlang-lines load 15 1%                    15 lines take 8.1080 Erlangs at 1%\n"
-    "  erlang-lines load --format json --lines 10:100:10 0.001 0.01\n";
+    "  erlang-lines load --format json --lines 10:100:10 0.001 0.01\n"
+    "  erlang-lines load --holding 180 15 1%      15 lines take 162 calls of 180 s\n"
+    "                                             (8.10000 E) at 1%\n";
 
 constexpr std::string_view kOfferedHelp =
     "Usage: erlang-lines offered [OPTIONS] LINES CARRIED...\n"
@@ -190,7 +217,8 @@ std::string subcommand_help(Question question) {
   // What follows the options in every subcommand's help, before its examples.
   // Appended, not "\n" + ...: GCC 12 at -O3 takes that insert for an overlapping copy (-Wrestrict).
   std::string shared = "\n";
-  shared.append(models_text()).append("\n").append(values_text()).append("\n");
+  shared.append(models_text()).append("\n").append(kTrafficText).append("\n");
+  shared.append(values_text()).append("\n");
   shared.append(columns_text()).append("\n");
   std::string text;
   switch (question) {

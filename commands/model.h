@@ -15,9 +15,10 @@
 namespace commands {
 
 // What a value stands for; each kind has its own rules: a loss above 0 and below 1, a load of 0
-// or more, a count of lines (a whole number from 1 to 1000000), a share from 0 up to below 1.
+// or more, a count of lines (a whole number from 1 to 1000000), a share from 0 up to below 1, a
+// time above 0 (seconds, or minutes or hours with m or h after the number: 20, 20s, 0.5m).
 // A model's option takes one of them under its own name.
-enum class Kind { loss, load, lines, share };
+enum class Kind { loss, load, lines, share, time };
 
 // A model's option takes a value (--recall R) or is a switch (--per-idle-source).
 enum class OptionForm { value, on_off };

@@ -15,11 +15,12 @@ using namespace numbers;
 extern const ModelDescriptor kPlainModel;    // model_plain.cpp
 extern const ModelDescriptor kRetriesModel;  // model_retries.cpp
 extern const ModelDescriptor kSourcesModel;  // model_sources.cpp
+extern const ModelDescriptor kQueueModel;    // model_queue.cpp
 
 namespace {
 
-constexpr std::array<const ModelDescriptor*, 3> kModelTable = {&kPlainModel, &kRetriesModel,
-                                                               &kSourcesModel};
+constexpr std::array<const ModelDescriptor*, 4> kModelTable = {&kPlainModel, &kRetriesModel,
+                                                               &kSourcesModel, &kQueueModel};
 
 constexpr int kFoundLoadDigits = 5;
 
@@ -36,6 +37,7 @@ std::string_view shared_reason(erlang::ModelReason reason) {
     case erlang::ModelReason::no_load:
       return "no load of five significant digits from 1.0000E-34 up is carried";
     case erlang::ModelReason::any_load:
+    case erlang::ModelReason::overloaded:
     case erlang::ModelReason::out_of_range:
       return "a value outside the model's range";
   }

@@ -249,6 +249,16 @@ std::variant<Format, Usage> format_of(const SubcommandOptions& o) {
     return Usage{"--format table is plain Erlang B's; " + std::string(model.options.front().flag) +
                  " goes with text, csv or json"};
   }
+  // Nor for the Erlangs beside a load in another unit, or the carried traffic.
+  if (const char* extra = o.traffic.holding           ? "--holding"
+                          : o.traffic.busy_hour_share ? "--busy-hour-share"
+                          : o.traffic.unit            ? "--unit"
+                          : o.carried                 ? "--carried"
+                                                      : nullptr;
+      format == Format::table && extra != nullptr) {
+    return Usage{"--format table is in Erlangs only; " + std::string(extra) +
+                 " goes with text, csv or json"};
+  }
   if (format != Format::table && (o.print || o.surname)) {
     return Usage{std::string(o.print ? "--print" : "--surname") + " goes with --format table only"};
   }

@@ -37,6 +37,8 @@ std::string_view parameter_name(Kind kind) {
       return "load";
     case Kind::share:
       return "share";
+    case Kind::time:
+      return "time";
     case Kind::lines:
       break;
   }
@@ -129,7 +131,41 @@ std::string too_many_digits(const std::string& range_name) {
          std::string(INTTOTEXT(kMostRangeDigits).view()) + ")";
 }
 
+// The seconds in a unit of time after a number; a plain number is seconds.
+struct TimeUnit {
+  char suffix;
+  std::int32_t seconds;
+};
+constexpr TimeUnit kTimeUnits[] = {{'s', 1}, {'m', 60}, {'h', 3600}};
+
+// A time as given (20, 20s, 0.5m, 0.05h), in seconds: its number read as any other, then
+// multiplied by the seconds of its unit.
+std::variant<Value, Refusal> read_time(std::string_view text, std::string_view name) {
+  std::int32_t seconds = 1;
+  std::string_view number = text;
+  for (const TimeUnit& unit : kTimeUnits) {
+    if (!text.empty() && text.back() == unit.suffix) {
+      seconds = unit.seconds;
+      number.remove_suffix(1);
+      break;
+    }
+  }
+  const TextToRealResult read = TEXTTOREAL(number);
+  if (number.empty() || !read.ok || read.used != number.size()) {
+    return refuse(name, text,
+                  named(name, text) + " is not a time (seconds, or a number and s, m or h, as in " +
+                      "20, 20s, 0.5m)");
+  }
+  const std::optional<REAL> in_seconds = REALMUL(read.value, INTTOREAL(seconds));
+  if (!in_seconds) return refuse(name, text, named(name, text) + " is too long a time");
+  if (const std::optional<std::string> problem = domain_problem(Kind::time, *in_seconds)) {
+    return refuse(name, text, named(name, text) + " " + *problem);
+  }
+  return Value{.text = std::string(text), .real = *in_seconds};
+}
+
 std::variant<Value, Refusal> read_single(Kind kind, std::string_view text, std::string_view name) {
+  if (kind == Kind::time) return read_time(text, name);
   Value value;
   const bool percent = takes_percent(kind) && !text.empty() && text.back() == '%';
   if (percent) {
@@ -277,6 +313,9 @@ std::optional<std::string> domain_problem(Kind kind, const REAL& value, bool wri
       if (REALCMP(value, REAL{}) < 0 || REALCMP(value, REAL::kOne) >= 0) {
         return with_percent_hint("must be from 0 up to below 1", "50%");
       }
+      return std::nullopt;
+    case Kind::time:
+      if (REALCMP(value, REAL{}) <= 0) return "must be above 0";
       return std::nullopt;
     case Kind::lines:
       break;

@@ -23,6 +23,7 @@ enum class ModelReason : std::uint8_t {
   no_load,         // no load of five significant digits from 1.0000E-34 up is carried
   any_load,        // the lines never block for these sources, so no load is the largest
   out_of_range,    // a given value outside the model's ranges, which the commands refuse first
+  overloaded,      // calls that wait: the load is at or above the lines, so the queue has no end
 };
 
 // One row's answer. The given values come back as given; lines, load, blocking and offered are

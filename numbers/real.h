@@ -144,6 +144,10 @@ REAL INTTOREAL(std::int32_t n);
 // x with its sign inverted (zero stays zero): x - y is REALADD(x, real_neg(y)).
 REAL real_neg(REAL x);
 
+// e^x for x <= 0: the nearest REAL (realexp.cpp says how near), 0 where e^x is below the smallest
+// REAL; empty for x > 0.
+std::optional<REAL> real_exp(REAL x);
+
 // The procedure that the trapping forms call on a fault. Start-up installs RUNERROR; it must not
 // return. With none installed, or if it returns, the process aborts.
 using RealFaultProc = void (*)(std::uint16_t code, CodeLoc at);

@@ -145,13 +145,15 @@ std::string json_array(const std::vector<std::string>& items) {
 }
 
 // One model as the page reads it: its fields and switches (the parameters of its options), the
-// columns of its own, those whose values draw curves of their own (the options that take a
-// range), and its own rules on the calculation's values.
+// switch that chooses it when its first option is one (on whenever it is chosen), the columns of
+// its own, those whose values draw curves of their own (the options that take a range), and its
+// own rules on the calculation's values.
 std::string model_json(const commands::ModelDescriptor& model) {
-  std::vector<std::string> fields, switches, curves, columns, rules;
+  std::vector<std::string> fields, switches, on, curves, columns, rules;
   for (const commands::ModelOption& option : model.options) {
     const bool value = option.form == commands::OptionForm::value;
-    (value ? fields : switches).push_back(json_string(option.name));
+    const bool chooses = &option == &model.options.front();
+    (value ? fields : chooses ? on : switches).push_back(json_string(option.name));
     if (value && option.ranges) curves.push_back(json_string(option.name));
   }
   for (const commands::ModelColumn& column : model.columns) {
@@ -161,8 +163,9 @@ std::string model_json(const commands::ModelDescriptor& model) {
     rules.push_back(json_object({{"parameter", rule.parameter}, {"unless", rule.unless}}));
   }
   return "{\"name\": " + json_string(model.name) + ", \"fields\": " + json_array(fields) +
-         ", \"switches\": " + json_array(switches) + ", \"curves\": " + json_array(curves) +
-         ", \"columns\": " + json_array(columns) + ", \"rules\": " + json_array(rules) + "}";
+         ", \"switches\": " + json_array(switches) + ", \"on\": " + json_array(on) +
+         ", \"curves\": " + json_array(curves) + ", \"columns\": " + json_array(columns) +
+         ", \"rules\": " + json_array(rules) + "}";
 }
 
 // "=5": a value without a parameter's name. The body names the empty parameter, as every

@@ -44,6 +44,10 @@ ModelArguments recall(std::string r) {
   return ModelArguments{{{"recall", std::move(r)}}, {}};
 }
 
+// Calls that wait, with the target the probability of waiting or the share answered in 20 s.
+const ModelArguments kQueue{{}, {"queue"}};
+const ModelArguments kServiceLevel{{{"service_time", "180"}, {"within", "20"}}, {"queue"}};
+
 ModelArguments sources(std::string s, bool per_idle_source = false, bool time = false) {
   ModelArguments model{{{"sources", std::move(s)}}, {}};
   if (per_idle_source) model.switches.emplace("per_idle_source");
@@ -226,6 +230,11 @@ TEST(commands_models, TheEstimateFollowsTheWork) {
       {Question::lines, {"0.01"}, {"1:100:1"}, recall("0.5")},
       {Question::loss, {"1:100:1"}, {"50"}, recall("0.5")},
       {Question::load, {"1:100:1"}, {"0.01"}, recall("0.5")},
+      {Question::lines, {"0.2"}, {"1:100:1"}, kQueue},
+      {Question::lines, {"0.8"}, {"1:100:1"}, kServiceLevel},
+      {Question::loss, {"2:100:1"}, {"1"}, kServiceLevel},
+      {Question::load, {"1:100:1"}, {"0.2"}, kQueue},
+      {Question::load, {"1:100:1"}, {"0.8"}, kServiceLevel},
   };
   for (const auto& c : cases) {
     const Plan planned = std::get<Plan>(plan(c.q, c.first, c.second, c.model));

@@ -273,15 +273,34 @@ TEST_F(server_api, TheLossModels) {
            refused("recall given twice", "recall", "0.2")},
           {"/api/lines?loss=0.01&load=5&sources=10&per_idle_source=yes", 400, kJson,
            refused("per_idle_source must be 1 or 0 (true or false)", "per_idle_source", "yes")},
+          // Calls that wait: the queue's switch, its times in their forms.
+          {"/api/loss?lines=14&load=10&queue=1&service_time=180&within=20", 200, kJson,
+           R"({"rows": [{"loss":null,"load":"10","lines":14,"blocking":"0.0568191",)"
+           R"("waiting":"0.174132","mean_wait":"7.83594","mean_wait_waiting":"45.0000",)"
+           R"("service_level":"0.888350","reason":null}]})"
+           "\n"},
+          {"/api/lines?loss=80%25&load=10&queue=true&service_time=3m&within=20s&format=csv", 200,
+           "text/csv; charset=utf-8",
+           "loss,load,lines,blocking,waiting,mean_wait,mean_wait_waiting,service_level,reason\r\n"
+           "0.8,10,14,0.0568191,0.174132,7.83594,45.0000,0.888350,\r\n"},
+          {"/api/lines?loss=0.8&load=10&queue=1&within=20", 400, kJson,
+           refused("within '20' needs the mean holding time that the waits are measured against: "
+                   "give service_time",
+                   "within", "20")},
+          {"/api/lines?loss=0.8&load=10&within=20", 400, kJson,
+           refused("within goes with queue only", "within", "20")},
           // The table of the models that the page offers, in its order.
           {"/api/models", 200, kJson,
-           R"({"models": [{"name": "plain", "fields": [], "switches": [], "curves": [], )"
-           R"("columns": [], "rules": []}, {"name": "retries", "fields": ["recall"], )"
-           R"("switches": [], "curves": ["recall"], "columns": ["recall", "offered"], )"
-           R"("rules": []}, {"name": "sources", "fields": ["sources"], )"
-           R"("switches": ["per_idle_source", "time_congestion"], "curves": [], )"
-           R"("columns": ["sources"], "rules": [{"parameter": "load", )"
-           R"("unless": "per_idle_source"}]}]})"
+           R"({"models": [{"name": "plain", "fields": [], "switches": [], "on": [], )"
+           R"("curves": [], "columns": [], "rules": []}, {"name": "retries", )"
+           R"("fields": ["recall"], "switches": [], "on": [], "curves": ["recall"], )"
+           R"("columns": ["recall", "offered"], "rules": []}, {"name": "sources", )"
+           R"("fields": ["sources"], "switches": ["per_idle_source", "time_congestion"], )"
+           R"("on": [], "curves": [], "columns": ["sources"], "rules": [{"parameter": "load", )"
+           R"("unless": "per_idle_source"}]}, {"name": "queue", )"
+           R"("fields": ["within", "service_time"], "switches": [], "on": ["queue"], )"
+           R"("curves": [], "columns": ["waiting", "mean_wait", "mean_wait_waiting", )"
+           R"("service_level"], "rules": []}]})"
            "\n"},
           {"/api/models?model=plain", 400, kJson,
            refused("unknown parameter 'model'", "model", "plain")},

@@ -155,7 +155,8 @@ TEST(subcommand_test, HelpOfEachSubcommand) {
         "--format table", "--print", "-j, --jobs N", "Exit status: 0"}},
       {"loss", {"Usage: erlang-lines loss [OPTIONS] LINES LOAD...\n", "--lines LINES", "1:2:0.1"}},
       {"load",
-       {"Usage: erlang-lines load [OPTIONS] LINES LOSS...\n", "erlang-lines load 15 1%", "8.1080"}},
+       {"Usage: erlang-lines load [OPTIONS] LINES LOSS...\n", "erlang-lines load 15 1%", "8.1080",
+        "erlang-lines load --holding 180 15 1%", "--busy-hour-share SHARE", "--carried"}},
       {"offered",
        {"Usage: erlang-lines offered [OPTIONS] LINES CARRIED...\n", "erlang-lines offered 10 7.5",
         "9.0285", "--input FILE", "Exit status: 0"}},
@@ -172,6 +173,44 @@ TEST(subcommand_test, HelpOfEachSubcommand) {
       EXPECT_EQ(r.output.rfind(c.says[0], 0), 0u);
     }
   }
+}
+
+// Loads from calls, minutes and CCS, and the carried traffic: the engineers' own examples to the
+// digit, and every refusal one line with exit 2.
+TEST(subcommand_test, ConversionsOfTheLoadsAndTheCarriedTraffic) {
+  check({
+      {{"lines", "--busy-hour-share", "19%", "3%", "50000"},
+       "loss   load      erlangs    lines     blocking  reason\n"
+       "0.03  50000      158.333      168    0.0290941\n",
+       "",
+       0},
+      {{"lines", "--holding=3m", "--format", "csv", "1%", "1200"},
+       "loss,load,erlangs,lines,blocking,reason\r\n0.01,1200,60.0000,75,0.00832699,\r\n",
+       "",
+       0},
+      {{"load", "--holding", "180s", "--carried", "--format", "json", "15", "1%"},
+       R"({"loss":"0.01","load":"162","erlangs":"8.10000","lines":15,"blocking":"0.00993100",)"
+       R"("carried":"8.01956","occupancy":"0.534637","reason":null})"
+       "\n",
+       "",
+       0},
+      {{"lines", "--holding", "0", "1%", "10"},
+       "",
+       "erlang-lines: --holding '0' must be above 0\n",
+       2},
+      {{"loss", "--busy-hour-share", "120%", "10", "500"},
+       "",
+       "erlang-lines: --busy-hour-share '120%' must be above 0% and at most 100%\n",
+       2},
+      {{"load", "--holding", "3m", "--busy-hour-share", "0.2", "15", "1%"},
+       "",
+       "erlang-lines: --holding and --busy-hour-share are two conversions: give one of them\n",
+       2},
+      {{"lines", "--unit", "ccs", "--format", "table", "1%", "360"},
+       "",
+       "erlang-lines: --format table is in Erlangs only; --unit goes with text, csv or json\n",
+       2},
+  });
 }
 
 std::string write_file(const std::string& bytes) {

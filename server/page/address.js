@@ -19,11 +19,13 @@ export function calculationOf(params) {
   return Object.hasOwn(CALCULATIONS, calc) ? calc : null;
 }
 
-// The model that an address names: its model parameter, or else the first whose field it holds.
+// The model that an address names: its model parameter, or else the first whose field it holds
+// or whose choosing switch is on.
 export function modelOf(params) {
   const named = params.get('model');
   if (Object.hasOwn(MODELS, named)) return named;
-  const holding = (model) => MODELS[model].fields.some((name) => params.has(name));
+  const holding = (model) => MODELS[model].fields.some((name) => params.has(name)) ||
+    MODELS[model].on.some((name) => switchedOn(params.get(name)));
   return Object.keys(MODELS).find(holding) ?? PLAIN_MODEL;
 }
 
@@ -53,6 +55,8 @@ export function apiQuery(params, calc) {
   appendValues(query, CALCULATIONS[calc].fields, (name) => valuesIn(params, name));
   appendValues(query, model.fields, (name) => params.getAll(name));
   setSwitches(query, model.switches, (name) => switchedOn(params.get(name)));
+  // A model chosen by a switch (Erlang C's queue) has it on.
+  setSwitches(query, model.on, () => true);
   return query;
 }
 

@@ -31,18 +31,22 @@ export const TEXTS = {
       lines: 'Lines',
       recall: 'Share of blocked calls that retry',
       sources: 'Sources',
+      within: 'Answered within, seconds (the share asked is the loss field)',
+      service_time: 'Mean holding time, seconds',
     },
     model: 'Model',
     models: {
       plain: 'Erlang B: blocked calls are lost',
       retries: 'Blocked calls retry (extended Erlang B)',
       sources: 'A finite number of sources (Engset)',
+      queue: 'Calls wait for a free line (Erlang C)',
     },
     // The models' names, as the page's title says which one is in use.
     modelNames: {
       plain: 'Erlang B',
       retries: 'Extended Erlang B',
       sources: 'Engset',
+      queue: 'Erlang C',
     },
     switches: {
       per_idle_source: 'The load is the traffic of one idle source, not of all sources together',
@@ -54,6 +58,8 @@ export const TEXTS = {
       lines: 'A whole number from 1 to @MOST_LINES_GROUPED@. Several values separated by spaces, or a range FROM:TO:STEP.',
       recall: 'From 0 up to below 1: 0.5 or 50%, or a range FROM:TO:STEP. The load is then the first attempts.',
       sources: 'A whole number from 1 to @MOST_LINES_GROUPED@. The load is the traffic all of them offer, below their number.',
+      within: 'Above 0: 20, 20s or 0.5m. The loss is then the share of calls answered within this time (80%); needs the holding time.',
+      service_time: 'Above 0: 180, 180s or 3m. The waits are then in seconds, otherwise in holding times.',
     },
     refused: {
       loss: 'This loss is not taken. A loss is above 0 and below 1 (1% is written with its sign), with a decimal point, never a comma.',
@@ -61,6 +67,8 @@ export const TEXTS = {
       lines: 'This number of lines is not taken: a whole number from 1 to @MOST_LINES_GROUPED@.',
       recall: 'This share is not taken: from 0 up to below 1 (50% is written with its sign), one value or a range.',
       sources: 'This number of sources is not taken: a whole number from 1 to @MOST_LINES_GROUPED@.',
+      within: 'This time is not taken: above 0, in seconds or with m or h after the number, and only with a holding time.',
+      service_time: 'This holding time is not taken: above 0, in seconds or with m or h after the number.',
     },
     modelRules: {
       sources: { load: 'This load is not taken: the traffic that all the sources offer stays below their number.' },
@@ -80,6 +88,10 @@ export const TEXTS = {
       recall: 'Retrying share',
       offered: 'Offered with retries, E',
       sources: 'Sources',
+      waiting: 'Probability of waiting',
+      mean_wait: 'Mean wait of all calls',
+      mean_wait_waiting: 'Mean wait of the calls that wait',
+      service_level: 'Share answered in time',
       reason: 'No answer because',
     },
     chart: {
@@ -92,6 +104,8 @@ export const TEXTS = {
       lines: (v) => `${v} lines`,
       recall: (v) => `retrying ${v}`,
       sources: (v) => `${v} sources`,
+      within: (v) => `within ${v}`,
+      service_time: (v) => `holding ${v}`,
     },
     legend: 'The curves: each button shows or hides its curve',
     // A switch that is on, in the legend of every curve it changes.
@@ -129,17 +143,21 @@ export const TEXTS = {
       lines: 'ЧИСЛО ЛИНИЙ',
       recall: 'Доля повторяющих вызовов',
       sources: 'Число источников',
+      within: 'Ответ в течение, с (доля ответов — в поле потерь)',
+      service_time: 'Среднее время занятия, с',
     },
     model: 'Модель',
     models: {
       plain: 'Эрланг B: отказанные вызовы теряются',
       retries: 'Отказанные вызовы повторяются (расширенная формула Эрланга B)',
       sources: 'Конечное число источников (формула Энгсета)',
+      queue: 'Вызовы ждут свободной линии (формула Эрланга C)',
     },
     modelNames: {
       plain: 'Эрланг B',
       retries: 'Расширенная формула Эрланга B',
       sources: 'Энгсет',
+      queue: 'Эрланг C',
     },
     switches: {
       per_idle_source: 'Нагрузка одного свободного источника, а не всех источников вместе',
@@ -151,6 +169,8 @@ export const TEXTS = {
       lines: 'Целое число от 1 до @MOST_LINES_SPACED@. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
       recall: 'От 0 до значения меньше 1: 0.5 или 50%, или диапазон ОТ:ДО:ШАГ. Нагрузка — первичные вызовы.',
       sources: 'Целое число от 1 до @MOST_LINES_SPACED@. Нагрузка — от всех источников вместе, меньше их числа.',
+      within: 'Больше 0: 20, 20s или 0.5m. Потери — тогда доля вызовов, получивших ответ за это время (80%); нужно время занятия.',
+      service_time: 'Больше 0: 180, 180s или 3m. Ожидание — тогда в секундах, иначе во временах занятия.',
     },
     refused: {
       loss: 'Такие потери не принимаются: потери больше нуля и меньше 1 (1% пишется со знаком), дробную часть отделяйте точкой.',
@@ -158,6 +178,8 @@ export const TEXTS = {
       lines: 'Такое число линий не принимается: целое число от 1 до @MOST_LINES_SPACED@.',
       recall: 'Такая доля не принимается: от 0 до значения меньше 1 (50% пишется со знаком), одно значение или диапазон.',
       sources: 'Такое число источников не принимается: целое число от 1 до @MOST_LINES_SPACED@.',
+      within: 'Такое время не принимается: больше 0, в секундах или с m или h после числа, и только со временем занятия.',
+      service_time: 'Такое время занятия не принимается: больше 0, в секундах или с m или h после числа.',
     },
     modelRules: {
       sources: { load: 'Такая нагрузка не принимается: нагрузка всех источников меньше их числа.' },
@@ -177,6 +199,10 @@ export const TEXTS = {
       recall: 'ДОЛЯ ПОВТОРОВ',
       offered: 'НАГРУЗКА С ПОВТОРАМИ',
       sources: 'ЧИСЛО ИСТОЧНИКОВ',
+      waiting: 'ВЕРОЯТНОСТЬ ОЖИДАНИЯ',
+      mean_wait: 'СРЕДНЕЕ ОЖИДАНИЕ',
+      mean_wait_waiting: 'СРЕДНЕЕ ОЖИДАНИЕ ЖДУЩИХ',
+      service_level: 'ДОЛЯ ОТВЕТОВ В СРОК',
       reason: 'НЕТ ОТВЕТА, ПОТОМУ ЧТО',
     },
     chart: {
@@ -189,6 +215,8 @@ export const TEXTS = {
       lines: (v) => `линий: ${v}`,
       recall: (v) => `повторы ${v}`,
       sources: (v) => `источников: ${v}`,
+      within: (v) => `в течение ${v}`,
+      service_time: (v) => `занятие ${v}`,
     },
     legend: 'Кривые: кнопка показывает или скрывает свою кривую',
     curveSwitches: {

@@ -300,6 +300,40 @@ test('the model choice: its fields, columns and address', async () => {
   }
 });
 
+test('calls that wait: Erlang C sends its switch and times, and shows the waits', async () => {
+  await openAddress('/?calc=loss&lines=14&load=10&model=queue&service_time=180&within=20&lang=en');
+  assert.equal(await page.isChecked('#model-choice-queue'), true);
+  // The switch that chooses the model is no checkbox of its own.
+  assert.equal(await page.$('#model-queue'), null);
+  const table = await shownTable();
+  assert.deepEqual(table.columns,
+    ['load', 'lines', 'blocking', 'waiting', 'mean_wait', 'mean_wait_waiting', 'service_level']);
+  assert.deepEqual(table.rows[0].slice(3), ['0.174132', '7.83594', '45.0000', '0.888350']);
+  await assertShowsServer('/api/loss?lines=14&load=10&within=20&service_time=180&queue=1');
+  assert.equal(await page.title(), 'Erlang C calculator');
+
+  // Typed: 80% of the calls answered within 20 s need 14 lines.
+  await page.goto(`${base}?lang=ru`);
+  await page.check('#model-choice-queue');
+  await page.fill('#model-within', '20s');
+  await page.fill('#model-service_time', '3m');
+  await page.fill('#lines-loss', '80%');
+  await page.fill('#lines-load', '10');
+  await page.press('#lines-load', 'Enter');
+  await page.waitForSelector('#table tbody tr');
+  const typed = await shownTable();
+  assert.equal(typed.rows[0][typed.columns.indexOf('lines')], '14');
+  assert.equal(typed.headers[typed.columns.indexOf('service_level')], 'ДОЛЯ ОТВЕТОВ В СРОК');
+  const address = new URL(page.url()).searchParams;
+  assert.equal(address.get('model'), 'queue');
+  assert.equal(address.get('within'), '20s');
+
+  // A time without the holding time it is measured against is refused beside its field.
+  await page.goto(`${base}?lang=en&calc=lines&loss=80%25&load=10&model=queue&within=20`);
+  await page.waitForFunction(() => document.querySelector('#model-within-refusal').textContent !== '');
+  assert.ok((await page.textContent('#model-within-refusal')).includes('only with a holding time'));
+});
+
 test('screenshot for the README', async () => {
   await openAddress('/?calc=lines&loss=0.1%25&loss=1%25&loss=5%25&load=1:60:1&lang=en');
   await page.screenshot({ path: screenshot, fullPage: false });
