@@ -189,11 +189,15 @@ constexpr std::string_view kOfferedHelp =
     "\n"
     "Options:\n"
     "  --lines LINES    a number of lines; given as often as needed, and then every\n"
-    "                   value after the options is a carried traffic\n";
+    "                   value after the options is a carried traffic\n"
+    "  --unit ccs       carried traffic and offered loads in hundred call seconds, 36\n"
+    "                   to the Erlang; the column erlangs, the load in Erlangs,\n"
+    "                   follows load\n";
 
 constexpr std::string_view kOfferedColumns =
     "Every format has the columns lines, carried, load (the offered load), blocking\n"
-    "(at that load) and reason. The loss models' options are not taken here.\n";
+    "(at that load) and reason. The loss models, --holding, --busy-hour-share and\n"
+    "--carried go with lines, loss and load only.\n";
 
 constexpr std::string_view kOfferedExamples =
     "Examples:\n"
@@ -201,7 +205,9 @@ constexpr std::string_view kOfferedExamples =
     "                                             offered 9.0285 Erlangs, 16.9% blocked\n"
     "  erlang-lines offered --format csv --lines 10:50:10 5 7.5\n"
     "                                             the offered loads of two measured\n"
-    "                                             traffics on 10 to 50 lines\n";
+    "                                             traffics on 10 to 50 lines\n"
+    "  erlang-lines offered --unit ccs 10 270     270 CCS carried on 10 lines: 325.02\n"
+    "                                             CCS offered\n";
 
 std::string offered_help() {
   std::string text(kOfferedHelp);
