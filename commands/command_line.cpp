@@ -16,10 +16,14 @@ namespace commands {
 
 namespace {
 
+// Each line of the message after the program's name.
 void say_error(std::string_view message) {
-  std::string line = "erlang-lines: ";
-  line.append(message);
-  line += '\n';
+  std::string line;
+  for (std::size_t from = 0; from <= message.size();) {
+    const std::size_t end = std::min(message.find('\n', from), message.size());
+    line.append("erlang-lines: ").append(message.substr(from, end - from)) += '\n';
+    from = end + 1;
+  }
   // Messages are short; a longer one is cut to what one direct write takes.
   const std::size_t count = std::min<std::size_t>(line.size(), 0xFFFF);
   platform::direct_error(reinterpret_cast<const std::uint8_t*>(line.data()),
@@ -140,10 +144,12 @@ int write_answer(std::string_view text) {
 }
 
 bool is_subcommand(std::string_view name) {
-  return name == "lines" || name == "loss" || name == "load" || name == "offered";
+  return name == "lines" || name == "loss" || name == "load" || name == "offered" ||
+         name == "table";
 }
 
 int run_subcommand(std::span<char* const> args) {
+  if (std::string_view(args[0]) == "table") return run_table(args);
   const std::variant<SubcommandOptions, Usage> parsed = parse_options(args);
   if (const auto* usage = std::get_if<Usage>(&parsed)) {
     say_error(usage->message);

@@ -31,4 +31,8 @@ int write_answer(std::string_view text);
 // The --help text of a subcommand.
 std::string subcommand_help(Question question);
 
+// The subcommand table (table_command.cpp), args[0] its name; and its --help text.
+int run_table(std::span<char* const> args);
+std::string table_help();
+
 }  // namespace commands

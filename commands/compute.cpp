@@ -84,6 +84,10 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   const Value first = group.first.at(fk, place.first, loss_row ? Reading::text : Reading::all);
   const Value second = group.second.at(sk, place.second, loss_row ? Reading::text : Reading::all);
   std::vector<Cell> cells(table_.columns.size());
+  const FileColumns& file_columns = plan_.file_columns;
+  for (std::size_t c = 0; c < file_columns.names.size(); ++c) {
+    cells[c] = std::string(file_columns.at(place.first, c));
+  }
   switch (plan_.question) {
     case Question::lines:
       cells[at_.loss] = first.text;
@@ -121,7 +125,7 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   }
   if (!loss_row) {
     compute_model_row(group.model, plan_.question, place.repeat, first, second, at_, cells, budget_,
-                      plan_.extras);
+                      extras_at(plan_, place.first), group.paired ? place.first : 0);
     return cells;
   }
   const LossCell& cell = losses[row - window_start];
@@ -165,7 +169,7 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
     for (const auto& [count, row] : counts) cells[row - from].load_outside = true;
     return;
   }
-  const std::optional<REAL> erlangs = to_erlangs(plan_.extras.traffic, given);
+  const std::optional<REAL> erlangs = to_erlangs(extras_at(plan_, j).traffic, given);
   if (!erlangs) {
     for (const auto& [count, row] : counts) cells[row - from].outcome = erlang::Outcome::overflow;
     return;

@@ -81,8 +81,9 @@ constexpr std::string_view kTrafficText =
     "                   each load is the minutes of traffic in one day, SHARE of them\n"
     "                   in the busy hour (19% or 0.19, above 0 and at most 1):\n"
     "                   A = minutes * SHARE / 60\n"
-    "  --unit ccs       loads and carried traffic in hundred call seconds, 36 to the\n"
-    "                   Erlang (--unit erlangs is the default)\n"
+    "  --unit ccs       loads, carried traffic and the offered load of retries in\n"
+    "                   hundred call seconds, 36 to the Erlang (--unit erlangs is the\n"
+    "                   default)\n"
     "  --carried        the columns carried, the mean of the busy lines, and\n"
     "                   occupancy, carried Erlangs per line, after a model's columns\n"
     "A conversion adds the column erlangs, the load in Erlangs, after load. load\n"
@@ -242,6 +243,48 @@ std::string subcommand_help(Question question) {
       break;
   }
   return text.append(model_examples()).append("\n").append(kExitCodes);
+}
+
+// The capacity table's help.
+std::string table_help() {
+  return "Usage: erlang-lines table [OPTIONS] --lines LINES... [--loss LOSS]...\n"
+         "       erlang-lines table [OPTIONS] --load LOAD... [--loss LOSS]...\n"
+         "\n"
+         "A capacity table as engineers file it: the rows down the side, the losses across\n"
+         "the top. With --lines each cell is the largest load of five significant digits\n"
+         "that the row's lines take at the column's loss, exactly as 'load' gives it; with\n"
+         "--load each cell is the number of lines that the row's load needs, exactly as\n"
+         "'lines' gives it. Without --loss the columns are the grades of published tables:\n"
+         "0.001% 0.005% 0.01% 0.05% 0.1% 0.2% 0.5% 1% 2% 3% 5% 10% 20% 40%.\n"
+         "\n"
+         "Options:\n"
+         "  --lines LINES    a number of lines or a range, a row each; as often as needed\n"
+         "  --load LOAD      a load or a range, a row each; as often as needed\n"
+         "  --loss LOSS      a loss or a range, a column each; as often as needed\n"
+         "  --format FORMAT  text (the default), csv (a head row, then the side column,\n"
+         "                   one column per loss headed as given, and reasons; CRLF),\n"
+         "                   json (JSON Lines: one object per row)\n"
+         "  --width N        the text form's width (default: the terminal's, or 80); the\n"
+         "                   columns that do not fit go into further groups below, each\n"
+         "                   with the side column again\n"
+         "  --page-length N  lines per page: every page repeats the title and the heads,\n"
+         "                   and a form feed starts each page after the first\n"
+         "  --print          send the text form to the dialogue's printer\n"
+         "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
+         "  -h, --help       show this text\n"
+         "\n" +
+         models_text() + "(one value of each: the title names them)\n\n" + values_text() +
+         "\n"
+         "A cell without an answer shows a mark, *, ** and so on, explained under the\n"
+         "table; in csv and json it is empty (null), and the row's reasons say why.\n"
+         "\n"
+         "Examples:\n"
+         "  erlang-lines table --lines 1:100:1         loads of 1 to 100 lines at the grades\n"
+         "  erlang-lines table --lines 1:200:1 --width 132 --page-length 66 --print\n"
+         "  erlang-lines table --format csv --load 1:50:1 --loss 0.1% --loss 1%\n"
+         "\n"
+         "Exit status: 0 every cell answered; 1 some cell has no answer; 2 a usage error\n"
+         "or a refused value, named on standard error; 3 the output could not be written.\n";
 }
 
 }  // namespace commands

@@ -43,6 +43,7 @@ struct ModelColumn {
   std::string_view name;
   std::size_t option = kComputed;
   std::size_t with = kAlways;  // the option that it goes with
+  bool traffic = false;        // a computed traffic, written in CCS under --unit ccs
 };
 
 // A rule of the model's own on the calculation's values (the total traffic of the sources stays

@@ -78,8 +78,9 @@ std::uint64_t plain_row_work(Question q, const Value& first, const Value& second
 // offered load a, when they retry.
 std::optional<numbers::REAL> lost_calls_carried(numbers::REAL load, numbers::REAL blocking);
 
-// The model's values at a row's repeat (ModelPlan::repeats).
-ModelValues values_at(const ModelPlan& model, std::uint64_t repeat);
+// The model's values at a row's repeat (ModelPlan::repeats), those given for each pair at the
+// row's pair.
+ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_t pair = 0);
 
 // The reason of a plain Erlang B search without an answer, empty when answered.
 std::string_view plain_reason(erlang::Outcome outcome);
@@ -103,5 +104,20 @@ Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::
 // the model's own in its words (own).
 ModelRow row_of(const erlang::ModelAnswer& answer, Question q,
                 std::span<const ReasonText> own = {});
+
+// A row's answer under its model and the run's extras as its REALs, which compute_model_row
+// writes: the model's values at the row, its answer (an overflow of the conversion is its
+// reason), the load in Erlangs that it answers at, and with the carried columns the traffic
+// carried in Erlangs; pair is the row's in a paired group. For callers that hold the values
+// themselves (the Python module).
+struct RowAnswer {
+  ModelValues values;
+  ModelRow row{};
+  numbers::REAL erlangs{};
+  std::optional<numbers::REAL> carried{};
+};
+RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
+                           const Value& first, const Value& second, Budget* budget,
+                           const RowExtras& extras = {}, std::uint64_t pair = 0);
 
 }  // namespace commands

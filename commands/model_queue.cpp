@@ -121,8 +121,17 @@ std::uint64_t passes(const ModelPlan&, Question q, const Value& first, const Val
   return plain_row_work(q, first, second) * kFactors.of(q);
 }
 
-constexpr ModelCalculation kCalculation{
-    .lines = lines, .loss = loss, .load = load, .check = check, .passes = passes};
+// Every call waits until it is served: the lines carry all of the load.
+std::optional<REAL> carried(const ModelValues&, std::int32_t, REAL load, const ModelRow&, Budget*) {
+  return load;
+}
+
+constexpr ModelCalculation kCalculation{.lines = lines,
+                                        .loss = loss,
+                                        .load = load,
+                                        .check = check,
+                                        .passes = passes,
+                                        .carried = carried};
 
 }  // namespace
 

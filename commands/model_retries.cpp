@@ -27,7 +27,8 @@ constexpr ModelOption kOptions[] = {
              "Erlang B.\n"},
 };
 
-constexpr ModelColumn kColumns[] = {{"recall", kRecall}, {"offered", kComputed}};
+constexpr ModelColumn kColumns[] = {{"recall", kRecall},
+                                    {"offered", kComputed, kAlways, /*traffic=*/true}};
 
 constexpr std::string_view kExamples =
     "  erlang-lines lines --recall 50% 3% 5.5     11 lines when half of the blocked calls\n"

@@ -119,7 +119,8 @@ class UnitSearch {
 
 // The model's columns that show: its values as given, and what it computed when it answered.
 void write_model_columns(const ModelDescriptor& descriptor, const ModelValues& values,
-                         const ModelRow& row, const Places& at, std::vector<Cell>& cells) {
+                         const ModelRow& row, const Traffic& traffic, const Places& at,
+                         std::vector<Cell>& cells) {
   std::size_t place = at.model;
   std::size_t computed = 0;
   for (const ModelColumn& column : descriptor.columns) {
@@ -130,7 +131,9 @@ void write_model_columns(const ModelDescriptor& descriptor, const ModelValues& v
     if (!is_computed && values.on[index]) {
       cell = values.values[index].text;
     } else if (is_computed && row.reason.empty() && index < row.computed.size()) {
-      cell = six_digits(row.computed[index]);
+      const std::optional<REAL> value =
+          column.traffic ? traffic_in_unit(traffic, row.computed[index]) : row.computed[index];
+      if (value) cell = six_digits(*value);
     }
   }
 }
@@ -184,7 +187,7 @@ Places places_of(const Table& table) {
 void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, const Places& at,
                    std::vector<Cell>& cells) {
   if (!extras.carried) return;
-  if (const std::optional<REAL> shown = carried_in_unit(extras.traffic, carried)) {
+  if (const std::optional<REAL> shown = traffic_in_unit(extras.traffic, carried)) {
     cells[at.carried] = six_digits(*shown);
   }
   if (const std::optional<REAL> occupancy = REALDIV(carried, INTTOREAL(lines))) {
@@ -192,34 +195,47 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
   }
 }
 
+RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
+                           const Value& first, const Value& second, Budget* budget,
+                           const RowExtras& extras, std::uint64_t pair) {
+  const ModelCalculation& calculation = *model.model->calculation;
+  RowAnswer answer{values_at(model, repeat, pair)};
+  std::optional<REAL> load = second.real;
+  if (q != Question::load && extras.traffic.conversion != Conversion::none) {
+    load = to_erlangs(extras.traffic, second.real);
+  }
+  if (!load) {
+    answer.row.reason = kReasonOverflow;
+    return answer;
+  }
+  Answered asked = ask(calculation, answer.values, q, first, *load, extras.traffic, budget);
+  answer.row = std::move(asked.row);
+  answer.erlangs = asked.erlangs;
+  if (!answer.row.reason.empty() || !extras.carried) return answer;
+  const std::int32_t lines = q == Question::lines ? answer.row.lines : first.count;
+  answer.carried =
+      calculation.carried != nullptr
+          ? calculation.carried(answer.values, lines, answer.erlangs, answer.row, budget)
+          : lost_calls_carried(answer.erlangs, answer.row.blocking);
+  return answer;
+}
+
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras) {
-  const ModelDescriptor& descriptor = *model.model;
-  const ModelValues values = values_at(model, repeat);
-  const ModelCalculation& calculation = *descriptor.calculation;
-  const bool converted = extras.traffic.conversion != Conversion::none;
-  std::optional<REAL> load = second.real;
-  if (q != Question::load && converted) load = to_erlangs(extras.traffic, second.real);
-  const Answered answer =
-      load ? ask(calculation, values, q, first, *load, extras.traffic, budget) : Answered{};
+                       Budget* budget, const RowExtras& extras, std::uint64_t pair) {
+  const RowAnswer answer = answer_model_row(model, q, repeat, first, second, budget, extras, pair);
   const ModelRow& row = answer.row;
-  write_model_columns(descriptor, values, row, at, cells);
-  if (!load || !row.reason.empty()) {
-    cells[at.reason] = std::string(load ? row.reason : kReasonOverflow);
+  write_model_columns(*model.model, answer.values, row, extras.traffic, at, cells);
+  if (!row.reason.empty()) {
+    cells[at.reason] = std::string(row.reason);
     return;
   }
-  if (converted) cells[at.erlangs] = six_digits(answer.erlangs);
+  if (extras.traffic.conversion != Conversion::none) cells[at.erlangs] = six_digits(answer.erlangs);
   const std::int32_t lines = q == Question::lines ? row.lines : first.count;
   if (q == Question::lines) cells[at.lines] = std::string(INTTOTEXT(row.lines).view());
   if (q == Question::load) cells[at.load] = row.load;
   cells[at.blocking] = six_digits(row.blocking);
-  if (!extras.carried) return;
-  const std::optional<REAL> carried =
-      calculation.carried != nullptr
-          ? calculation.carried(values, lines, answer.erlangs, row, budget)
-          : lost_calls_carried(answer.erlangs, row.blocking);
-  if (carried) write_carried(extras, *carried, lines, at, cells);
+  if (answer.carried) write_carried(extras, *answer.carried, lines, at, cells);
 }
 
 }  // namespace commands

@@ -138,12 +138,12 @@ Refusal spelled_refusal(const std::function<std::string(Spelling)>& words, std::
 std::uint64_t ModelPlan::repeats() const {
   std::uint64_t product = 1;
   for (const ModelOptionPlan& option : options) {
-    if (option.values.size > 1) product *= option.values.size;
+    if (option.values.size > 1 && !option.per_row) product *= option.values.size;
   }
   return product;
 }
 
-ModelValues values_at(const ModelPlan& model, std::uint64_t repeat) {
+ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_t pair) {
   ModelValues values;
   const std::size_t count = model.options.size();
   if (count == 0) return values;
@@ -153,7 +153,12 @@ ModelValues values_at(const ModelPlan& model, std::uint64_t repeat) {
     const ModelOptionPlan& option = model.options[i];
     values.on[i] = option.on;
     if (option.values.size == 0) continue;
-    values.values[i] = option.values.at(model.model->options[i].rule, repeat % option.values.size);
+    const Kind rule = model.model->options[i].rule;
+    if (option.per_row) {
+      values.values[i] = option.values.at(rule, pair);
+      continue;
+    }
+    values.values[i] = option.values.at(rule, repeat % option.values.size);
     repeat /= option.values.size;
   }
   return values;

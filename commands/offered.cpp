@@ -63,7 +63,7 @@ std::optional<Refusal> extras_refusal(const Arguments& args) {
 
 // The most traffic the lines carry, in the run's unit.
 REAL most_carried(const Traffic& traffic, std::int32_t lines) {
-  return carried_in_unit(traffic, INTTOREAL(lines)).value_or(REAL::kLargest);
+  return traffic_in_unit(traffic, INTTOREAL(lines)).value_or(REAL::kLargest);
 }
 
 // A group carries less traffic than it has lines: the largest carried traffic against the
@@ -131,7 +131,7 @@ void compute_offered_row(const Value& first, const Value& second, const Traffic&
         if (!erlangs) return false;
         const erlang::CarriedAnswer on = erlang::carried_on_lines(*erlangs, lines, budget);
         if (on.outcome != erlang::Outcome::answered) return false;
-        const std::optional<REAL> in_unit = carried_in_unit(traffic, on.carried);
+        const std::optional<REAL> in_unit = traffic_in_unit(traffic, on.carried);
         return in_unit && REALCMP(*in_unit, second.real) <= 0;
       },
       budget);

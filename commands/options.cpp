@@ -1,9 +1,10 @@
 // The subcommands' options: their table for the one option parser, the models' options read
-// from the models' table; a value by the value rules; an input file line by line.
+// from the models' table; a value by the value rules; an input file by the groups reader.
 #include "commands/options.h"
 
 #include <algorithm>
 
+#include "commands/groups.h"
 #include "commands/model.h"
 #include "platform/platform.h"
 
@@ -56,117 +57,21 @@ Arguments arguments_of(const SubcommandOptions& o) {
   return args;
 }
 
-// The fields of a line: what blanks separate, up to a # that starts a comment.
-std::vector<std::string_view> fields_of(std::string_view line) {
-  line = line.substr(0, line.find('#'));
-  std::vector<std::string_view> fields;
-  for (std::size_t i = 0; i < line.size();) {
-    while (i < line.size() && static_cast<unsigned char>(line[i]) <= ' ') ++i;
-    std::size_t j = i;
-    while (j < line.size() && static_cast<unsigned char>(line[j]) > ' ') ++j;
-    if (j > i) fields.push_back(line.substr(i, j - i));
-    i = j;
-  }
-  return fields;
-}
-
-// The rows of an input file as its lines come, each line one row.
-class FileRows {
- public:
-  FileRows(const SubcommandOptions& o, std::string name) : o_(o), name_(std::move(name)) {}
-
-  // Takes a piece of the file; false once a line has been refused. A line that goes on into the
-  // next piece is kept up to its comment.
-  bool take(std::string_view piece) {
-    for (;;) {
-      const std::size_t end = piece.find('\n');
-      const std::string_view part = piece.substr(0, end);
-      if (end != std::string_view::npos && pending_.empty() && !in_comment_) {
-        if (!line(part)) return false;
-      } else {
-        if (!in_comment_) {
-          const std::size_t hash = part.find('#');
-          pending_.append(part.substr(0, hash));
-          in_comment_ = hash != std::string_view::npos;
-        }
-        if (end != std::string_view::npos) {
-          if (!line(pending_)) return false;
-          pending_.clear();
-          in_comment_ = false;
-        }
-      }
-      if (end == std::string_view::npos) return true;
-      piece.remove_prefix(end + 1);
-    }
-  }
-
-  // The plan once the file has ended, or why there is none.
-  std::variant<Plan, Usage> finish() {
-    if (!refused_ && !pending_.empty()) line(pending_);
-    if (refused_) return std::move(*refused_);
-    if (!plan_) return Usage{name_ + ": no rows"};
-    return std::move(*plan_);
-  }
-
- private:
-  // One line: two values separated by blanks, # to the line's end a comment, an empty line
-  // skipped.
-  bool line(std::string_view text) {
-    ++line_number_;
-    const std::vector<std::string_view> fields = fields_of(text);
-    if (fields.empty()) return true;
-    const std::string where = name_ + ":" + std::to_string(line_number_) + ": ";
-    if (fields.size() != 2) {
-      return refuse(where + "a line takes two values, " +
-                    (o_.question == Question::lines     ? "LOSS and LOAD"
-                     : o_.question == Question::loss    ? "LINES and LOAD"
-                     : o_.question == Question::offered ? "LINES and CARRIED"
-                                                        : "LINES and LOSS"));
-    }
-    for (const std::string_view field : fields) {
-      if (field.find(':') != std::string_view::npos) {
-        return refuse(where + "a range is taken on the command line only, not in a file");
-      }
-    }
-    if (++rows_ > kMostInputRows) return refuse(name_ + ": more than 1000000 rows");
-    std::variant<Plan, Refusal> row = plan_calculation({o_.question,
-                                                        {std::string(fields[0])},
-                                                        {std::string(fields[1])},
-                                                        o_.model,
-                                                        o_.traffic,
-                                                        o_.carried});
-    if (auto* refusal = std::get_if<Refusal>(&row)) return refuse(where + refusal->message);
-    if (plan_) {
-      plan_->append(std::get<Plan>(row));
-    } else {
-      plan_.emplace(std::move(std::get<Plan>(row)));
-    }
-    return true;
-  }
-
-  bool refuse(std::string message) {
-    refused_ = Usage{std::move(message)};
-    return false;
-  }
-
-  const SubcommandOptions& o_;
-  const std::string name_;
-  std::string pending_;      // a line not yet ended, without its comment
-  bool in_comment_ = false;  // the line not yet ended has reached its comment
-  std::size_t line_number_ = 0;
-  std::size_t rows_ = 0;
-  std::optional<Plan> plan_;
-  std::optional<Usage> refused_;
-};
-
 std::variant<Plan, Usage> plan_from_file(const SubcommandOptions& o) {
   const std::string& file = *o.input;
   const std::string name = file == "-" ? "standard input" : file;
-  FileRows rows(o, name);
+  GroupsReader rows({.question = o.question,
+                     .model = o.model,
+                     .traffic = o.traffic,
+                     .carried = o.carried,
+                     .name = name,
+                     .most_rows = kMostInputRows});
   const std::string reason = platform::read_file(
       file, kMostInputBytes, [&](std::string_view piece) { return rows.take(piece); });
   if (!reason.empty()) return Usage{"cannot read " + name + ": " + reason};
-  return rows.finish();
+  std::variant<Plan, GroupsRefusal> plan = rows.finish();
+  if (const auto* refusal = std::get_if<GroupsRefusal>(&plan)) return Usage{refusal->text()};
+  return std::move(std::get<Plan>(plan));
 }
 
 }  // namespace

@@ -195,7 +195,13 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   std::variant<ModelPlan, Refusal> model =
       plan_model(args.model, args.question,
                  in_erlangs(extras.traffic, args.question, std::get<ValueSequence>(second)));
-  if (auto* refusal = std::get_if<Refusal>(&model)) return std::move(*refusal);
+  if (auto* refusal = std::get_if<Refusal>(&model)) {
+    // The value refused as it was given, without the Erlangs that its message adds.
+    if (extras.traffic.conversion != Conversion::none) {
+      refusal->value = refusal->value.substr(0, refusal->value.find(" ("));
+    }
+    return std::move(*refusal);
+  }
   Group group{std::move(std::get<ValueSequence>(first)), std::move(std::get<ValueSequence>(second)),
               std::move(std::get<ModelPlan>(model))};
   if (group.first.size == 0 || group.second.size == 0) {

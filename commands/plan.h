@@ -101,6 +101,9 @@ struct ValueSequence {
 struct ModelOptionPlan {
   ValueSequence values;  // a value option's values; none when it is not given
   bool on = false;       // a value option given, a switch on
+  // The values are a paired group's, one for each pair (a column of an input file), not values
+  // that its rows repeat for.
+  bool per_row = false;
 
   bool operator==(const ModelOptionPlan&) const = default;
 };
@@ -130,6 +133,21 @@ struct Group {
   }
 };
 
+// The columns of an input file that the calculation does not read (a group's name, a site),
+// carried through into its rows before their own columns: their names, and the texts of each of
+// the file's rows, column by column.
+struct FileColumns {
+  std::vector<std::string> names;
+  std::vector<std::size_t> widths;  // the longest text of each, its name included
+  std::string texts;
+  std::vector<std::uint32_t> ends;  // where each text ends, row after row
+
+  void add_row(const std::vector<std::string>& row);
+  std::string_view at(std::uint64_t row, std::size_t column) const;
+
+  bool operator==(const FileColumns&) const = default;
+};
+
 // What a run adds to every row beside its model: the conversion of its loads (whose holding time
 // a waiting model takes too) and the columns of the carried traffic.
 struct RowExtras {
@@ -151,7 +169,22 @@ struct PlanData {
   const ModelDescriptor* model = &plain_model();  // every group's, which the columns follow
   std::vector<std::size_t> option_widths;         // the longest text of each model option
   std::vector<bool> options_on;                   // each model option given or on
+  FileColumns file_columns;  // an input file's own columns, by the pair of its one group
+  // The holding time or busy-hour share of each pair, when an input file's column gives the
+  // conversion's parameter row by row.
+  std::vector<numbers::REAL> row_traffic;
 };
+
+// The run's extras at a pair of its paired group, with the pair's own conversion parameter.
+inline RowExtras extras_at(const PlanData& plan, std::uint64_t pair) {
+  RowExtras extras = plan.extras;
+  if (pair < plan.row_traffic.size()) {
+    Traffic& traffic = extras.traffic;
+    (traffic.conversion == Conversion::holding ? traffic.holding_seconds : traffic.share) =
+        plan.row_traffic[pair];
+  }
+  return extras;
+}
 
 // The kinds of a question's first and second values.
 Kind first_kind(Question q);
@@ -235,10 +268,11 @@ struct Places {
 
 // A row's computed cells under its model, one question to it: lines or load, blocking and the
 // model's columns, or the reason; under the run's extras, the load in Erlangs, the load
-// question's answer in the unit of the question and the carried traffic.
+// question's answer in the unit of the question and the carried traffic; pair is the row's in a
+// paired group.
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras = {});
+                       Budget* budget, const RowExtras& extras = {}, std::uint64_t pair = 0);
 
 // The places of a table's columns.
 Places places_of(const Table& table);

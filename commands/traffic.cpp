@@ -162,7 +162,7 @@ std::optional<REAL> to_erlangs(const Traffic& traffic, REAL value) {
   return value;
 }
 
-std::optional<REAL> carried_in_unit(const Traffic& traffic, REAL erlangs) {
+std::optional<REAL> traffic_in_unit(const Traffic& traffic, REAL erlangs) {
   if (traffic.conversion != Conversion::ccs) return erlangs;
   return REALMUL(erlangs, INTTOREAL(kCcsAnErlang));
 }

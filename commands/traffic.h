@@ -52,9 +52,10 @@ std::optional<numbers::REAL> erlangs_from_ccs(numbers::REAL ccs);
 // The Erlangs of a load value given in the run's unit (the value itself without a conversion).
 std::optional<numbers::REAL> to_erlangs(const Traffic& traffic, numbers::REAL value);
 
-// Erlangs written in the run's unit of carried traffic: CCS under --unit ccs (A * 36), else
-// Erlangs; the other conversions write carried traffic in Erlangs.
-std::optional<numbers::REAL> carried_in_unit(const Traffic& traffic, numbers::REAL erlangs);
+// Erlangs of a traffic that the rows write (the carried traffic, the total offered load of
+// retries) in the run's unit: CCS under --unit ccs (A * 36), else Erlangs, as the other
+// conversions write them.
+std::optional<numbers::REAL> traffic_in_unit(const Traffic& traffic, numbers::REAL erlangs);
 
 // An estimate of the value in the run's unit whose Erlangs are erlangs, for the start of the
 // load question's search in that unit: calls = A * 3600 / holding, minutes = A * 60 / share,

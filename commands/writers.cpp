@@ -146,25 +146,27 @@ std::vector<Column> Plan::columns() const {
   const std::size_t first = p.first_width;
   const std::size_t second = p.second_width;
   const Question q = p.question;
+  std::vector<Column> columns;
+  for (std::size_t c = 0; c < p.file_columns.names.size(); ++c) {
+    columns.push_back(column(p.file_columns.names[c], CellKind::text, p.file_columns.widths[c]));
+  }
   if (q == Question::offered) {
-    std::vector<Column> offered{column("lines", CellKind::count, first),
-                                column("carried", CellKind::text, second),
-                                column("load", CellKind::text, kFoundLoadWidth)};
+    columns.push_back(column("lines", CellKind::count, first));
+    columns.push_back(column("carried", CellKind::text, second));
+    columns.push_back(column("load", CellKind::text, kFoundLoadWidth));
     // The load in Erlangs beside the load in CCS.
     if (p.extras.traffic.conversion != Conversion::none) {
-      offered.push_back(column("erlangs", CellKind::text, kBlockingWidth));
+      columns.push_back(column("erlangs", CellKind::text, kBlockingWidth));
     }
-    offered.push_back(column("blocking", CellKind::text, kBlockingWidth));
-    offered.push_back(column("reason", CellKind::text, 0));
-    return offered;
+    columns.push_back(column("blocking", CellKind::text, kBlockingWidth));
+    columns.push_back(column("reason", CellKind::text, 0));
+    return columns;
   }
-  std::vector<Column> columns{
-      column("loss", CellKind::text,
-             q == Question::lines  ? first
-             : q == Question::load ? second
-                                   : 0),
-      column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second),
-  };
+  columns.push_back(column("loss", CellKind::text,
+                           q == Question::lines  ? first
+                           : q == Question::load ? second
+                                                 : 0));
+  columns.push_back(column("load", CellKind::text, q == Question::load ? kFoundLoadWidth : second));
   // The load in Erlangs beside the load as given, in a unit of its own.
   if (p.extras.traffic.conversion != Conversion::none) {
     columns.push_back(column("erlangs", CellKind::text, kBlockingWidth));

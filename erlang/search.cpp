@@ -49,11 +49,17 @@ bool lines_at_most(REAL loss, REAL load, std::int32_t lines, Budget* budget) {
   return run.stopped;
 }
 
-// Bisection over the five-digit grid: the lowest load takes 1 line, at most any count, and the
-// highest more than any count; each step keeps one load of each kind, until they are neighbours.
+// The whole five-digit grid: the lowest load takes 1 line, at most any count, and the highest
+// more than any count.
 LoadAnswer find_load(REAL loss, std::int32_t lines, Budget* budget) {
-  std::int64_t low = 0;
-  std::int64_t high = kGridTop;
+  return find_load_within(loss, lines, GridBracket{}, budget);
+}
+
+// Bisection: each step keeps one load of each kind, until they are neighbours.
+
+LoadAnswer find_load_within(REAL loss, std::int32_t lines, GridBracket bracket, Budget* budget) {
+  std::int64_t low = bracket.low;
+  std::int64_t high = bracket.high;
   while (high - low > 1) {
     const std::int64_t middle = low + (high - low) / 2;
     if (lines_at_most(loss, grid_load(middle), lines, budget)) {
@@ -64,7 +70,7 @@ LoadAnswer find_load(REAL loss, std::int32_t lines, Budget* budget) {
   }
   const REAL found = grid_load(low);
   const LossAnswer blocking = loss_of_lines(found, lines, budget);
-  return {blocking.outcome, std::string(grid_text(low).view()), found, blocking.blocking};
+  return {blocking.outcome, std::string(grid_text(low).view()), found, blocking.blocking, low};
 }
 
 }  // namespace erlang

@@ -54,11 +54,24 @@ bool lines_at_most(numbers::REAL loss, numbers::REAL load, std::int32_t lines,
 // their five-digit texts. For a loss above 0 and below 1 and lines from 1 to kMostLines.
 struct LoadAnswer {
   Outcome outcome = Outcome::answered;  // of the loss at the found load
-  std::string text;          // A's five digits, as read: "8.1080", "0.010101", "1.2345E-07"
-  numbers::REAL load{};      // TEXTTOREAL(text)
-  numbers::REAL blocking{};  // E(lines) at that load
+  std::string text;           // A's five digits, as read: "8.1080", "0.010101", "1.2345E-07"
+  numbers::REAL load{};       // TEXTTOREAL(text)
+  numbers::REAL blocking{};   // E(lines) at that load
+  std::int64_t position = 0;  // A's place in the five-digit grid (five_digit_load.h)
 };
 LoadAnswer find_load(numbers::REAL loss, std::int32_t lines, Budget* budget = nullptr);
+
+// Grid positions that hold a load search's answer between them: lines_at_most holds at low's
+// load (or low is 0) and not at high's (or high is kGridTop). The whole grid by default.
+struct GridBracket {
+  std::int64_t low = 0;
+  std::int64_t high = kGridTop;
+};
+
+// find_load's bisection within a bracket known beforehand, as the cells of a table know it from
+// their neighbours: the same answer in fewer runs.
+LoadAnswer find_load_within(numbers::REAL loss, std::int32_t lines, GridBracket bracket,
+                            Budget* budget = nullptr);
 
 // The runs of find_load at most, each of up to lines passes: one per halving of the five-digit
 // grid, and one more for the loss at the answer (24).

@@ -27,7 +27,7 @@ constexpr std::uint64_t kMostPasses = 100'000;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   commands::Arguments args;
-  args.question = static_cast<commands::Question>(data[0] % 3);
+  args.question = static_cast<commands::Question>(data[0] % 4);  // lines, loss, load, offered
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   bool second = false;
   for (std::size_t at = 0; at <= rest.size();) {

@@ -117,6 +117,10 @@ std::string read_file(const std::string& name, std::size_t limit,
 // The CPUs this process may run on, from its affinity mask; at least 1.
 unsigned usable_cpus();
 
+// The width in columns of the terminal that the standard output is, or 0 when it is not one
+// or does not say.
+unsigned output_columns();
+
 // A command-line argument as the console would have delivered it: UTF-8 turned into CP866 ("?"
 // for a character CP866 lacks) under a UTF-8 locale, the bytes unchanged under any other.
 std::string cp866_of_argument(std::string_view text);

@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: erlang-lines [--help | --version]\n"
     "       erlang-lines lines | loss | load | offered [OPTIONS] VALUES...\n"
+    "       erlang-lines table [OPTIONS] --lines LINES... | --load LOAD...\n"
     "       erlang-lines serve [--bind ADDR] [--port N] [-j N]\n"
     "\n"
     "Finds the smallest number of lines (servers, devices) for which Erlang's loss\n"
@@ -30,6 +31,7 @@ constexpr std::string_view kUsage =
     "  load LINES LOSS...   the largest load the lines take at each loss\n"
     "  offered LINES CARRIED...\n"
     "                       the load offered to the lines at each carried traffic\n"
+    "  table --lines LINES  a capacity table: loads by lines and loss (--load: lines)\n"
     "Values may be ranges FROM:TO:STEP, a loss also a percentage (1%). For example\n"
     "  erlang-lines load 15 1%\n"
     "  erlang-lines lines --format csv --loss 0.1% --loss 1% --loss 5% 1:100:1\n"

@@ -1,7 +1,7 @@
-// /api/lines, /api/loss, /api/load and /api/offered: the query turned into the command line's
-// arguments, so that every value goes through the same rules as on the command line, the
-// conversions of the loads and the carried traffic among them; /api/models: the table of the
-// loss models that the page offers.
+// /api/lines, /api/loss, /api/load, /api/offered and /api/table: the query turned into the
+// command line's arguments, so that every value goes through the same rules as on the command
+// line, the conversions of the loads and the carried traffic among them; /api/models: the table
+// of the loss models that the page offers.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -74,15 +74,10 @@ std::vector<std::string> values_in(std::string_view text) {
 
 // The models' parameters, the same for the three calculations and with the command line's
 // meaning: each model option by its name, a value given once or a switch, each of them one
-// value as its descriptor's option takes one. What became of the parameter: not one of them,
-// taken into the model's arguments, or refused with the response.
-struct NotModel {};
-struct Taken {};
-using ModelTake = std::variant<NotModel, Taken, Response>;
-
-ModelTake take_model(const QueryPair& pair, commands::ModelArguments& model) {
+// value as its descriptor's option takes one.
+CommonTake take_model(const QueryPair& pair, commands::ModelArguments& model) {
   const commands::ModelOption* option = commands::model_option_named(pair.name);
-  if (option == nullptr) return NotModel{};
+  if (option == nullptr) return NotCommon{};
   const std::vector<std::string> values = values_in(pair.value);
   if (values.size() > 1) {
     return error_response(400, pair.name + " takes one value, not several", pair.name, pair.value);
@@ -109,13 +104,13 @@ ModelTake take_model(const QueryPair& pair, commands::ModelArguments& model) {
 
 // The run's own parameters, with the command line's meaning: a conversion of the loads
 // (holding, busy_hour_share, unit), each one value given once, and the switch carried.
-ModelTake take_extras(const QueryPair& pair, Arguments& arguments) {
+CommonTake take_extras(const QueryPair& pair, Arguments& arguments) {
   commands::TrafficArguments& traffic = arguments.traffic;
   std::optional<std::string>* value = pair.name == "holding"           ? &traffic.holding
                                       : pair.name == "busy_hour_share" ? &traffic.busy_hour_share
                                       : pair.name == "unit"            ? &traffic.unit
                                                                        : nullptr;
-  if (value == nullptr && pair.name != "carried") return NotModel{};
+  if (value == nullptr && pair.name != "carried") return NotCommon{};
   const std::vector<std::string> values = values_in(pair.value);
   if (values.size() > 1) {
     return error_response(400, pair.name + " takes one value, not several", pair.name, pair.value);
@@ -168,8 +163,9 @@ std::string model_json(const commands::ModelDescriptor& model) {
          ", \"rules\": " + json_array(rules) + "}";
 }
 
-// "=5": a value without a parameter's name. The body names the empty parameter, as every
-// refusal of a parameter does.
+}  // namespace
+
+// The body names the empty parameter, as every refusal of a parameter does.
 Response nameless(std::string_view value) {
   const std::string message = "a parameter without a name ('=" + std::string(value) + "')";
   Response response = error_response(400, message);
@@ -177,7 +173,19 @@ Response nameless(std::string_view value) {
   return response;
 }
 
-}  // namespace
+CommonTake take_common(const QueryPair& pair, Arguments& arguments, Format& format) {
+  if (pair.name == "format") {
+    const std::optional<Format> named = commands::format_named(pair.value);
+    if (named != Format::json && named != Format::csv) {
+      return error_response(400, "format must be json or csv", "format", pair.value);
+    }
+    format = *named;
+    return Taken{};
+  }
+  CommonTake took = take_model(pair, arguments.model);
+  if (std::holds_alternative<NotCommon>(took)) took = take_extras(pair, arguments);
+  return took;
+}
 
 std::string too_large(std::string_view what, std::uint64_t asked, std::uint64_t limit) {
   return "the request asks for " + std::to_string(asked) + " " + std::string(what) +
@@ -191,22 +199,13 @@ Routed api(Question question, std::span<const QueryPair> query, std::uint64_t ma
   Format format = Format::json;
   for (const QueryPair& pair : query) {
     if (pair.name.empty()) return nameless(pair.value);
-    if (pair.name == "format") {
-      const std::optional<Format> named = commands::format_named(pair.value);
-      if (named != Format::json && named != Format::csv) {
-        return error_response(400, "format must be json or csv", "format", pair.value);
-      }
-      format = *named;
-      continue;
-    }
     // The calculation's own values first: offered's carried is a value, not the switch.
     const Parameter* parameter = nullptr;
     for (const Parameter& candidate : entry.parameters) {
       if (candidate.name == pair.name) parameter = &candidate;
     }
     if (parameter == nullptr) {
-      ModelTake took = take_model(pair, arguments.model);
-      if (std::holds_alternative<NotModel>(took)) took = take_extras(pair, arguments);
+      CommonTake took = take_common(pair, arguments, format);
       if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
       if (std::holds_alternative<Taken>(took)) continue;
       return error_response(400, "unknown parameter '" + pair.name + "'", pair.name, pair.value);
@@ -232,6 +231,56 @@ Routed api(Question question, std::span<const QueryPair> query, std::uint64_t ma
     return error_response(413, too_large("passes", plan.estimated_passes(), max_passes));
   }
   return Calculation{std::move(plan), format, entry.name};
+}
+
+Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes) {
+  commands::TableArguments arguments;
+  Format format = Format::json;
+  bool by_lines = false;
+  bool by_load = false;
+  for (const QueryPair& pair : query) {
+    if (pair.name.empty()) return nameless(pair.value);
+    if (pair.name == "format") {
+      const std::optional<Format> named = commands::format_named(pair.value);
+      if (named != Format::json && named != Format::csv) {
+        return error_response(400, "format must be json or csv", "format", pair.value);
+      }
+      format = *named;
+      continue;
+    }
+    CommonTake took = take_model(pair, arguments.model);
+    if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
+    if (std::holds_alternative<Taken>(took)) continue;
+    std::vector<std::string>* values = nullptr;
+    if (pair.name == "lines" || pair.name == "load") {
+      (pair.name == "lines" ? by_lines : by_load) = true;
+      values = &arguments.rows;
+    } else if (pair.name == "loss") {
+      values = &arguments.losses;
+    } else {
+      return error_response(400, "unknown parameter '" + pair.name + "'", pair.name, pair.value);
+    }
+    for (std::string& value : values_in(pair.value)) values->push_back(std::move(value));
+  }
+  if (by_lines == by_load) {
+    return by_lines ? error_response(400, "lines and load make two tables, not one", "load", "")
+                    : error_response(400, "missing lines or load", "lines", "");
+  }
+  arguments.cells = by_lines ? Question::load : Question::lines;
+  auto planned = commands::plan_table(arguments);
+  if (const auto* refusal = std::get_if<commands::Refusal>(&planned)) {
+    return error_response(400, refusal->api_text(), refusal->parameter, refusal->value);
+  }
+  auto& table = std::get<commands::TablePlan>(planned);
+  // Each cell is a row's calculation: the page's row limit counts the cells.
+  if (table.cell_count() > kMaxRows) {
+    return error_response(413, too_large("cells", table.cell_count(), kMaxRows));
+  }
+  if (table.estimated_passes() > max_passes) {
+    return error_response(413, too_large("passes", table.estimated_passes(), max_passes));
+  }
+  commands::Plan plan = table.plan;
+  return Calculation{std::move(plan), format, "table", std::move(table)};
 }
 
 Routed models_api(std::span<const QueryPair> query) {

@@ -12,16 +12,23 @@
 #include <variant>
 
 #include "commands/calculation.h"
+#include "commands/table.h"
 #include "commands/writers.h"
 #include "server/server.h"
 
 namespace server {
 
-// A calculation that passed every check and is within the limits.
+// A calculation that passed every check and is within the limits: rows of a plan, or the cells
+// of a capacity table (whose plan is then the table's).
 struct Calculation {
   commands::Plan plan;
   commands::Format format = commands::Format::json;  // json or csv
-  std::string_view name;  // "lines", "loss" or "load", for the file name of a download
+  std::string_view name;  // "lines", "loss", "load" or "table", for the file name of a download
+  std::optional<commands::TablePlan> table{};
+
+  std::uint64_t estimated_passes() const {
+    return table ? table->estimated_passes() : plan.estimated_passes();
+  }
 };
 
 // What a request is routed to: its answer, or the calculation whose rows are the answer.
@@ -57,6 +64,35 @@ void add_common_headers(Response& response);
 // The API's own route handler: the query of /api/NAME to an outcome, refused with 413 beyond the
 // passes one request may take.
 Routed api(commands::Question question, std::span<const QueryPair> query, std::uint64_t max_passes);
+
+// What became of a query parameter that every calculation takes, the format and the models'
+// options: not one of them, taken into the arguments, or refused with the response.
+struct NotCommon {};
+struct Taken {};
+using CommonTake = std::variant<NotCommon, Taken, Response>;
+CommonTake take_common(const QueryPair& pair, commands::Arguments& arguments,
+                       commands::Format& format);
+
+// "=5": a value without a parameter's name, refused.
+Response nameless(std::string_view value);
+
+// Whether the request's route reads a body: POST /api/groups. Any other request is answered at
+// the end of its head.
+bool reads_body(std::string_view method, std::string_view target);
+
+// The refusal of a body longer than one request may send (413), or of one that the server has
+// no room for while it holds the bodies of others (503).
+Response body_too_large();
+Response no_room_for_body();
+
+// POST /api/groups: the trunk groups of the body, a table as --input takes it, and the query's
+// question (or the one the header's columns ask), format and model; refused with 413 beyond the
+// groups, rows or passes one request may take.
+Routed groups_api(std::span<const QueryPair> query, std::string_view body,
+                  std::uint64_t max_passes);
+// /api/table: a capacity table's query (lines or load, loss, the models' parameters) to an
+// outcome, its cells counted as rows against the row limit, refused with 413 beyond the passes.
+Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes);
 
 // The passes one request to the site may take.
 std::uint64_t passes_allowed(const Site& site);

@@ -35,6 +35,9 @@ struct Exchange {
   std::mutex mutex;
   std::optional<Response> response;  // a worker's answer, waiting for the resume
   bool abandoned = false;            // its client went while it was suspended
+  // The body of a route that reads one, as it comes, and its refusal when it cannot be kept.
+  std::string body;
+  std::optional<Response> body_refused;
 };
 
 class HttpServer final : public Server {
@@ -126,6 +129,7 @@ class HttpServer final : public Server {
     static_cast<HttpServer*>(self)->connections_.answered(socket_of(connection));
     auto* exchange = static_cast<Exchange*>(*context);
     if (exchange == nullptr) return;
+    static_cast<HttpServer*>(self)->drop_body(*exchange);
     static_cast<HttpServer*>(self)->under_way_.fetch_sub(1);
     delete exchange;
     *context = nullptr;
@@ -149,21 +153,29 @@ class HttpServer final : public Server {
   // again after a resume. A response queued before the end would close the connection, so only a
   // method that is refused anyway is answered at the head.
   static MHD_Result on_request(void* self, MHD_Connection* connection, const char*,
-                               const char* method, const char* version, const char*,
+                               const char* method, const char* version, const char* body,
                                std::size_t* body_size, void** context) {
     auto* server = static_cast<HttpServer*>(self);
     auto* exchange = static_cast<Exchange*>(*context);
     if (exchange == nullptr) return MHD_NO;
     const std::string_view verb = method;
-    const bool readable = verb == "GET" || verb == "HEAD";
+    const bool with_body = reads_body(verb, exchange->target);
+    const bool readable = verb == "GET" || verb == "HEAD" || with_body;
     if (!exchange->begun) {
       exchange->begun = true;
       server->connections_.head_received(socket_of(connection));
+      // A body announced longer than the limit is refused before any of it comes.
+      if (with_body && announced_length(connection) > kMaxBodyBytes) {
+        exchange->routed = true;
+        return send(connection, body_too_large());
+      }
       if (readable) return MHD_YES;
       return server->answer_now(connection, exchange, method, version);
     }
     if (*body_size != 0) {
-      *body_size = 0;  // a body is not read
+      // A refused body is read to its end and dropped: the refusal answers at the end.
+      if (with_body && !exchange->routed) server->keep_body(*exchange, {body, *body_size});
+      *body_size = 0;  // any other body is not read
       return MHD_YES;
     }
     if (!exchange->routed) return server->answer_now(connection, exchange, method, version);
@@ -176,14 +188,50 @@ class HttpServer final : public Server {
     return ready ? send(connection, *ready) : MHD_YES;
   }
 
+  // The Content-Length of the head; 0 when there is none (a chunked body is counted as it comes).
+  static std::uint64_t announced_length(MHD_Connection* connection) {
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    std::uint64_t n = 0;
+    for (const char* c = length; c != nullptr && *c >= '0' && *c <= '9'; ++c) {
+      if (n > kMaxBodyBytes) break;
+      n = n * 10 + static_cast<unsigned>(*c - '0');
+    }
+    return n;
+  }
+
+  // A piece of a body, kept while it stays within its limit and the server's room for bodies;
+  // false when it is refused.
+  bool keep_body(Exchange& exchange, std::string_view piece) {
+    if (exchange.body_refused) return false;
+    if (exchange.body.size() + piece.size() > kMaxBodyBytes) {
+      exchange.body_refused = body_too_large();
+    } else if (bodies_held_.fetch_add(piece.size()) + piece.size() > kMaxBodiesHeldBytes) {
+      bodies_held_.fetch_sub(piece.size());
+      exchange.body_refused = no_room_for_body();
+    } else {
+      exchange.body.append(piece);
+      return true;
+    }
+    drop_body(exchange);
+    return false;
+  }
+
+  void drop_body(Exchange& exchange) {
+    bodies_held_.fetch_sub(exchange.body.size());
+    std::string().swap(exchange.body);
+  }
+
   // Routes the request: an answer at once (a tiny calculation's too), or a calculation handed to
   // a worker while the connection waits, suspended.
   MHD_Result answer_now(MHD_Connection* connection, Exchange* exchange, const char* method,
                         const char* version) {
     exchange->routed = true;
     if (exchange->after_stop) return send(connection, stopping_response());
+    if (exchange->body_refused) return send(connection, *exchange->body_refused);
     const Request request = read_request(connection, *exchange, method, version);
     Routed outcome = route(request, site_);
+    drop_body(*exchange);  // the plan holds what it needs of it
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
     if (workers_gone_) return send(connection, stopping_response());
@@ -191,14 +239,13 @@ class HttpServer final : public Server {
     if (std::optional<Response> quick = answer_at_once(calculation, site_)) {
       return send(connection, *quick);
     }
-    const Size size =
-        calculation.plan.estimated_passes() < kSmallPasses ? Size::small : Size::large;
+    const Size size = calculation.estimated_passes() < kSmallPasses ? Size::small : Size::large;
     // While the connection is suspended the library does not see its client hang up: the
     // workers' watch looks at the socket itself.
     auto task = std::make_shared<Task>(
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd,
         passes_allowed(site_));
-    task->estimate = calculation.plan.estimated_passes();
+    task->estimate = calculation.estimated_passes();
     task->compute = [exchange, calculation = std::move(calculation)](Task& task) {
       // Stopped from outside: past the deadline, or its client gone, when nothing is sent.
       std::optional<Response> response = answer(calculation, task.budget);
@@ -250,6 +297,7 @@ class HttpServer final : public Server {
     request.malformed = !whole || read.headers.blank_in_name;
     request.fetch_site = read.headers.fetch_site;
     request.origin = read.headers.origin;
+    request.body = exchange.body;
     MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &HttpServer::on_query_pair,
                                 &request.query);
     return request;
@@ -312,6 +360,7 @@ class HttpServer final : public Server {
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<unsigned> under_way_{0};
   std::atomic<bool> stopping_{false};  // drain() has begun
+  std::atomic<std::size_t> bodies_held_{0};
   std::mutex submitting_;
   bool workers_gone_ = false;  // no more jobs for the workers
 };

@@ -9,6 +9,12 @@ namespace server {
 
 // Rows one request may ask for.
 inline constexpr std::uint64_t kMaxRows = 10'000;
+// Trunk groups one POST /api/groups may send, and the bytes of its body: some 100 bytes a group.
+inline constexpr std::uint64_t kMaxGroups = 10'000;
+inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
+// The bodies of every request at once that the server holds while they come in; beyond it a
+// request is answered 503, so that many slow senders cannot take the server's memory.
+inline constexpr std::size_t kMaxBodiesHeldBytes = 16 << 20;
 // Recurrence passes one request may take: about one second of one core (some 60 million
 // passes a second here).
 inline constexpr std::uint64_t kMaxPasses = 50'000'000;

@@ -80,6 +80,25 @@ bool from_another_site(const Request& request, const Site& site) {
   return lowercase(*request.origin) != lowercase(own);
 }
 
+// The trunk groups of a body, the one route that takes a POST and only a POST.
+constexpr std::string_view kGroupsPath = "/api/groups";
+
+std::string_view path_of(std::string_view target) {
+  return target.substr(0, target.find('?'));
+}
+
+Routed groups(const Request& request, const Site& site) {
+  if (request.method != "POST") {
+    Response response = error_response(405, "only POST is answered at /api/groups");
+    response.headers.emplace_back("Allow", "POST");
+    return response;
+  }
+  if (from_another_site(request, site)) {
+    return error_response(403, "this server answers its API only for its own page");
+  }
+  return groups_api(request.query, request.body, passes_allowed(site));
+}
+
 Response page_file(std::string_view path) {
   const PageFile* file = find_page_file(path);
   if (file == nullptr) return error_response(404, "not found");
@@ -99,12 +118,13 @@ Routed dispatch(const Request& request, const Site& site) {
   if (site.check_host && request.host && !host_allowed(*request.host, site)) {
     return error_response(403, "this server answers only requests for its own address");
   }
+  const std::string_view path = path_of(request.target);
+  if (path == kGroupsPath) return groups(request, site);
   if (request.method != "GET" && request.method != "HEAD") {
     Response response = error_response(405, "only GET and HEAD are answered");
     response.headers.emplace_back("Allow", "GET, HEAD");
     return response;
   }
-  const std::string_view path = request.target.substr(0, request.target.find('?'));
   for (const Route& route : kRoutes) {
     if (route.path != path) continue;
     if (from_another_site(request, site)) {
@@ -112,11 +132,36 @@ Routed dispatch(const Request& request, const Site& site) {
     }
     return api(route.question, request.query, passes_allowed(site));
   }
+  if (path == "/api/table") {
+    if (from_another_site(request, site)) {
+      return error_response(403, "this server answers its API only for its own page");
+    }
+    return table_api(request.query, passes_allowed(site));
+  }
   if (path == "/api/models") return models_api(request.query);
   return page_file(path);
 }
 
 }  // namespace
+
+bool reads_body(std::string_view method, std::string_view target) {
+  return method == "POST" && path_of(target) == kGroupsPath;
+}
+
+Response body_too_large() {
+  Response response =
+      error_response(413, "the request's body is longer than the " + std::to_string(kMaxBodyBytes) +
+                              " bytes one request may send");
+  add_common_headers(response);
+  return response;
+}
+
+Response no_room_for_body() {
+  Response response = error_response(503, "the server is busy: try again in a moment");
+  response.headers.emplace_back("Retry-After", "1");
+  add_common_headers(response);
+  return response;
+}
 
 void add_common_headers(Response& response) {
   response.headers.emplace_back("Content-Security-Policy", std::string(kSecurityPolicy));
@@ -147,7 +192,13 @@ Routed route(const Request& request, const Site& site) {
 }
 
 std::optional<Response> answer(const Calculation& calculation, commands::Budget& budget) {
-  const commands::Table table = commands::compute_rows(calculation.plan, 1, &budget);
+  std::optional<commands::Table> rows;
+  std::optional<commands::CapacityTable> cells;
+  if (calculation.table) {
+    cells = commands::compute_table(*calculation.table, 1, &budget);
+  } else {
+    rows = commands::compute_rows(calculation.plan, 1, &budget);
+  }
   if (budget.exceeded()) {
     Response refused = error_response(413, too_large("passes", budget.spent(), budget.limit()));
     add_common_headers(refused);
@@ -155,18 +206,19 @@ std::optional<Response> answer(const Calculation& calculation, commands::Budget&
   }
   if (budget.ended()) return std::nullopt;
   Response response;
-  std::unique_ptr<commands::RowWriter> writer;
   if (calculation.format == commands::Format::csv) {
     response.content_type = "text/csv; charset=utf-8";
     response.headers.emplace_back(
         "Content-Disposition",
         "attachment; filename=\"erlang-lines-" + std::string(calculation.name) + ".csv\"");
-    writer = commands::csv_writer();
+    const auto writer = commands::csv_writer();
+    response.body = commands::write_table(*writer, rows ? *rows : commands::table_rows(*cells));
   } else {
     response.content_type = "application/json";
-    writer = commands::json_body_writer();
+    const auto writer = commands::json_body_writer();
+    response.body =
+        rows ? commands::write_table(*writer, *rows) : commands::table_json_body(*cells);
   }
-  response.body = commands::write_table(*writer, table);
   add_common_headers(response);
   return response;
 }
@@ -181,7 +233,7 @@ Response answer(const Calculation& calculation) {
 }
 
 std::optional<Response> answer_at_once(const Calculation& calculation, const Site& site) {
-  if (calculation.plan.estimated_passes() >= kQuickPasses) return std::nullopt;
+  if (calculation.estimated_passes() >= kQuickPasses) return std::nullopt;
   commands::Budget budget(std::min(kQuickPasses, passes_allowed(site)));
   std::optional<Response> response = answer(calculation, budget);
   if (budget.ended()) return std::nullopt;

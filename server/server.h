@@ -51,6 +51,7 @@ struct Request {
   // Where a browser says the request comes from (Sec-Fetch-Site, Origin); tools send neither.
   std::optional<std::string_view> fetch_site = std::nullopt;
   std::optional<std::string_view> origin = std::nullopt;
+  std::string_view body = {};  // the body of a request whose route reads one (POST /api/groups)
 };
 
 struct Response {

@@ -268,7 +268,11 @@ TEST(commands_traffic, LoadsPastTheArithmeticAreRowsWithTheirReason) {
     EXPECT_EQ(cell(t, "reason"), "overflow of the 48-bit arithmetic");
     EXPECT_EQ(cell(t, "erlangs"), "(empty)");
   }
-  // Under a model, the rows that it refuses in Erlangs it refuses named with the value as given.
+  // Under a model, the loads that it refuses in Erlangs it refuses named with the value as given
+  // and its Erlangs; the refused value is the value as given.
+  const auto refused = commands::plan_calculation(
+      Arguments{Question::lines, {"0.01"}, {"2000"}, sources(100, false, false), {"180", {}, {}}});
+  EXPECT_EQ(std::get<Refusal>(refused).value, "2000");
   EXPECT_EQ(std::get<std::string>(rows_of(Question::lines, "0.01", "2000", {"180", {}, {}}, false,
                                           sources(100, false, false))),
             "load '2000 (100.000 E)' must be below the 100 sources, the traffic they "
@@ -285,6 +289,19 @@ TEST(commands_traffic, CarriedTrafficOfTheRecurrenceRows) {
   for (const char* column : {"erlangs", "blocking", "carried", "occupancy"}) {
     EXPECT_EQ(cell(ccs, column), cell(plain_ccs, column)) << column;
   }
+  // The total offered load of retries is a traffic too: 36 times its Erlangs in CCS.
+  const auto retries_erlangs =
+      std::get<commands::Table>(rows_of(Question::loss, "30", "30", {}, true, retries("0.9")));
+  const auto retries_ccs = std::get<commands::Table>(
+      rows_of(Question::loss, "30", "1080", {{}, {}, "ccs"}, true, retries("0.9")));
+  EXPECT_EQ(cell(retries_erlangs, "offered"), "44.2615");
+  EXPECT_EQ(cell(retries_ccs, "offered"), "1593.41");
+  EXPECT_EQ(cell(ccs, "offered"), "1080.00");  // no retries: the 30 E offered
+  // Calls that wait are all served: the lines carry the whole load.
+  const auto queue = std::get<commands::Table>(
+      rows_of(Question::loss, "15", "360", {{}, {}, "ccs"}, true, {{}, {"queue"}}));
+  EXPECT_EQ(cell(queue, "carried"), "360.000");
+  EXPECT_EQ(cell(queue, "occupancy"), "0.666667");
   const auto erlangs = std::get<commands::Table>(rows_of(Question::loss, "30", "30", {}, true));
   EXPECT_EQ(cell(erlangs, "occupancy"), cell(plain_ccs, "occupancy"));
   EXPECT_EQ(cell(erlangs, "blocking"), cell(plain_ccs, "blocking"));

@@ -65,3 +65,7 @@ else()
   add_test(NAME page_texts_test COMMAND sh -c "echo '${why}'; exit 77")
   set_tests_properties(page_texts_test PROPERTIES SKIP_RETURN_CODE 77)
 endif()
+
+add_executable(server_table_test ${CMAKE_CURRENT_LIST_DIR}/server_table_test.cpp)
+target_link_libraries(server_table_test PRIVATE erlang_lines::server GTest::gtest_main)
+gtest_discover_tests(server_table_test)

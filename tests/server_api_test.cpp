@@ -206,7 +206,7 @@ TEST_F(server_api, TheConversionsAndTheCarriedTraffic) {
           {"/api/load?lines=15&loss=1%25&holding=180&carried=1", 200, kJson,
            row(R"({"loss":"0.01","load":"162","erlangs":"8.10000","lines":15,"blocking":"0.00993100","carried":"8.01956","occupancy":"0.534637","reason":null})")},
           {"/api/loss?lines=15&load=291.88&unit=ccs&carried=1&recall=0.5", 200, kJson,
-           row(R"({"loss":null,"load":"291.88","erlangs":"8.10778","lines":15,"blocking":"0.0103656","recall":"0.5","offered":"8.15002","carried":"290.359","occupancy":"0.537703","reason":null})")},
+           row(R"({"loss":null,"load":"291.88","erlangs":"8.10778","lines":15,"blocking":"0.0103656","recall":"0.5","offered":"293.401","carried":"290.359","occupancy":"0.537703","reason":null})")},
           {"/api/lines?loss=1%25&load=60&carried=0", 200, kJson,
            row(R"({"loss":"0.01","load":"60","lines":75,"blocking":"0.00832699","reason":null})")},
           {"/api/lines?loss=1%25&load=5&holding=0", 400, kJson,

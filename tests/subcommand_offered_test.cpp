@@ -121,11 +121,20 @@ TEST(subcommand_offered, LoadsFromCarriedTraffic) {
             "lines,carried,load,blocking,reason\r\n15,8,8.0787,0.00974988,\r\n"
             "1,0.5,1.0000,0.500000,\r\n");
   EXPECT_EQ(file.exitcode, 0);
+  // A table with a header: the columns in any case, a name carried through before the answer.
+  const runner::Result table = run({"offered", "--format", "csv", "--input", "-"},
+                                   "Name;Lines;Carried\r\n\"B; west\";15;8\r\n");
+  EXPECT_EQ(table.output,
+            "Name,lines,carried,load,blocking,reason\r\nB; west,15,8,8.0787,0.00974988,\r\n");
+  EXPECT_EQ(table.exitcode, 0);
   for (const auto& [lines, error] :
        {std::pair{"10 5\n5 6\n",
-                  "standard input:2: carried '6' must be below the lines, 5" + above},
+                  "standard input:2:2: carried '6' must be below the lines, 5" + above},
         std::pair{"10 5 1\n", std::string("standard input:1: a line takes two values, LINES and "
-                                          "CARRIED\n")}}) {
+                                          "CARRIED\n")},
+        // The answer's own column is no column of the file.
+        std::pair{"name,lines,load\nA,10,7.5\n",
+                  std::string("standard input:1:3: 'load' is a column of the answer\n")}}) {
     const runner::Result refused = run({"offered", "--input", "-"}, lines);
     EXPECT_EQ(refused.error, "erlang-lines: " + error);
     EXPECT_EQ(refused.output, "");

@@ -247,10 +247,10 @@ TEST(subcommand_test, InputFilesGiveOneRowALine) {
       {"lines", "0.01 10\n0.01\n", "standard input:2: a line takes two values, LOSS and LOAD"},
       {"loss", "# c\n18 10 20\n", "standard input:2: a line takes two values, LINES and LOAD"},
       {"load", "15 0,01\n",
-       "standard input:1: loss '0,01' is not a number (decimals take a point, "
+       "standard input:1:2: loss '0,01' is not a number (decimals take a point, "
        "as in 0.01)"},
       {"lines", "\n\n0.01 1:10:1\n",
-       "standard input:3: a range is taken on the command line "
+       "standard input:3:2: a range is taken on the command line "
        "only, not in a file"},
       {"lines", "# nothing\n\n", "standard input: no rows"},
   };
