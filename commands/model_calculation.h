@@ -23,6 +23,7 @@ namespace commands {
 struct ModelValues {
   std::vector<Value> values;
   std::vector<bool> on;
+  std::optional<numbers::REAL> holding;  // the run's holding time in seconds (ModelPlan::holding)
 };
 
 // One question's answer under a model.
