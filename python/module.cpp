@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,6 +15,7 @@
 #include "commands/options.h"
 #include "numbers/numtext.h"
 #include "python/rows.h"
+#include "python/table.h"
 
 namespace py = pybind11;
 
@@ -208,6 +210,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("models", &python::models, "The loss models' table.");
   module.def("significant", &python::significant, py::arg("x"), py::arg("digits"),
              "A REAL's text to so many significant digits, as the rows show it.");
+  module.def("table", &python::table, py::arg("cells"), py::arg("rows"), py::arg("losses"),
+             py::arg("values"), py::arg("switches"), py::arg("threads"), "A capacity table.");
   module.def("threads", &python::threads, py::arg("jobs"), "The threads of jobs=, as -j.");
   module.def("compute", &python::compute, py::arg("question"), py::arg("first"), py::arg("second"),
              py::arg("values"), py::arg("switches"), py::arg("traffic"), py::arg("threads"),

@@ -38,7 +38,7 @@ import numpy as np
 from . import _core
 
 __version__ = _core.__version__
-__all__ = ["Rows", "lines", "load", "loss", "models", "__version__"]
+__all__ = ["Rows", "lines", "load", "loss", "models", "table", "__version__"]
 
 _LINES, _LOSS, _LOAD = 0, 1, 2
 # The names of each question's two values, in the command line's order.
@@ -97,6 +97,21 @@ def _model(function, keywords):
     return values, switches
 
 
+def _text(value, name):
+    """One value as the command line's text: a text as it is, a float as its repr."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (str, int, float, np.integer,
+                                                                      np.floating)):
+        raise TypeError(f"{name} takes numbers and texts, not {type(value).__name__}")
+    return repr(float(value)) if isinstance(value, (float, np.floating)) else str(value)
+
+
+def _texts(values, name):
+    """A value or a sequence of them as the command line's texts."""
+    if isinstance(values, (str, int, float, np.generic)):
+        values = [values]
+    return [_text(value, name) for value in np.asarray(values, dtype=object).ravel().tolist()]
+
+
 def _traffic(own):
     """The conversion's values as the command line's texts, and whether carried is on."""
     traffic = {}
@@ -104,9 +119,7 @@ def _traffic(own):
         value = own[name]
         if value is None:
             continue
-        if isinstance(value, bool) or not isinstance(value, (str, int, float)):
-            raise TypeError(f"{name} takes a number or a text, not {type(value).__name__}")
-        traffic[name] = repr(float(value)) if isinstance(value, float) else str(value)
+        traffic[name] = _text(value, name)
     if not isinstance(own["carried"], bool):
         raise TypeError("carried is a switch: True or False")
     traffic["carried"] = own["carried"]
@@ -318,8 +331,71 @@ def load(lines, loss, **keywords):
     return _call(_LOAD, "load", lines, loss, keywords)
 
 
+def table(*, lines=None, load=None, loss=None, jobs=None, texts=False, **model):
+    """A capacity table as engineers file it, the command line's ``erlang-lines table``.
+
+    With ``lines`` down the side each cell is the largest load of five significant digits that
+    the row's lines take at the column's loss, exactly as ``load`` gives it; with ``load`` each
+    cell is the number of lines the row's load needs, exactly as ``lines`` gives it.
+
+    Parameters
+    ----------
+    lines, load : number, text or sequence
+        The side: give one of them. A text may be a range ``"FROM:TO:STEP"``, a row each.
+    loss : number, text or sequence, optional
+        The columns; the grades of published tables when not given (0.001% to 40%).
+    {options} : optional
+        A loss model's options, as for ``lines``; each one value for the whole table.
+    jobs : int, optional
+        Threads, as the command line's ``-j``.
+    texts : bool
+        The cells as the command line's texts (its CSV's, "" without an answer).
+
+    Returns
+    -------
+    Rows
+        ``side`` ("lines" or "load"), ``rows`` and ``losses`` (the values as given, texts),
+        ``title``, ``cells`` (a 2-D array: float64 loads, NaN without an answer, or int64 lines,
+        -1 without one; texts with ``texts=True``) and ``reasons`` (2-D, "" where answered).
+
+    Raises
+    ------
+    ValueError
+        A value that the command line refuses, with its message.
+    TypeError
+        Neither or both of ``lines`` and ``load``; a value neither a number nor a text.
+
+    Examples
+    --------
+    >>> t = table(lines=[10, 20], loss=["1%", "5%"])
+    >>> t.cells.tolist()
+    [[4.461100000000442, 6.215700000000652], [12.029999999998836, 15.248999999996158]]
+    >>> table(load=[10, 1e7], loss="1%", texts=True).cells.tolist()
+    [['18'], ['']]
+    """
+    if (lines is None) == (load is None):
+        raise TypeError("table() takes lines= or load=, one of them")
+    values, switches = _model("table", model)
+    side = "lines" if lines is not None else "load"
+    rows = _texts(lines if lines is not None else load, side)
+    losses = [] if loss is None else _texts(loss, "loss")
+    result = _core.table(_LOAD if lines is not None else _LINES, rows, losses,
+                         {name: _text(value, name) for name, value in values.items()}, switches,
+                         _core.threads(jobs))
+    if "refused" in result:
+        raise _refused(result, ())
+    dtype = np.int64 if side == "load" else np.float64
+    cells = np.array(result["cells"], dtype=str) if texts else np.array(result["values"], dtype=dtype)
+    width = len(result["losses"])
+    return Rows(side=result["side"], rows=np.array(result["rows"], dtype=str),
+                losses=np.array(result["losses"], dtype=str), title=result["title"],
+                cells=cells.reshape(len(result["rows"]), width),
+                reasons=np.array(result["reasons"], dtype=str).reshape(len(result["rows"]), width))
+
+
 for _function, _names in ((lines, _VALUES[_LINES]), (loss, _VALUES[_LOSS]), (load, _VALUES[_LOAD])):
     _function.__signature__ = _signature(*_names)
     _function.__doc__ = (_function.__doc__.replace("    {common}\n", _COMMON.lstrip("\n").replace("{options}", ", ".join(_OPTIONS)))
                          .replace("    {raises}\n", _RAISES))
 del _function, _names
+table.__doc__ = table.__doc__.replace("{options}", ", ".join(_OPTIONS))

@@ -98,7 +98,7 @@ def test_the_refusal_names_the_first_refused_place_of_the_shape():
     (lambda: loss(18, 10, sources=[10, object()]), "sources takes numbers and texts, not object"),
     (lambda: lines(0.01, 10, sources=10, per_idle_source=1), "per_idle_source is a switch"),
     (lambda: lines(0.01, 10, retries=0.5), "lines() got an unexpected keyword argument 'retries'"),
-    (lambda: lines(0.01, 10, holding=[180, 200]), "holding takes a number or a text, not list"),
+    (lambda: lines(0.01, 10, holding=[180, 200]), "holding takes numbers and texts, not list"),
     (lambda: lines(0.01, 10, carried="yes"), "carried is a switch"),
 ])
 def test_what_is_neither_a_number_nor_a_text_is_a_type_error(call, message):

@@ -118,7 +118,7 @@ def test_the_stubs_name_every_option_of_the_table():
         text = f.read()
     for model in erlang_lines.models:
         for option in model["options"]:
-            assert text.count(f"    {option['name']}:") == 3, option["name"]
+            assert text.count(f"    {option['name']}:") == 4, option["name"]
 
 
 def test_threads_give_the_same_rows():
