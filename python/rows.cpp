@@ -238,8 +238,11 @@ Answers answer(const Request& request) {
   const std::size_t chunk =
       std::clamp<std::size_t>(request.rows / (std::size_t{threads} * 64), 1, kMostChunkRows);
   const std::size_t chunks = (request.rows + chunk - 1) / chunk;
-  // Rows a thread or two compute at once are not worth starting threads for.
-  const unsigned workers = threads == 1 || chunks < 2
+  // Work that the command line would compute on the calling thread (estimated from the first
+  // row, kSharedPasses) is not worth starting threads for here either.
+  const std::uint64_t passes = std::get<commands::Plan>(first).estimated_passes();
+  const bool small = passes != 0 && request.rows < commands::kSharedPasses / passes;
+  const unsigned workers = threads == 1 || chunks < 2 || small
                                ? 0
                                : static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
   std::vector<std::optional<Refused>> refusals(chunks);
