@@ -31,6 +31,8 @@ The work runs with the interpreter's lock released, on ``jobs`` threads as the c
 [11, 18, 30]
 """
 
+import inspect
+
 import numpy as np
 
 from . import _core
@@ -235,3 +237,11 @@ for _function, _names in ((lines, _VALUES[_LINES]), (loss, _VALUES[_LOSS]), (loa
                          .replace("    {raises}\n", _RAISES))
 del _function, _names
 table.__doc__ = table.__doc__.replace("{options}", ", ".join(_OPTIONS))
+table.__signature__ = inspect.Signature(
+    [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=None)
+     for name in ("lines", "load", "loss")]
+    + [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY,
+                         default=False if option["switch"] else None)
+       for name, option in _OPTIONS.items()]
+    + [inspect.Parameter("jobs", inspect.Parameter.KEYWORD_ONLY, default=None),
+       inspect.Parameter("texts", inspect.Parameter.KEYWORD_ONLY, default=False)])
