@@ -1,6 +1,7 @@
 // The rows of one call: a chunk of rows at a time on each thread, every row planned from its
 // texts by plan_calculation as a line of an input file is, then answered by its model's
-// calculation (for the REALs) or by the rows' computation (for the cells). A refused row stops
+// calculation (for the REALs; plain Erlang B's lines searched side by side in lanes) or by the
+// rows' computation (for the cells). A refused row stops
 // the chunks after its own; the first refusal in the order of the rows is the call's.
 #include "python/rows.h"
 
@@ -15,6 +16,7 @@
 #include "commands/ordered_work.h"
 #include "commands/plan.h"
 #include "commands/traffic.h"
+#include "erlang/lanes.h"
 #include "numbers/numtext.h"
 
 namespace python {
@@ -94,7 +96,10 @@ class Rows {
   void finish();
 
  private:
-  void reals(std::size_t row, const commands::Plan& plan);
+  std::vector<std::optional<commands::ModelRow>> side_by_side(
+      std::span<const commands::Plan> plans) const;
+  // The row's REALs; asked is its model's answer when it was searched beforehand.
+  void reals(std::size_t row, const commands::Plan& plan, const commands::ModelRow* asked);
   void cells(std::size_t row, const commands::Plan& plan);
 
   const Request& request_;
@@ -126,30 +131,64 @@ void Rows::prepare(const commands::Plan& plan) {
 }
 
 bool Rows::chunk(std::size_t from, std::size_t to, std::optional<Refused>& refused) {
+  std::vector<commands::Plan> plans;
+  plans.reserve(to - from);
   for (std::size_t row = from; row < to; ++row) {
     std::variant<commands::Plan, commands::Refusal> plan = planned(arguments_at(request_, row));
     if (auto* refusal = std::get_if<commands::Refusal>(&plan)) {
       refused = Refused{row, std::move(*refusal)};
       return false;
     }
-    if (request_.texts) {
-      cells(row, std::get<commands::Plan>(plan));
-    } else {
-      reals(row, std::get<commands::Plan>(plan));
-    }
+    plans.push_back(std::move(std::get<commands::Plan>(plan)));
+  }
+  if (request_.texts) {
+    for (std::size_t i = 0; i < plans.size(); ++i) cells(from + i, plans[i]);
+    return true;
+  }
+  const std::vector<std::optional<commands::ModelRow>> asked = side_by_side(plans);
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    reals(from + i, plans[i], asked[i] ? &*asked[i] : nullptr);
   }
   return true;
 }
 
+// Plain Erlang B's lines of the chunk's rows, each searched in a lane beside the others
+// (erlang/lanes.h), as the rows' computation searches its chunks.
+std::vector<std::optional<commands::ModelRow>> Rows::side_by_side(
+    std::span<const commands::Plan> plans) const {
+  std::vector<std::optional<commands::ModelRow>> asked(plans.size());
+  if (request_.question != commands::Question::lines) return asked;
+  std::vector<erlang::LinesJob> jobs;
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    const commands::PlanData& data = plans[i].data();
+    const commands::Group& group = data.groups.front();
+    if (group.model.model != &commands::plain_model()) continue;
+    const REAL loss = group.first.at(commands::Kind::loss, 0).real;
+    const REAL given = group.second.at(commands::Kind::load, 0).real;
+    const std::optional<REAL> load =
+        commands::erlangs_of_row(commands::Question::lines, given, data.extras);
+    if (!load) continue;
+    jobs.push_back({loss, *load, erlang::kMostLines});
+    rows.push_back(i);
+  }
+  std::vector<erlang::LinesAnswer> answers(jobs.size());
+  erlang::find_lines_each(jobs, answers);
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    asked[rows[j]] = commands::plain_lines_row(answers[j]);
+  }
+  return asked;
+}
+
 // The answer of the row's model to the question, as the rows' computation asks it.
-void Rows::reals(std::size_t row, const commands::Plan& plan) {
+void Rows::reals(std::size_t row, const commands::Plan& plan, const commands::ModelRow* asked) {
   const commands::PlanData& data = plan.data();
   const commands::Group& group = data.groups.front();
   const commands::Question q = request_.question;
   const commands::Value first = group.first.at(commands::first_kind(q), 0);
   const commands::Value second = group.second.at(commands::second_kind(q), 0);
   const commands::RowAnswer answer =
-      commands::answer_model_row(group.model, q, 0, first, second, nullptr, data.extras);
+      commands::answer_model_row(group.model, q, 0, first, second, nullptr, data.extras, 0, asked);
   reasons_[row] = answer.row.reason;
   if (!answer.row.reason.empty()) return;
   answers_.lines[row] = answer.row.lines;
