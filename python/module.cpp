@@ -163,10 +163,8 @@ py::dict compute(int question, const py::array& first, const py::array& second,
                  const py::dict& traffic, unsigned threads, bool texts) {
   Request request;
   request.question = static_cast<commands::Question>(question);
-  const bool lines = request.question == commands::Question::lines;
-  request.first = operand_of(first, lines ? "loss" : "lines");
-  request.second =
-      operand_of(second, request.question == commands::Question::load ? "loss" : "load");
+  request.first = operand_of(first, std::string(first_name(request.question)));
+  request.second = operand_of(second, std::string(second_name(request.question)));
   request.rows = static_cast<std::size_t>(first.size());
   if (static_cast<std::size_t>(second.size()) != request.rows) {
     throw py::value_error("the operands are not broadcast to one size");

@@ -65,13 +65,11 @@ std::optional<commands::Refusal> range_given(const std::string& text, std::strin
 
 // The row's plan as the command line's plan of one line of an input file, or its refusal.
 std::variant<commands::Plan, commands::Refusal> planned(const commands::Arguments& args) {
-  const bool lines = args.question == commands::Question::lines;
-  const bool load = args.question == commands::Question::load;
-  if (auto refusal = range_given(args.first.front(), lines ? "loss" : "lines",
+  if (auto refusal = range_given(args.first.front(), first_name(args.question),
                                  commands::first_kind(args.question))) {
     return std::move(*refusal);
   }
-  if (auto refusal = range_given(args.second.front(), load ? "loss" : "load",
+  if (auto refusal = range_given(args.second.front(), second_name(args.question),
                                  commands::second_kind(args.question))) {
     return std::move(*refusal);
   }
@@ -100,12 +98,15 @@ class Rows {
       std::span<const commands::Plan> plans) const;
   // The row's REALs; asked is its model's answer when it was searched beforehand.
   void reals(std::size_t row, const commands::Plan& plan, const commands::ModelRow* asked);
+  void offered(std::size_t row, const commands::Value& lines, const commands::Value& carried,
+               const commands::Traffic& traffic);
   void cells(std::size_t row, const commands::Plan& plan);
 
   const Request& request_;
   Answers& answers_;
-  std::vector<std::string_view> reasons_;  // by row, the texts of the rows' reasons
-  std::vector<bool> traffic_columns_;      // each computed column's: a traffic, in the loads' unit
+  std::vector<std::string_view> reasons_;   // by row, the texts of the rows' reasons
+  std::vector<std::string> owned_reasons_;  // the offered rows' reasons, which name a value
+  std::vector<bool> traffic_columns_;       // each computed column's: a traffic, in the loads' unit
 };
 
 void Rows::prepare(const commands::Plan& plan) {
@@ -128,6 +129,7 @@ void Rows::prepare(const commands::Plan& plan) {
   }
   answers_.computed.assign(answers_.computed_names.size(), std::vector<double>(n, kNaN));
   reasons_.resize(n);
+  if (request_.question == commands::Question::offered) owned_reasons_.resize(n);
 }
 
 bool Rows::chunk(std::size_t from, std::size_t to, std::optional<Refused>& refused) {
@@ -187,6 +189,10 @@ void Rows::reals(std::size_t row, const commands::Plan& plan, const commands::Mo
   const commands::Question q = request_.question;
   const commands::Value first = group.first.at(commands::first_kind(q), 0);
   const commands::Value second = group.second.at(commands::second_kind(q), 0);
+  if (q == commands::Question::offered) {
+    offered(row, first, second, data.extras.traffic);
+    return;
+  }
   const commands::RowAnswer answer =
       commands::answer_model_row(group.model, q, 0, first, second, nullptr, data.extras, 0, asked);
   reasons_[row] = answer.row.reason;
@@ -214,6 +220,21 @@ void Rows::reals(std::size_t row, const commands::Plan& plan, const commands::Mo
   }
 }
 
+// The offered load of the row's lines and carried traffic, as the rows' computation finds it.
+void Rows::offered(std::size_t row, const commands::Value& lines, const commands::Value& carried,
+                   const commands::Traffic& traffic) {
+  commands::OfferedAnswer answer = commands::answer_offered_row(lines, carried, traffic, nullptr);
+  if (!answer.reason.empty()) {
+    owned_reasons_[row] = std::move(answer.reason);
+    reasons_[row] = owned_reasons_[row];
+    return;
+  }
+  answers_.lines[row] = lines.count;
+  answers_.load[row] = real_value(answer.load);
+  answers_.erlangs[row] = real_value(answer.erlangs);
+  answers_.blocking[row] = real_value(answer.blocking);
+}
+
 // The row's cells as the command line computes and writes them.
 void Rows::cells(std::size_t row, const commands::Plan& plan) {
   commands::Table table = commands::compute_rows(plan, 1);
@@ -228,6 +249,23 @@ void Rows::finish() {
 }
 
 }  // namespace
+
+std::string_view first_name(commands::Question q) {
+  return q == commands::Question::lines ? "loss" : "lines";
+}
+
+std::string_view second_name(commands::Question q) {
+  switch (q) {
+    case commands::Question::lines:
+    case commands::Question::loss:
+      break;
+    case commands::Question::load:
+      return "loss";
+    case commands::Question::offered:
+      return "carried";
+  }
+  return "load";
+}
 
 std::string text_at(const Operand& operand, std::size_t row) {
   if (const auto* doubles = std::get_if<std::span<const double>>(&operand.values)) {

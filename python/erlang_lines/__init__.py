@@ -36,11 +36,11 @@ import inspect
 import numpy as np
 
 from . import _core
-from ._calls import (_LINES, _LOAD, _LOSS, _OPTIONS, _VALUES, Rows, _call, _model, _refused,
-                     _signature, _text, _texts, models)
+from ._calls import (_LINES, _LOAD, _LOSS, _OFFERED, _OPTIONS, _OWN, _VALUES, Rows, _call,
+                     _model, _refused, _signature, _text, _texts, models)
 
 __version__ = _core.__version__
-__all__ = ["Rows", "lines", "load", "loss", "models", "table", "__version__"]
+__all__ = ["Rows", "lines", "load", "loss", "models", "offered", "table", "__version__"]
 Rows.__module__ = __name__
 
 
@@ -167,6 +167,47 @@ def load(lines, loss, **keywords):
     ([10.436000000001513, 11.490000000005239], [0.009994, 0.01999])
     """
     return _call(_LOAD, "load", lines, loss, keywords)
+
+
+def offered(lines, carried, *, unit=None, jobs=None, rows=False, texts=False):
+    """The load offered to ``lines`` lines of plain Erlang B that carry ``carried`` Erlangs.
+
+    The largest load A of five significant digits whose carried traffic A * (1 - E(lines, A)) is
+    at most the carried traffic, while A plus one unit of its fifth digit carries more: the
+    command line's ``erlang-lines offered``.
+
+    Parameters
+    ----------
+    lines : int, text or array
+        The number of lines, a whole number from 1 to 1000000.
+    carried : number, text or array
+        The carried traffic as measured, the mean number of busy lines, from 0 up to below the
+        lines.
+    unit : text, optional
+        ``"ccs"``: the carried traffic and the offered loads in hundred call seconds.
+    jobs, rows, texts
+        As for ``lines``; ``rows=True`` gives ``load``, ``blocking`` (at the offered load),
+        ``erlangs`` under ``unit="ccs"`` and ``reason``.
+
+    Returns
+    -------
+    float or numpy.ndarray of float64
+        The offered loads as read from their five digits (the REAL exactly); NaN without one.
+
+    Raises
+    ------
+    ValueError
+        A value that the command line refuses, with its message.
+
+    Examples
+    --------
+    >>> offered(10, 5)
+    5.1040999999968335
+    >>> offered(10, [5, 9.99], texts=True).load.tolist()
+    ['5.1041', '1007.9']
+    """
+    own = {"unit": unit, "jobs": jobs, "rows": rows, "texts": texts}
+    return _call(_OFFERED, "offered", lines, carried, own)
 
 
 def table(*, lines=None, load=None, loss=None, jobs=None, texts=False, **model):

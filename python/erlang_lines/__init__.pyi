@@ -71,6 +71,15 @@ def load(
     rows: bool = ...,
     texts: bool = ...,
 ) -> Union[float, npt.NDArray[np.float64], Rows]: ...
+def offered(
+    lines: _Values,
+    carried: _Values,
+    *,
+    unit: str | None = ...,
+    jobs: int | None = ...,
+    rows: bool = ...,
+    texts: bool = ...,
+) -> Union[float, npt.NDArray[np.float64], Rows]: ...
 def table(
     *,
     lines: _Values | None = ...,

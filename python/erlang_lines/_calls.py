@@ -7,9 +7,10 @@ import numpy as np
 
 from . import _core
 
-_LINES, _LOSS, _LOAD = 0, 1, 2
+_LINES, _LOSS, _LOAD, _OFFERED = 0, 1, 2, 3
 # The names of each question's two values, in the command line's order.
-_VALUES = {_LINES: ("loss", "load"), _LOSS: ("lines", "load"), _LOAD: ("lines", "loss")}
+_VALUES = {_LINES: ("loss", "load"), _LOSS: ("lines", "load"), _LOAD: ("lines", "loss"),
+           _OFFERED: ("lines", "carried")}
 
 #: The loss models as the program's table holds them: each a dict with its ``name``, its
 #: ``options`` (each with its ``name``, the keyword here, its command-line ``flag``, whether it is
@@ -112,13 +113,13 @@ def _answer(question, result, shape, own):
     if texts:
         return Rows((name, shaped(np.array(cells, dtype=str)))
                     for name, cells in result["cells"].items())
-    main = {_LINES: "lines", _LOSS: "blocking", _LOAD: "load"}[question]
+    main = {_LINES: "lines", _LOSS: "blocking", _LOAD: "load", _OFFERED: "load"}[question]
     if not rows:
         return shaped(result[main])
     found = Rows()
     if question == _LINES:
         found["lines"] = shaped(result["lines"])
-    if question == _LOAD:
+    if question in (_LOAD, _OFFERED):
         found["load"] = shaped(result["load"])
     found["blocking"] = shaped(result["blocking"])
     if any(own[name] is not None for name in ("holding", "busy_hour_share", "unit")):
@@ -140,7 +141,8 @@ def _empty(question, shape, rows, texts):
     reals = np.full(shape, np.nan)
     if not rows:
         return lines if question == _LINES else reals
-    found = Rows(lines=lines) if question == _LINES else Rows(load=reals) if question == _LOAD else Rows()
+    found = (Rows(lines=lines) if question == _LINES
+             else Rows(load=reals) if question in (_LOAD, _OFFERED) else Rows())
     found.update(blocking=reals.copy(), reason=np.full(shape, "", dtype=str))
     return found
 
