@@ -231,6 +231,14 @@ std::string table_help() {
          "  --print          send the text form to the dialogue's printer\n"
          "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
          "  -h, --help       show this text\n"
+         "\n"
+         "Traffic (loads in Erlangs unless one conversion is given, for rows and cells):\n"
+         "  --holding TIME   loads are busy-hour calls, each held TIME on average (180,\n"
+         "                   180s, 3m, 0.05h); a cell is the largest whole number of calls\n"
+         "  --busy-hour-share SHARE\n"
+         "                   loads are the minutes of traffic in one day, SHARE of them in\n"
+         "                   the busy hour (19% or 0.19)\n"
+         "  --unit ccs       loads in hundred call seconds, 36 to the Erlang\n"
          "\n" +
          models_text() + "(one value of each: the title names them)\n\n" + values_text() +
          "\n"

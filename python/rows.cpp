@@ -160,7 +160,7 @@ void Rows::reals(std::size_t row, const commands::Plan& plan) {
   }
   if (!answer.carried) return;
   const std::int32_t lines = q == commands::Question::lines ? answer.row.lines : first.count;
-  if (const auto shown = commands::carried_in_unit(data.extras.traffic, *answer.carried)) {
+  if (const auto shown = commands::traffic_in_unit(data.extras.traffic, *answer.carried)) {
     answers_.carried[row] = real_value(*shown);
   }
   if (const auto occupancy = REALDIV(*answer.carried, INTTOREAL(lines))) {

@@ -239,8 +239,15 @@ TEST_F(server_api, TheLossModels) {
            "0.8,10,14,0.0568191,0.174132,7.83594,45.0000,0.888350,\r\n"},
           {"/api/lines?loss=0.8&load=10&queue=1&within=20", 400, kJson,
            refused("within '20' needs the mean holding time that the waits are measured against: "
-                   "give service_time",
+                   "give holding or service_time",
                    "within", "20")},
+          {"/api/lines?loss=0.8&load=200&queue=1&holding=180&service_time=180", 400, kJson,
+           refused("holding and service_time both give the mean holding time: give one of them",
+                   "service_time", "180")},
+          {"/api/lines?loss=0.8&load=200&queue=1&holding=180&within=20&format=csv", 200,
+           "text/csv; charset=utf-8",
+           "loss,load,erlangs,lines,blocking,waiting,mean_wait,mean_wait_waiting,service_level,"
+           "reason\r\n0.8,200,10.0000,14,0.0568191,0.174132,7.83594,45.0000,0.888350,\r\n"},
           {"/api/lines?loss=0.8&load=10&within=20", 400, kJson,
            refused("within goes with queue only", "within", "20")},
           // The table of the models that the page offers, in its order.

@@ -346,4 +346,17 @@ TEST(subcommand_test, InputFilesAtTheirLimitsTakeLittleMemory) {
   for (const std::string& path : {largest, too_many}) std::remove(path.c_str());
 }
 
+// A conversion of the run converts the load of every line of an input file, as of the command
+// line.
+TEST(subcommand_test, ConversionsConvertTheRowsOfAnInputFile) {
+  const std::string file = write_file("15 1%\n168 3%  # the busy hour\n");
+  const runner::Result r = run({"load", "--holding", "3m", "--format", "csv", "--input", file});
+  EXPECT_EQ(r.output,
+            "loss,load,erlangs,lines,blocking,reason\r\n"
+            "0.01,162,8.10000,15,0.00993100,\r\n"
+            "0.03,3173,158.650,168,0.0299305,\r\n");
+  EXPECT_EQ(r.exitcode, 0);
+  std::remove(file.c_str());
+}
+
 }  // namespace
