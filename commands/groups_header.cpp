@@ -40,11 +40,11 @@ bool has(const std::vector<std::string>& names, std::string_view name) {
 std::optional<Question> question_named(const std::vector<std::string>& names) {
   std::optional<Question> found;
   for (const Question q : {Question::lines, Question::loss, Question::load}) {
-    const auto gives = [&](Kind kind) {
-      return has(names, value_name(kind)) ||
-             (kind == Kind::load && (has(names, "calls") || has(names, "minutes")));
+    const auto gives = [&](bool first) {
+      const std::string_view name = value_column(q, first);
+      return has(names, name) || (name == "load" && (has(names, "calls") || has(names, "minutes")));
     };
-    if (!gives(first_kind(q)) || !gives(second_kind(q))) continue;
+    if (!gives(true) || !gives(false)) continue;
     if (found) return std::nullopt;
     found = q;
   }
@@ -118,8 +118,8 @@ Found Header::read(std::optional<Question> question) {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (std::optional<FieldFault> refused = role(i)) return *refused;
   }
-  const std::string_view first = value_name(first_kind(found_.question));
-  const std::string_view second = value_name(second_kind(found_.question));
+  const std::string_view first = value_column(found_.question, true);
+  const std::string_view second = value_column(found_.question, false);
   const std::string_view loads =
       second == "load" && conversion_ != nullptr ? conversion_->loads : "load";
   for (const auto& [field, name] : {std::pair{found_.first, first}, {found_.second, second}}) {
@@ -136,8 +136,8 @@ Found Header::read(std::optional<Question> question) {
 std::optional<FieldFault> Header::role(std::size_t i) {
   const std::string& name = names_[i];
   if (name.empty()) return std::nullopt;  // a spreadsheet's unnamed column: nothing to carry
-  const std::string_view first = value_name(first_kind(found_.question));
-  const std::string_view second = value_name(second_kind(found_.question));
+  const std::string_view first = value_column(found_.question, true);
+  const std::string_view second = value_column(found_.question, false);
   const bool takes_loads = second == "load";
   if (name == first || name == second) {
     (name == first ? found_.first : found_.second) = i;
