@@ -32,7 +32,9 @@ std::string values_text() {
 
 constexpr std::string_view kOptions =
     "  --input FILE     one row per line, two values separated by blanks, '#' starts\n"
-    "                   a comment; FILE '-' is the standard input\n"
+    "                   a comment; or a table whose first line names its columns\n"
+    "                   (comma, semicolon or tab; quotes; other columns kept);\n"
+    "                   FILE '-' is the standard input\n"
     "  --format FORMAT  text (aligned columns, the default), csv (RFC 4180, CRLF),\n"
     "                   json (JSON Lines: one object per row)\n"
     "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
@@ -129,6 +131,7 @@ constexpr std::string_view kLinesExamples =
     "                                             the lines for loads 1 to 100 at three\n"
     "                                             losses, for a spreadsheet\n"
     "  erlang-lines lines --input groups.txt      a file of trunk groups, LOSS LOAD a line\n"
+    "  erlang-lines lines --input groups.csv      a table: group,site,loss,load a line\n"
     "  erlang-lines lines --format table --surname Ivanov --print 1% 10 20\n"
     "  erlang-lines lines --busy-hour-share 19% 3% 50000\n"
     "                                             168 lines for 50,000 minutes a day with\n"

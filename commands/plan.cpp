@@ -181,7 +181,10 @@ std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   const RowExtras extras{std::get<Traffic>(traffic), args.carried};
   std::variant<ModelPlan, Refusal> model =
       plan_model(args.model, args.question,
-                 in_erlangs(extras.traffic, args.question, std::get<ValueSequence>(second)));
+                 in_erlangs(extras.traffic, args.question, std::get<ValueSequence>(second)),
+                 extras.traffic.conversion == Conversion::holding
+                     ? std::optional<REAL>(extras.traffic.holding_seconds)
+                     : std::nullopt);
   if (auto* refusal = std::get_if<Refusal>(&model)) {
     // The value refused as it was given, without the Erlangs that its message adds.
     if (extras.traffic.conversion != Conversion::none) {
