@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   site.port = 8080;
   server::Routed outcome = server::route(request, site);
   if (const auto* calculation = std::get_if<server::Calculation>(&outcome)) {
-    if (calculation->plan.estimated_passes() > 200'000) return 0;
+    if (calculation->estimated_passes() > 200'000) return 0;
     outcome = server::answer(*calculation);
   }
   const server::Response& response = std::get<server::Response>(outcome);
