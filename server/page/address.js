@@ -79,7 +79,6 @@ export function apiQuery(params, calc) {
   setSwitches(query, model.switches, (name) => switchedOn(params.get(name)));
   // A model chosen by a switch (Erlang C's queue) has it on.
   setSwitches(query, model.on, () => true);
-  if (calc === GROUPS) return query;
   appendValues(query, conversionParameters(calc), (name) => params.getAll(name));
   setSwitches(query, [CARRIED_SWITCH], (name) => switchedOn(params.get(name)));
   return query;
@@ -95,7 +94,7 @@ function setConversion(params, calc, conversion, valueOf) {
 // The address of a calculation with the values of its fields (valuesOf(name), the values typed),
 // of the model's (switched(name), whether a switch is on), the conversion of its loads and the
 // switch of the carried traffic; the language only when given. The trunk groups keep their
-// table in the page, not in the address, and the offered load has neither model nor switch.
+// table in the page, not in the address; the offered load has neither model nor switch.
 export function addressOf({ calc, model, valuesOf, switched, conversion, lang }) {
   const params = new URLSearchParams();
   params.set('calc', calc);
@@ -105,10 +104,8 @@ export function addressOf({ calc, model, valuesOf, switched, conversion, lang })
     appendValues(params, MODELS[model].fields, valuesOf);
     setSwitches(params, MODELS[model].switches, switched);
   }
-  if (calc !== GROUPS) {
-    setConversion(params, calc, conversion, valuesOf);
-    if (!CALCULATIONS[calc].plainOnly) setSwitches(params, [CARRIED_SWITCH], switched);
-  }
+  setConversion(params, calc, conversion, valuesOf);
+  if (!CALCULATIONS[calc]?.plainOnly) setSwitches(params, [CARRIED_SWITCH], switched);
   if (lang) params.set('lang', lang);
   return `/?${params}`;
 }
