@@ -56,13 +56,13 @@ function chooseConversion(name) {
 }
 
 // What the calculation takes of it: every choice but the offered load, which has no field of a
-// conversion and no switch.
+// conversion and no switch, and the capacity table, which has no switch.
 export function fitTraffic(calc) {
   const plainOnly = CALCULATIONS[calc]?.plainOnly === true;
   for (const [name, parts] of Object.entries(traffic.choices)) {
     parts.choice.hidden = plainOnly && CONVERSIONS[name]?.field === true;
   }
-  traffic.carried.line.hidden = plainOnly;
+  traffic.carried.line.hidden = plainOnly || CALCULATIONS[calc]?.noCarried === true;
   if (plainOnly && CONVERSIONS[traffic.shown]?.field) chooseConversion(ERLANGS);
 }
 
