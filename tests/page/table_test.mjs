@@ -7,7 +7,7 @@
 import { inflateSync } from 'node:zlib';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { base, page, problems } from './browser.mjs';
+import { assertMessages, base, page, problems } from './browser.mjs';
 
 const kGrades = ['0.001%', '0.005%', '0.01%', '0.05%', '0.1%', '0.2%', '0.5%', '1%', '2%', '3%', '5%', '10%', '20%', '40%'];
 
@@ -154,16 +154,12 @@ test('the print view: a book page of A4 whose title and heads repeat on every pa
 });
 
 test('a refused value of the table shows beside its field, too large a table in the status line', async () => {
-  for (const [query, where, message] of [
+  await assertMessages([
     ['calc=table&lines=0&lang=en', '#table-lines-refusal', 'This number of lines is not taken'],
     ['calc=table&lines=1:3:1&loss=x&lang=en', '#table-loss-refusal', 'This loss is not taken'],
     ['calc=table&lang=en', '#table-lines-refusal', 'Fill in this field.'],
     ['calc=table&lines=1:1000:1&lang=en', '#status', 'at most 10,000 cells'],
-  ]) {
-    await page.goto(`${base}?${query}`);
-    await page.waitForFunction((at) => document.querySelector(at).textContent !== '', where);
-    assert.ok((await page.textContent(where)).includes(message), `${query}: ${await page.textContent(where)}`);
-  }
+  ]);
   // The rows of another calculation take the table back from the capacity table.
   await page.goto(`${base}?calc=lines&loss=1%25&load=10&lang=en`);
   await page.waitForSelector('#table tbody tr');

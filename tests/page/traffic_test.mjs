@@ -6,7 +6,7 @@
 // node traffic_test.mjs PROGRAM
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { assertShowsServer, base, openAddress, page, problems, shownTable } from './browser.mjs';
+import { assertMessages, assertShowsServer, base, openAddress, page, problems, shownTable } from './browser.mjs';
 
 const cellOf = (table, column, row = 0) => table.rows[row][table.columns.indexOf(column)];
 const headOf = (table, column) => table.headers[table.columns.indexOf(column)];
@@ -87,17 +87,13 @@ test('the carried traffic switch adds the carried and occupancy columns, in the 
 });
 
 test('a refused conversion shows its message beside its field, or in the status line', async () => {
-  for (const [query, where, message] of [
+  await assertMessages([
     ['calc=lines&loss=1%25&load=10&holding=0&lang=en', '#traffic-holding-refusal', 'This holding time is not taken'],
     ['calc=lines&loss=1%25&load=10&busy_hour_share=120%25&lang=ru', '#traffic-busy_hour_share-refusal', 'Такая доля не принимается'],
     // Two conversions at once: the address was made by hand, and the server says why.
     ['calc=lines&loss=1%25&load=10&holding=180&unit=ccs&lang=en', '#traffic-holding-refusal', 'two conversions'],
     ['calc=lines&loss=1%25&load=10&unit=e&lang=en', '#status', "unit 'e' is not erlangs or ccs"],
-  ]) {
-    await page.goto(`${base}?${query}`);
-    await page.waitForFunction((at) => document.querySelector(at).textContent !== '', where);
-    assert.ok((await page.textContent(where)).includes(message), `${query}: ${await page.textContent(where)}`);
-  }
+  ]);
 });
 
 test('the offered load: a tab of its own, without models or the conversions of calls and minutes', async () => {
