@@ -100,18 +100,20 @@ async function runFromAddress(sent = false) {
     if (outcome.download) URL.revokeObjectURL(outcome.download);
     return;
   }
-  page.refusal = null;
-  page.groupsRefusal = null;
-  page.problem = null;
-  page.rows = null;
+  takeOutcome(outcome, { calc, query, curve, model, conversion });
+  render();
+}
+
+// The server's answer to what was asked: the rows to show with what they need besides (their
+// curves, their unit, a capacity table's title and the CSV), or else the refusal or problem.
+function takeOutcome(outcome, { calc, query, curve, model, conversion }) {
+  Object.assign(page, { refusal: null, groupsRefusal: null, problem: null, rows: null });
   if (outcome.status === 200) {
-    page.rows = outcome.body.rows;
-    page.curve = curve;
-    page.conversion = conversion;
-    page.calc = calc;
-    page.capacity = calc === TABLE ? { side: outcome.body.side, answer: outcome.body, query: new URLSearchParams(query), model, conversion } : null;
+    Object.assign(page, { rows: outcome.body.rows, curve, conversion, calc, csv: outcome.csv ?? null });
+    page.capacity = calc === TABLE
+      ? { answer: outcome.body, query: new URLSearchParams(query), model, conversion }
+      : null;
     query.set('format', 'csv');
-    page.csv = outcome.csv ?? null;
     if (calc === GROUPS) setDownload(outcome.download, 'erlang-lines-groups.csv');
     else setDownload(`/api/${calc}?${query}`, '');
   } else if (outcome.status === 400 && Array.isArray(outcome.body?.refused)) {
@@ -123,7 +125,6 @@ async function runFromAddress(sent = false) {
   } else {
     page.problem = 'failed';
   }
-  render();
 }
 
 function applyTexts() {

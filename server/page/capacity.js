@@ -110,10 +110,10 @@ export function leaveCapacity() {
 
 // The title over the table: what its cells are, in the unit of the loads, then the model with
 // its values and the switches that are on.
-export function capacityTitle({ side, query, model, conversion }, t) {
+export function capacityTitle({ answer, query, model, conversion }, t) {
   const converted = { holding: 'holding', busy_hour_share: 'busy_hour_share' }[conversion];
   const unit = t.tableUnits[conversion](converted ? query.get(converted) : '');
   const values = model.fields.filter((name) => query.has(name)).map((name) => t.series[name](query.get(name)));
   const switches = model.switches.filter((name) => query.has(name)).map((name) => textOf(t.curveSwitches, name));
-  return [t.tableTitles[side](unit), textOf(t.modelNames, model.name), ...values, ...switches].join(', ');
+  return [t.tableTitles[answer.side](unit), textOf(t.modelNames, model.name), ...values, ...switches].join(', ');
 }
