@@ -1,7 +1,9 @@
 // The loss models over whole tables: the lines for first attempts 1 to 1000 E at 0.01 with half
-// of the blocked calls retrying, and for 1000 sources offering 10 to 990 E; each on one thread
-// and on every CPU, the rows shared out in turn. Reports the passes of the loss recurrences per
-// row; plain Erlang B needs one pass per line of the answer.
+// of the blocked calls retrying, for 1000 sources offering 10 to 990 E, and for 1 to 1000 E of
+// calls that wait, at a probability of waiting of 0.2 and at 80% answered within 20 s of 180 s
+// calls; each on one thread and on every CPU, the rows shared out in turn. Reports the passes
+// of the loss recurrences per row; plain Erlang B needs one pass per line of the answer. Beside
+// them the exponential of the service level, one argument after another.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "erlang/finite_sources.h"
+#include "erlang/queue.h"
 #include "erlang/retries.h"
 #include "numbers/numtext.h"
 
@@ -75,9 +78,48 @@ void bm_sources_table(benchmark::State& state) {
   report(state, rows, passes);
 }
 
+// The queue's lines for 1 to 1000 E, the target C (no time) or SL (within 20 s of 180 s).
+void queue_table(benchmark::State& state, const Queue& model, REAL target) {
+  std::vector<REAL> loads;
+  for (int a = 1; a <= 1000; ++a) loads.push_back(read(std::to_string(a)));
+  std::int64_t passes = 0;
+  for (auto _ : state) {
+    passes = answer_rows(1000, static_cast<int>(state.range(0)),
+                         [&](int row) { return queue_lines(model, target, loads[row]).row; });
+  }
+  report(state, 1000, passes);
+}
+
+void bm_queue_table(benchmark::State& state) {
+  queue_table(state, Queue{}, read("0.2"));
+}
+
+void bm_queue_service_level_table(benchmark::State& state) {
+  queue_table(state, Queue{read("180"), read("20")}, read("0.8"));
+}
+
+// e^x for x from -0.001 to -88 in 4096 steps.
+void bm_real_exp(benchmark::State& state) {
+  std::vector<REAL> arguments;
+  for (int i = 1; i <= 4096; ++i) {
+    arguments.push_back(*REALMUL(read("-0.0215"), INTTOREAL(i)));
+  }
+  for (auto _ : state) {
+    for (const REAL x : arguments) benchmark::DoNotOptimize(real_exp(x));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
+}
+
 const int kAllThreads = static_cast<int>(std::thread::hardware_concurrency());
 
 BENCHMARK(bm_retries_table)->Arg(1)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bm_sources_table)->Arg(1)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bm_queue_table)->Arg(1)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bm_queue_service_level_table)
+    ->Arg(1)
+    ->Arg(kAllThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(bm_real_exp);
 
 }  // namespace

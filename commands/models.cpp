@@ -145,6 +145,7 @@ std::uint64_t ModelPlan::repeats() const {
 
 ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_t pair) {
   ModelValues values;
+  values.holding = model.holding;
   const std::size_t count = model.options.size();
   if (count == 0) return values;
   values.values.resize(count);
@@ -165,9 +166,11 @@ ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_
 }
 
 std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question q,
-                                            const ValueSequence& second) {
+                                            const ValueSequence& second,
+                                            std::optional<REAL> holding) {
   ModelPlan plan;
   plan.model = &chosen_model(args);
+  plan.holding = holding;
   if (std::optional<Refusal> refusal = conflict(args, *plan.model)) return std::move(*refusal);
   for (const ModelOption& option : plan.model->options) {
     std::variant<ModelOptionPlan, Refusal> planned = plan_option(args, option);

@@ -111,6 +111,9 @@ struct ModelOptionPlan {
 struct ModelPlan {
   const ModelDescriptor* model = &plain_model();
   std::vector<ModelOptionPlan> options;
+  // The run's holding time in seconds when its loads are busy-hour calls (--holding): a model of
+  // calls that wait measures its waits against it.
+  std::optional<numbers::REAL> holding;
 
   // How many times the first and second values' rows repeat: once for each value of an option
   // that takes a range, the last option's values changing fastest.
@@ -240,7 +243,8 @@ std::uint64_t estimated_row_runs(Question q);
 // The model of the arguments, its values read and checked against the rows' values; the
 // refusal names the option.
 std::variant<ModelPlan, Refusal> plan_model(const ModelArguments& args, Question q,
-                                            const ValueSequence& second);
+                                            const ValueSequence& second,
+                                            std::optional<numbers::REAL> holding = std::nullopt);
 
 // An estimate of the work of one row under the model, in the passes of a budget: the passes at
 // their cost, and a step for each run of them.
@@ -270,9 +274,18 @@ struct Places {
 // model's columns, or the reason; under the run's extras, the load in Erlangs, the load
 // question's answer in the unit of the question and the carried traffic; pair is the row's in a
 // paired group.
+// asked is the model's answer to the row's question when it was asked beforehand, as the lines
+// of plain Erlang B rows are, side by side (compute.cpp).
+struct ModelRow;
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras = {}, std::uint64_t pair = 0);
+                       Budget* budget, const RowExtras& extras = {}, std::uint64_t pair = 0,
+                       const ModelRow* asked = nullptr);
+
+// The load in Erlangs at which a row's question is asked: its second value, converted under the
+// run's extras (none for the load question, whose second value is a loss).
+std::optional<numbers::REAL> erlangs_of_row(Question q, numbers::REAL second,
+                                            const RowExtras& extras);
 
 // The places of a table's columns.
 Places places_of(const Table& table);
@@ -281,5 +294,20 @@ Places places_of(const Table& table);
 // shows them: carried Erlangs (in the run's unit) and carried Erlangs per line.
 void write_carried(const RowExtras& extras, numbers::REAL carried, std::int32_t lines,
                    const Places& at, std::vector<Cell>& cells);
+
+// The erlangs, carried and occupancy cells that the run shows of a plain Erlang B row with an
+// answer, whose blocked calls are lost: its load in Erlangs and its blocking at lines.
+void write_lost_calls_extras(const RowExtras& extras, numbers::REAL erlangs, numbers::REAL blocking,
+                             std::int32_t lines, const Places& at, std::vector<Cell>& cells);
+// What an `offered` calculation refuses beyond each value's own rules: a loss model, a
+// conversion other than CCS, the carried traffic's columns, and a carried traffic that its
+// lines cannot carry (lines and carried as read, args.second their texts).
+std::optional<Refusal> offered_refusal(const Arguments& args, const Traffic& traffic,
+                                       const ValueSequence& lines, const ValueSequence& carried);
+
+// An `offered` row's computed cells: the offered load in the run's unit, its Erlangs under
+// --unit ccs, and its blocking, or the reason. The lines are first, the carried traffic second.
+void compute_offered_row(const Value& first, const Value& second, const Traffic& traffic,
+                         const Places& at, std::vector<Cell>& cells, Budget* budget);
 
 }  // namespace commands

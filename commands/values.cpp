@@ -6,6 +6,7 @@
 
 #include "charset/utf8.h"
 #include "commands/plan.h"
+#include "commands/traffic.h"
 #include "numbers/numtext.h"
 
 namespace commands {
@@ -131,37 +132,13 @@ std::string too_many_digits(const std::string& range_name) {
          std::string(INTTOTEXT(kMostRangeDigits).view()) + ")";
 }
 
-// The seconds in a unit of time after a number; a plain number is seconds.
-struct TimeUnit {
-  char suffix;
-  std::int32_t seconds;
-};
-constexpr TimeUnit kTimeUnits[] = {{'s', 1}, {'m', 60}, {'h', 3600}};
-
-// A time as given (20, 20s, 0.5m, 0.05h), in seconds: its number read as any other, then
-// multiplied by the seconds of its unit.
+// A time as given (20, 20s, 0.5m, 0.05h), in seconds, read as a holding time is.
 std::variant<Value, Refusal> read_time(std::string_view text, std::string_view name) {
-  std::int32_t seconds = 1;
-  std::string_view number = text;
-  for (const TimeUnit& unit : kTimeUnits) {
-    if (!text.empty() && text.back() == unit.suffix) {
-      seconds = unit.seconds;
-      number.remove_suffix(1);
-      break;
-    }
-  }
-  const TextToRealResult read = TEXTTOREAL(number);
-  if (number.empty() || !read.ok || read.used != number.size()) {
-    return refuse(name, text,
-                  named(name, text) + " is not a time (seconds, or a number and s, m or h, as in " +
-                      "20, 20s, 0.5m)");
-  }
-  const std::optional<REAL> in_seconds = REALMUL(read.value, INTTOREAL(seconds));
-  if (!in_seconds) return refuse(name, text, named(name, text) + " is too long a time");
-  if (const std::optional<std::string> problem = domain_problem(Kind::time, *in_seconds)) {
+  std::variant<REAL, std::string> read = read_holding(text);
+  if (const auto* problem = std::get_if<std::string>(&read)) {
     return refuse(name, text, named(name, text) + " " + *problem);
   }
-  return Value{.text = std::string(text), .real = *in_seconds};
+  return Value{.text = std::string(text), .real = std::get<REAL>(read)};
 }
 
 std::variant<Value, Refusal> read_single(Kind kind, std::string_view text, std::string_view name) {
@@ -276,6 +253,7 @@ Kind first_kind(Question q) {
   return q == Question::lines ? Kind::loss : Kind::lines;
 }
 
+// A carried traffic is read as a load is: a number of Erlangs, 0 or more.
 Kind second_kind(Question q) {
   return q == Question::load ? Kind::loss : Kind::load;
 }

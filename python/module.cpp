@@ -29,6 +29,8 @@ std::string_view kind_name(commands::Kind kind) {
       return "load";
     case commands::Kind::lines:
       return "lines";
+    case commands::Kind::time:
+      return "time";
     case commands::Kind::share:
       break;
   }

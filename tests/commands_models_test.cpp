@@ -419,7 +419,7 @@ TEST(commands_models, ColumnsShowAsTheirOptionsAreGiven) {
   const auto share =
       std::get<commands::ValueList>(commands::read_values(commands::Kind::share, "25%", "share"));
   for (const bool more : {false, true}) {
-    commands::ModelPlan model{&fixture, {{{}, true}, {{}, more}}};
+    commands::ModelPlan model{&fixture, {{{}, true}, {{}, more}}, std::nullopt};
     model.options[0].values.add(share);
     auto data = std::make_unique<commands::PlanData>();
     data->model = &fixture;

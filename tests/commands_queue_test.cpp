@@ -16,7 +16,16 @@ runner::Result run(std::vector<std::string> args) {
 }
 
 TEST(commands_queue, ThePublishedExample) {
-  // 80% of the calls answered within 20 s of 10 E held 180 s each: 14 lines, 13 too few.
+  // 80% of 200 busy-hour calls of 180 s (10 E) answered within 20 s: 14 lines, 13 too few.
+  const runner::Result calls =
+      run({"lines", "--queue", "--holding", "180", "--within", "20", "80%", "200"});
+  EXPECT_EQ(calls.exitcode, 0);
+  EXPECT_EQ(calls.output,
+            "loss  load      erlangs    lines     blocking      waiting    mean_wait  "
+            "mean_wait_waiting  service_level  reason\n"
+            " 0.8   200      10.0000       14    0.0568191     0.174132      7.83594            "
+            "45.0000       0.888350\n");
+  // The same 10 E in Erlangs, the holding time of the waits alone.
   const runner::Result lines =
       run({"lines", "--queue", "--service-time", "3m", "--within", "20s", "80%", "10"});
   EXPECT_EQ(lines.exitcode, 0);
@@ -45,6 +54,13 @@ TEST(commands_queue, ColumnsAsTheOptionsAreGiven) {
   EXPECT_EQ(load.output,
             "loss,load,lines,blocking,waiting,mean_wait,mean_wait_waiting,reason\r\n"
             "0.174132,10.000,14,0.0568191,0.174132,0.0435330,0.250000,\r\n");
+  // In busy-hour calls: the most whole calls of 180 s that 14 lines answer 80% of in 20 s.
+  const runner::Result calls = run(
+      {"load", "--format", "csv", "--queue", "--holding", "180", "--within", "20", "14", "80%"});
+  EXPECT_EQ(calls.output,
+            "loss,load,erlangs,lines,blocking,waiting,mean_wait,mean_wait_waiting,service_level,"
+            "reason\r\n"
+            "0.8,217,10.8500,14,0.0806550,0.280532,16.0304,57.1429,0.802313,\r\n");
 }
 
 // A load at or above the lines has no queue of an end: a row with the reason, exit 1.
@@ -71,7 +87,7 @@ TEST(commands_queue, Refusals) {
        "loss '1.5' must be below 1 (a percentage takes its sign, as in 1%)"},
       {{"lines", "--queue", "--within", "20", "80%", "10"},
        "--within '20' needs the mean holding time that the waits are measured against: give "
-       "--service-time"},
+       "--holding or --service-time"},
       {{"lines", "--within", "20", "--service-time", "180", "80%", "10"},
        "--within goes with --queue only"},
       {{"lines", "--queue", "--recall", "0.5", "0.1", "10"},
@@ -81,12 +97,14 @@ TEST(commands_queue, Refusals) {
       {{"lines", "--queue", "--service-time", "-3m", "0.1", "10"},
        "service_time '-3m' must be above 0"},
       {{"lines", "--queue", "--service-time", "3 m", "0.1", "10"},
-       "service_time '3 m' is not a time (seconds, or a number and s, m or h, as in 20, 20s, "
-       "0.5m)"},
+       "service_time '3 m' is not a time (seconds, or a number ending in s, m or h, as in 180s, "
+       "3m)"},
       {{"lines", "--queue", "--service-time", "h", "0.1", "10"},
-       "service_time 'h' is not a time (seconds, or a number and s, m or h, as in 20, 20s, 0.5m)"},
+       "service_time 'h' is not a time (seconds, or a number ending in s, m or h, as in 180s, 3m)"},
       {{"lines", "--queue", "--service-time", "1E38h", "0.1", "10"},
-       "service_time '1E38h' is too long a time"},
+       "service_time '1E38h' is too long a time for the 48-bit arithmetic"},
+      {{"lines", "--queue", "--holding", "180", "--service-time", "3m", "0.8", "200"},
+       "--holding and --service-time both give the mean holding time: give one of them"},
       {{"lines", "--queue", "--service-time", "180", "--within", "10:20:5", "0.8", "10"},
        "within '10:20:5' is one value, not a range"},
   };

@@ -8,33 +8,13 @@
 #include <vector>
 
 #include "tests/run_program.h"
+#include "tests/subcommand_cases.h"
 
 namespace {
 
-runner::Result run(std::vector<std::string> args, std::string_view input = "",
-                   runner::RunOptions options = {}) {
-  options.args = std::move(args);
-  return runner::run(ERLANG_LINES, input, options);
-}
-
-struct Case {
-  std::vector<std::string> args;
-  std::string output;
-  std::string error;
-  int exitcode;
-};
-
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    std::string line;
-    for (const std::string& a : c.args) line += a + " ";
-    const runner::Result r = run(c.args);
-    EXPECT_EQ(r.output, c.output) << line;
-    EXPECT_EQ(r.error, c.error) << line;
-    EXPECT_EQ(r.exitcode, c.exitcode) << line;
-    EXPECT_EQ(r.printer, "") << line;  // nothing reaches the printer unless asked
-  }
-}
+using subcommand_cases::Case;
+using subcommand_cases::check;
+using subcommand_cases::run;
 
 const std::string kLinesHeader = "loss  load    lines     blocking  reason\n";
 
@@ -177,6 +157,9 @@ TEST(subcommand_test, HelpOfEachSubcommand) {
       {"load",
        {"Usage: erlang-lines load [OPTIONS] LINES LOSS...\n", "erlang-lines load 15 1%", "8.1080",
         "erlang-lines load --holding 180 15 1%", "--busy-hour-share SHARE", "--carried"}},
+      {"offered",
+       {"Usage: erlang-lines offered [OPTIONS] LINES CARRIED...\n", "erlang-lines offered 10 7.5",
+        "9.0285", "--input FILE", "Exit status: 0"}},
   };
   for (const auto& c : cases) {
     for (const char* flag : {"--help", "-h"}) {
@@ -279,6 +262,30 @@ TEST(subcommand_test, InputFilesGiveOneRowALine) {
   }
 }
 
+// A table as a spreadsheet saves it: its own columns first; every refused line on a line of its
+// own, up to twenty, and nothing computed.
+TEST(subcommand_test, InputTablesKeepTheirColumnsAndNameEachRefusedLine) {
+  const runner::Result rows =
+      run({"lines", "--input", "-"}, "\xEF\xBB\xBFGroup;Loss;Load\r\n\"North; 2\";1%;10\r\n");
+  EXPECT_EQ(rows.output,
+            "   Group  loss  load    lines     blocking  reason\n"
+            "North; 2  0.01    10       18   0.00714244\n");
+  EXPECT_EQ(rows.exitcode, 0);
+  std::string table = "group,loss,load\n";
+  std::string expected;
+  for (int i = 0; i < 22; ++i) {
+    table += "g,0.01,10\ng,1,10\n";
+    if (i < 20) {
+      expected += "erlang-lines: standard input:" + std::to_string(2 * i + 3) +
+                  ":2: loss '1' must be below 1 (a percentage takes its sign, as in 1%)\n";
+    }
+  }
+  const runner::Result refused = run({"lines", "--input", "-"}, table);
+  EXPECT_EQ(refused.error, expected + "erlang-lines: standard input: 2 more refused lines\n");
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.exitcode, 2);
+}
+
 // The sanitizers reserve far more memory than any limit of the program's own, and read a million
 // rows too slowly for the hang guard.
 #if defined(__SANITIZE_ADDRESS__)
@@ -320,6 +327,19 @@ TEST(subcommand_test, InputFilesAtTheirLimitsTakeLittleMemory) {
   EXPECT_EQ(counted.error, "erlang-lines: " + too_many + ": more than 1000000 rows\n");
   EXPECT_EQ(counted.exitcode, 2);
   for (const std::string& path : {largest, too_many}) std::remove(path.c_str());
+}
+
+// A conversion of the run converts the load of every line of an input file, as of the command
+// line.
+TEST(subcommand_test, ConversionsConvertTheRowsOfAnInputFile) {
+  const std::string file = write_file("15 1%\n168 3%  # the busy hour\n");
+  const runner::Result r = run({"load", "--holding", "3m", "--format", "csv", "--input", file});
+  EXPECT_EQ(r.output,
+            "loss,load,erlangs,lines,blocking,reason\r\n"
+            "0.01,162,8.10000,15,0.00993100,\r\n"
+            "0.03,3173,158.650,168,0.0299305,\r\n");
+  EXPECT_EQ(r.exitcode, 0);
+  std::remove(file.c_str());
 }
 
 }  // namespace
