@@ -10,6 +10,11 @@ import { CALCULATIONS, TABLE } from './models.js';
 const sides = { legend: null, choices: {}, fields: null };
 const kNoAnswer = '—';
 
+// The heads stay in view under the title, however many lines the title takes at this width.
+const titleHeight = new ResizeObserver(([entry]) => {
+  $('table').style.setProperty('--title-height', `${entry.target.offsetHeight}px`);
+});
+
 // The choice of the side before the fields of the form.
 export function buildSides(form, fields) {
   const set = element('fieldset', { className: 'sides' });
@@ -91,6 +96,8 @@ export function renderCapacity(answer, title, t) {
   const hasReasons = answer.rows.some((row) => row.reasons !== null);
   const view = { side: answer.side, columns: [answer.side, ...answer.losses, ...(hasReasons ? ['reasons'] : [])] };
   table.tHead.replaceChildren(...headOf(view, t, title));
+  titleHeight.disconnect();
+  titleHeight.observe(table.tHead.rows[0].cells[0]);
   table.tBodies[0].replaceChildren(...answer.rows.map((row) => rowOf(row, view, t)));
   table.onmouseover = crossAt;
   table.onmouseleave = crossAt;
@@ -102,6 +109,7 @@ export function renderCapacity(answer, title, t) {
 // The rows of the other calculations take the table back.
 export function leaveCapacity() {
   const table = $('table');
+  titleHeight.disconnect();
   table.classList.remove('capacity');
   table.onmouseover = null;
   table.onmouseleave = null;

@@ -89,20 +89,32 @@ test('loads down the side, typed, with the published grades across when no loss 
   assert.ok(shown.title.startsWith('Число линий, нужное нагрузке (Эрл)'), shown.title);
 });
 
-test('the heads stay in view as the table scrolls', async () => {
-  await openTable('/?calc=table&lines=1:200:1&lang=en');
+test('the heads stay in view under the title as the table scrolls, at a phone\'s width too', async () => {
+  // A narrow table's title takes several lines.
+  for (const [width, losses] of [[1200, ''], [390, '&loss=1%25']]) {
+    await page.setViewportSize({ width, height: 844 });
+    await openTable(`/?calc=table&lines=1:200:1${losses}&model=retries&recall=50%25&lang=en`);
+    await assertHeadsInView(width);
+  }
+  await page.setViewportSize({ width: 1200, height: 900 });
+});
+
+async function assertHeadsInView(width) {
   const heads = await page.evaluate(() => {
     const wrap = document.querySelector('.table-wrap');
     wrap.scrollTop = wrap.scrollHeight;
     const top = wrap.getBoundingClientRect().top;
     const [title, row] = document.querySelector('#table').tHead.rows;
-    return { wrap: top, title: title.cells[0].getBoundingClientRect().top,
+    const titleBox = title.cells[0].getBoundingClientRect();
+    return { wrap: top, title: titleBox.top, titleBottom: titleBox.bottom,
       heads: row.cells[0].getBoundingClientRect().top, scrolled: wrap.scrollTop };
   });
-  assert.ok(heads.scrolled > 0);
-  assert.ok(Math.abs(heads.title - heads.wrap) < 2, JSON.stringify(heads));
-  assert.ok(heads.heads > heads.title && heads.heads - heads.wrap < 60, JSON.stringify(heads));
-});
+  const where = `${width} px: ${JSON.stringify(heads)}`;
+  assert.ok(heads.scrolled > 0, where);
+  assert.ok(Math.abs(heads.title - heads.wrap) < 2, where);
+  // The heads just under the title, not under it nor below a gap.
+  assert.ok(Math.abs(heads.heads - heads.titleBottom) < 2, where);
+}
 
 // The text runs of each page of a PDF in order, each as its glyphs: enough to see which runs
 // every page repeats, without the fonts' maps.
