@@ -197,8 +197,8 @@ void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
   ++rows;
   Arguments args{question,       {std::string(first)}, {std::string(second)},
                  settings.model, settings.traffic,     settings.carried};
-  std::vector<OptionColumn> given = {{table.first, value_column(question, true)},
-                                     {table.second, value_column(question, false)}};
+  std::vector<OptionColumn> given = {{table.first, first_value_name(question)},
+                                     {table.second, second_value_name(question)}};
   for (const OptionColumn& option : table.options) {
     args.model.values.emplace(option.name, row[option.field]);
     given.push_back(option);

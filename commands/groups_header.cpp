@@ -43,7 +43,7 @@ std::optional<Question> question_named(const std::vector<std::string>& names) {
     const auto gives = [&](std::string_view name) {
       return has(names, name) || (name == "load" && (has(names, "calls") || has(names, "minutes")));
     };
-    if (!gives(value_column(q, true)) || !gives(value_column(q, false))) continue;
+    if (!gives(first_value_name(q)) || !gives(second_value_name(q))) continue;
     if (found) return std::nullopt;
     found = q;
   }
@@ -118,8 +118,8 @@ Found Header::read(std::optional<Question> question) {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (std::optional<FieldFault> refused = role(i)) return *refused;
   }
-  const std::string_view first = value_column(found_.question, true);
-  const std::string_view second = value_column(found_.question, false);
+  const std::string_view first = first_value_name(found_.question);
+  const std::string_view second = second_value_name(found_.question);
   const std::string_view loads =
       second == "load" && conversion_ != nullptr ? conversion_->loads : "load";
   for (const auto& [field, name] : {std::pair{found_.first, first}, {found_.second, second}}) {
@@ -136,8 +136,8 @@ Found Header::read(std::optional<Question> question) {
 std::optional<FieldFault> Header::role(std::size_t i) {
   const std::string& name = names_[i];
   if (name.empty()) return std::nullopt;  // a spreadsheet's unnamed column: nothing to carry
-  const std::string_view first = value_column(found_.question, true);
-  const std::string_view second = value_column(found_.question, false);
+  const std::string_view first = first_value_name(found_.question);
+  const std::string_view second = second_value_name(found_.question);
   const bool takes_loads = second == "load";
   if (name == first || name == second) {
     (name == first ? found_.first : found_.second) = i;
@@ -215,6 +215,14 @@ std::string_view question_name(Question q) {
          : q == Question::loss    ? "loss"
          : q == Question::offered ? "offered"
                                   : "load";
+}
+
+std::string_view first_value_name(Question q) {
+  return value_name(first_kind(q));
+}
+
+std::string_view second_value_name(Question q) {
+  return q == Question::offered ? "carried" : value_name(second_kind(q));
 }
 
 std::variant<TableColumns, FieldFault> columns_of(const std::vector<std::string>& fields,

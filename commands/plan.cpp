@@ -152,10 +152,6 @@ void add_pair(Group& last, const Group& row) {
 
 }  // namespace
 
-std::string_view value_column(Question q, bool first) {
-  return first ? first_name(q) : second_name(q);
-}
-
 std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& second) {
   switch (q) {
     case Question::lines: {

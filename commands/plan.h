@@ -192,9 +192,6 @@ inline RowExtras extras_at(const PlanData& plan, std::uint64_t pair) {
 // The kinds of a question's first and second values.
 Kind first_kind(Question q);
 Kind second_kind(Question q);
-// The name of a question's first or second value, as its refusals name the parameter and an
-// input table's header names the column.
-std::string_view value_column(Question q, bool first);
 
 // Reads one argument of the kind, a value or a range; the refusal names the argument by its
 // kind, or by the name given (a model's option).
