@@ -9,6 +9,7 @@
 #include "commands/model_calculation.h"
 #include "commands/ordered_work.h"
 #include "commands/plan.h"
+#include "erlang/lanes.h"
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
@@ -38,7 +39,7 @@ struct LossCell {
   REAL blocking{};
   REAL erlangs{};  // the load the recurrence ran at
   erlang::Outcome outcome = erlang::Outcome::answered;
-  bool load_outside = false;  // the load read outside its domain (see row_cells)
+  bool load_outside = false;  // the load read outside its domain (see begin_row)
 };
 
 class Computation {
@@ -50,8 +51,22 @@ class Computation {
   bool run(const std::vector<Column>& columns, const std::function<bool(Table&&)>& sink);
 
  private:
-  std::vector<Cell> row_cells(std::uint64_t row, std::uint64_t window_start,
-                              const std::vector<LossCell>& losses) const;
+  struct RowStart {
+    std::uint64_t row;
+    RowPlace place;
+    Value first, second;
+    std::vector<Cell> cells;
+    bool loss_row;  // a `loss` row whose loss came from its load's recurrence
+    bool open;      // its values leave the question to be asked
+  };
+  RowStart begin_row(std::uint64_t row, std::uint64_t window_start,
+                     const std::vector<LossCell>& losses) const;
+  std::vector<Cell> end_row(RowStart&& start, std::uint64_t window_start,
+                            const std::vector<LossCell>& losses, const ModelRow* asked) const;
+  std::vector<std::optional<ModelRow>> lines_side_by_side(const std::vector<RowStart>& rows) const;
+  std::vector<std::vector<Cell>> chunk_cells(std::uint64_t first, std::uint64_t last,
+                                             std::uint64_t window_start,
+                                             const std::vector<LossCell>& losses) const;
   std::vector<LossCell> loss_window(std::uint64_t from, std::uint64_t to);
   void loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, std::uint64_t to,
                  std::vector<LossCell>& cells);
@@ -70,9 +85,10 @@ class Computation {
   std::map<std::size_t, std::vector<erlang::Cursor>> cursors_;
 };
 
-// One row's cells: its values as shown, then what the calculation found, or why it found nothing.
-std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window_start,
-                                         const std::vector<LossCell>& losses) const {
+// A row's values as shown, read, and whether its domain leaves a question to ask: the first part
+// of its cells.
+Computation::RowStart Computation::begin_row(std::uint64_t row, std::uint64_t window_start,
+                                             const std::vector<LossCell>& losses) const {
   const RowPlace place = place_of(plan_, row);
   const Group& group = plan_.groups[place.group];
   const Kind fk = first_kind(plan_.question);
@@ -81,9 +97,16 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
   // model's rows are each a search of their own and read their values here.
   const bool loss_row =
       plan_.question == Question::loss && group.model.model->calculation->loss_by_recurrence;
-  const Value first = group.first.at(fk, place.first, loss_row ? Reading::text : Reading::all);
-  const Value second = group.second.at(sk, place.second, loss_row ? Reading::text : Reading::all);
-  std::vector<Cell> cells(table_.columns.size());
+  RowStart start{row,
+                 place,
+                 group.first.at(fk, place.first, loss_row ? Reading::text : Reading::all),
+                 group.second.at(sk, place.second, loss_row ? Reading::text : Reading::all),
+                 std::vector<Cell>(table_.columns.size()),
+                 loss_row,
+                 true};
+  const Value& first = start.first;
+  const Value& second = start.second;
+  std::vector<Cell>& cells = start.cells;
   const FileColumns& file_columns = plan_.file_columns;
   for (std::size_t c = 0; c < file_columns.names.size(); ++c) {
     cells[c] = std::string(file_columns.at(place.first, c));
@@ -110,18 +133,33 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
     }
     if (problem) {
       cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + " " + *problem;
-      return cells;
+      start.open = false;
+      return start;
     }
   }
-  if (!loss_row) {
-    compute_model_row(group.model, plan_.question, place.repeat, first, second, at_, cells, budget_,
-                      extras_at(plan_, place.first), group.paired ? place.first : 0);
-    return cells;
+  return start;
+}
+
+// A row's cells from its start: what the calculation found, or why it found nothing; asked is
+// its model's answer when it was searched beforehand.
+std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_start,
+                                       const std::vector<LossCell>& losses,
+                                       const ModelRow* asked) const {
+  std::vector<Cell>& cells = start.cells;
+  if (!start.open) return std::move(cells);
+  const RowPlace& place = start.place;
+  const Group& group = plan_.groups[place.group];
+  const Value& first = start.first;
+  if (!start.loss_row) {
+    compute_model_row(group.model, plan_.question, place.repeat, first, start.second, at_, cells,
+                      budget_, extras_at(plan_, place.first), group.paired ? place.first : 0,
+                      asked);
+    return std::move(cells);
   }
-  const LossCell& cell = losses[row - window_start];
+  const LossCell& cell = losses[start.row - window_start];
   if (cell.outcome != erlang::Outcome::answered) {
     cells[at_.reason] = std::string(plain_reason(cell.outcome));
-    return cells;
+    return std::move(cells);
   }
   cells[at_.blocking] = std::string(significant_text(cell.blocking, kBlockingDigits).view());
   if (plan_.extras.traffic.conversion != Conversion::none) {
@@ -131,6 +169,46 @@ std::vector<Cell> Computation::row_cells(std::uint64_t row, std::uint64_t window
     if (const std::optional<REAL> carried = lost_calls_carried(cell.erlangs, cell.blocking)) {
       write_carried(plan_.extras, *carried, first.count, at_, cells);
     }
+  }
+  return std::move(cells);
+}
+
+// The lines of the chunk's plain Erlang B rows, searched side by side (erlang/lanes.h): the
+// answers that the model's own question gives, one search at a time.
+std::vector<std::optional<ModelRow>> Computation::lines_side_by_side(
+    const std::vector<RowStart>& rows) const {
+  std::vector<std::optional<ModelRow>> asked(rows.size());
+  if (plan_.question != Question::lines) return asked;
+  std::vector<erlang::LinesJob> jobs;
+  std::vector<std::size_t> of_job;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RowStart& start = rows[i];
+    if (!start.open || plan_.groups[start.place.group].model.model != &plain_model()) continue;
+    const std::optional<REAL> load =
+        erlangs_of_row(Question::lines, start.second.real, extras_at(plan_, start.place.first));
+    if (!load) continue;
+    jobs.push_back({start.first.real, *load, erlang::kMostLines});
+    of_job.push_back(i);
+  }
+  std::vector<erlang::LinesAnswer> answers(jobs.size());
+  erlang::find_lines_each(jobs, answers, budget_);
+  for (std::size_t j = 0; j < jobs.size(); ++j) asked[of_job[j]] = plain_lines_row(answers[j]);
+  return asked;
+}
+
+// The cells of the rows from first to last.
+std::vector<std::vector<Cell>> Computation::chunk_cells(std::uint64_t first, std::uint64_t last,
+                                                        std::uint64_t window_start,
+                                                        const std::vector<LossCell>& losses) const {
+  std::vector<RowStart> rows;
+  for (std::uint64_t row = first; row < last && erlang::may_run(budget_); ++row) {
+    rows.push_back(begin_row(row, window_start, losses));
+  }
+  const std::vector<std::optional<ModelRow>> asked = lines_side_by_side(rows);
+  std::vector<std::vector<Cell>> cells;
+  for (std::size_t i = 0; i < rows.size() && erlang::may_run(budget_); ++i) {
+    cells.push_back(
+        end_row(std::move(rows[i]), window_start, losses, asked[i] ? &*asked[i] : nullptr));
   }
   return cells;
 }
@@ -233,25 +311,21 @@ bool Computation::run(const std::vector<Column>& columns,
     const std::vector<LossCell> losses =
         plan_.question == Question::loss ? loss_window(from, to) : std::vector<LossCell>{};
     // Chunks small enough that the costliest rows, which come last in a range, do not leave
-    // the other threads waiting long.
+    // the other threads waiting long; a chunk's `lines` searches run side by side, which wants
+    // some dozens of them, as each call ends with fewer lanes than it starts.
     const std::uint64_t rows = to - from;
-    const std::uint64_t chunk =
-        plan_.question == Question::loss
-            ? 1024
-            : std::clamp<std::uint64_t>(rows / (std::max(threads_, 1u) * std::uint64_t{512}), 1,
-                                        64);
+    const std::uint64_t per_thread = rows / std::max(threads_, 1u);
+    const std::uint64_t chunk = plan_.question == Question::loss ? 1024
+                                : plan_.question == Question::lines
+                                    ? std::clamp<std::uint64_t>(per_thread / 32, 8, 256)
+                                    : std::clamp<std::uint64_t>(per_thread / 512, 1, 64);
     const std::size_t chunks = static_cast<std::size_t>((rows + chunk - 1) / chunk);
     Table block{table_.columns, {}};
     const bool completed = ordered_work<std::vector<std::vector<Cell>>>(
         chunks, workers_for(chunks), std::max<std::size_t>(threads_ * 4, kRowsAhead / chunk),
         [&](std::size_t t) {
-          std::vector<std::vector<Cell>> cells;
           const std::uint64_t first = from + t * chunk;
-          const std::uint64_t last = std::min(to, first + chunk);
-          for (std::uint64_t row = first; row < last && erlang::may_run(budget_); ++row) {
-            cells.push_back(row_cells(row, from, losses));
-          }
-          return cells;
+          return chunk_cells(first, std::min(to, first + chunk), from, losses);
         },
         [&](std::vector<std::vector<Cell>>&& cells, bool more) {
           if (!erlang::may_run(budget_)) return false;

@@ -32,7 +32,9 @@ std::string values_text() {
 
 constexpr std::string_view kOptions =
     "  --input FILE     one row per line, two values separated by blanks, '#' starts\n"
-    "                   a comment; FILE '-' is the standard input\n"
+    "                   a comment; or a table whose first line names its columns\n"
+    "                   (comma, semicolon or tab; quotes; other columns kept);\n"
+    "                   FILE '-' is the standard input\n"
     "  --format FORMAT  text (aligned columns, the default), csv (RFC 4180, CRLF),\n"
     "                   json (JSON Lines: one object per row)\n"
     "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
@@ -129,6 +131,7 @@ constexpr std::string_view kLinesExamples =
     "                                             the lines for loads 1 to 100 at three\n"
     "                                             losses, for a spreadsheet\n"
     "  erlang-lines lines --input groups.txt      a file of trunk groups, LOSS LOAD a line\n"
+    "  erlang-lines lines --input groups.csv      a table: group,site,loss,load a line\n"
     "  erlang-lines lines --format table --surname Ivanov --print 1% 10 20\n"
     "  erlang-lines lines --busy-hour-share 19% 3% 50000\n"
     "                                             168 lines for 50,000 minutes a day with\n"
@@ -228,6 +231,14 @@ std::string table_help() {
          "  --print          send the text form to the dialogue's printer\n"
          "  -j, --jobs N     threads, 1 to 1024 (default: the CPUs the program may use)\n"
          "  -h, --help       show this text\n"
+         "\n"
+         "Traffic (loads in Erlangs unless one conversion is given, for rows and cells):\n"
+         "  --holding TIME   loads are busy-hour calls, each held TIME on average (180,\n"
+         "                   180s, 3m, 0.05h); a cell is the largest whole number of calls\n"
+         "  --busy-hour-share SHARE\n"
+         "                   loads are the minutes of traffic in one day, SHARE of them in\n"
+         "                   the busy hour (19% or 0.19)\n"
+         "  --unit ccs       loads in hundred call seconds, 36 to the Erlang\n"
          "\n" +
          models_text() + "(one value of each: the title names them)\n\n" + values_text() +
          "\n"

@@ -86,6 +86,9 @@ ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_
 // The reason of a plain Erlang B search without an answer, empty when answered.
 std::string_view plain_reason(erlang::Outcome outcome);
 
+// Plain Erlang B's row of the lines question from its search's answer.
+ModelRow plain_lines_row(const erlang::LinesAnswer& answer);
+
 // The words of a reason of the models of erlang/models.h that only some models give.
 struct ReasonText {
   erlang::ModelReason reason;
@@ -110,7 +113,8 @@ ModelRow row_of(const erlang::ModelAnswer& answer, Question q,
 // writes: the model's values at the row, its answer (an overflow of the conversion is its
 // reason), the load in Erlangs that it answers at, and with the carried columns the traffic
 // carried in Erlangs; pair is the row's in a paired group. For callers that hold the values
-// themselves (the Python module).
+// themselves (the Python module). asked is the model's answer to the question when it was asked
+// beforehand (plain Erlang B's lines, searched side by side by erlang/lanes.h).
 struct RowAnswer {
   ModelValues values;
   ModelRow row{};
@@ -119,6 +123,7 @@ struct RowAnswer {
 };
 RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
                            const Value& first, const Value& second, Budget* budget,
-                           const RowExtras& extras = {}, std::uint64_t pair = 0);
+                           const RowExtras& extras = {}, std::uint64_t pair = 0,
+                           const ModelRow* asked = nullptr);
 
 }  // namespace commands

@@ -9,8 +9,7 @@ using namespace numbers;
 namespace {
 
 ModelRow lines(const ModelValues&, REAL loss, REAL load, Budget* budget) {
-  const erlang::LinesAnswer answer = erlang::find_lines(loss, load, erlang::kMostLines, budget);
-  return ModelRow{plain_reason(answer.outcome), answer.lines, {}, answer.blocking, {}};
+  return plain_lines_row(erlang::find_lines(loss, load, erlang::kMostLines, budget));
 }
 
 ModelRow loss(const ModelValues&, std::int32_t lines, REAL load, Budget* budget) {
@@ -35,6 +34,10 @@ constexpr ModelCalculation kCalculation{.lines = lines,
                                         .loss_by_recurrence = true};
 
 }  // namespace
+
+ModelRow plain_lines_row(const erlang::LinesAnswer& answer) {
+  return ModelRow{plain_reason(answer.outcome), answer.lines, {}, answer.blocking, {}};
+}
 
 std::string_view plain_reason(erlang::Outcome outcome) {
   switch (outcome) {

@@ -195,22 +195,26 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
   }
 }
 
+std::optional<REAL> erlangs_of_row(Question q, REAL second, const RowExtras& extras) {
+  if (q == Question::load || extras.traffic.conversion == Conversion::none) return second;
+  return to_erlangs(extras.traffic, second);
+}
+
 RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t repeat,
                            const Value& first, const Value& second, Budget* budget,
-                           const RowExtras& extras, std::uint64_t pair) {
+                           const RowExtras& extras, std::uint64_t pair, const ModelRow* asked) {
   const ModelCalculation& calculation = *model.model->calculation;
   RowAnswer answer{values_at(model, repeat, pair)};
-  std::optional<REAL> load = second.real;
-  if (q != Question::load && extras.traffic.conversion != Conversion::none) {
-    load = to_erlangs(extras.traffic, second.real);
-  }
+  const std::optional<REAL> load = erlangs_of_row(q, second.real, extras);
   if (!load) {
     answer.row.reason = kReasonOverflow;
     return answer;
   }
-  Answered asked = ask(calculation, answer.values, q, first, *load, extras.traffic, budget);
-  answer.row = std::move(asked.row);
-  answer.erlangs = asked.erlangs;
+  Answered found = asked != nullptr
+                       ? Answered{*asked, *load}
+                       : ask(calculation, answer.values, q, first, *load, extras.traffic, budget);
+  answer.row = std::move(found.row);
+  answer.erlangs = found.erlangs;
   if (!answer.row.reason.empty() || !extras.carried) return answer;
   const std::int32_t lines = q == Question::lines ? answer.row.lines : first.count;
   answer.carried =
@@ -222,8 +226,10 @@ RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t rep
 
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras, std::uint64_t pair) {
-  const RowAnswer answer = answer_model_row(model, q, repeat, first, second, budget, extras, pair);
+                       Budget* budget, const RowExtras& extras, std::uint64_t pair,
+                       const ModelRow* asked) {
+  const RowAnswer answer =
+      answer_model_row(model, q, repeat, first, second, budget, extras, pair, asked);
   const ModelRow& row = answer.row;
   write_model_columns(*model.model, answer.values, row, extras.traffic, at, cells);
   if (!row.reason.empty()) {

@@ -274,9 +274,18 @@ struct Places {
 // model's columns, or the reason; under the run's extras, the load in Erlangs, the load
 // question's answer in the unit of the question and the carried traffic; pair is the row's in a
 // paired group.
+// asked is the model's answer to the row's question when it was asked beforehand, as the lines
+// of plain Erlang B rows are, side by side (compute.cpp).
+struct ModelRow;
 void compute_model_row(const ModelPlan& model, Question q, std::uint64_t repeat, const Value& first,
                        const Value& second, const Places& at, std::vector<Cell>& cells,
-                       Budget* budget, const RowExtras& extras = {}, std::uint64_t pair = 0);
+                       Budget* budget, const RowExtras& extras = {}, std::uint64_t pair = 0,
+                       const ModelRow* asked = nullptr);
+
+// The load in Erlangs at which a row's question is asked: its second value, converted under the
+// run's extras (none for the load question, whose second value is a loss).
+std::optional<numbers::REAL> erlangs_of_row(Question q, numbers::REAL second,
+                                            const RowExtras& extras);
 
 // The places of a table's columns.
 Places places_of(const Table& table);

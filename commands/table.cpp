@@ -9,6 +9,7 @@
 #include "commands/model_calculation.h"
 #include "commands/ordered_work.h"
 #include "commands/plan.h"
+#include "commands/traffic.h"
 #include "erlang/neighbour_load.h"
 
 namespace commands {
@@ -16,10 +17,6 @@ namespace commands {
 using namespace numbers;
 
 namespace {
-
-const char* kind_name(Kind kind) {
-  return kind == Kind::loss ? "loss" : kind == Kind::load ? "load" : "lines";
-}
 
 const Group& group_of(const TablePlan& table) {
   return table.plan.data().groups.front();
@@ -73,6 +70,15 @@ std::vector<std::string> loss_heads(const TablePlan& plan) {
   return heads;
 }
 
+// What the loads are, as the title names them.
+std::string load_words(const TrafficArguments& traffic) {
+  if (traffic.holding) return "busy-hour calls of " + *traffic.holding;
+  if (traffic.busy_hour_share)
+    return "minutes a day at a busy-hour share of " + *traffic.busy_hour_share;
+  if (traffic.unit && *traffic.unit == "ccs") return "load in CCS";
+  return "load in Erlangs";
+}
+
 // A table is one value of each model option: its title names them.
 std::optional<Refusal> one_model_value(const ModelPlan& model) {
   for (std::size_t i = 0; i < model.options.size(); ++i) {
@@ -105,24 +111,17 @@ struct Above {
   std::vector<std::int64_t> positions;  // -1 where a cell has no answer
 };
 
+// A band of rows of plain Erlang B load cells, each cell's search started from its neighbours.
 class Band {
  public:
-  Band(const TablePlan& plan, const std::vector<Value>& losses, Budget* budget)
-      : plan_(plan),
-        losses_(losses),
-        budget_(budget),
-        model_(group_of(plan).model),
-        values_(values_at(model_, 0)),
-        neighbours_(plan.cells == Question::load && model_.model == &plain_model()) {}
+  Band(const std::vector<Value>& losses, Budget* budget) : losses_(losses), budget_(budget) {}
 
-  TableRow row(std::uint64_t i) {
-    const Value head = row_values(plan_).at(row_kind(plan_), i);
+  TableRow row(const Value& head) {
     TableRow row{head.text, std::vector<Cell>(losses_.size()),
                  std::vector<std::string>(losses_.size())};
-    if (std::optional<std::string> problem = domain_problem(row_kind(plan_), head.real)) {
-      const std::string reason =
-          std::string(kind_name(row_kind(plan_))) + " " + head.text + " " + *problem;
-      std::fill(row.reasons.begin(), row.reasons.end(), reason);
+    // A range's values read into the domain whenever its bounds do; this guards the rest.
+    if (std::optional<std::string> problem = domain_problem(Kind::lines, head.real)) {
+      std::fill(row.reasons.begin(), row.reasons.end(), "lines " + head.text + " " + *problem);
       return row;
     }
     Above here{head.count, std::vector<std::int64_t>(losses_.size(), -1)};
@@ -131,29 +130,15 @@ class Band {
         row.reasons[j] = "loss " + losses_[j].text + " " + *problem;
         continue;
       }
-      if (neighbours_) {
-        const erlang::LoadAnswer answer =
-            erlang::find_cell_load(losses_[j].real, head.count, start(here, j), budget_);
-        row.reasons[j] = std::string(plain_reason(answer.outcome));
-        if (row.reasons[j].empty()) {
-          row.cells[j] = answer.text;
-          here.positions[j] = answer.position;
-        }
-        continue;
-      }
-      const ModelCalculation& calculation = *model_.model->calculation;
-      const ModelRow answer = plan_.cells == Question::load
-                                  ? calculation.load(values_, head.count, losses_[j].real, budget_)
-                                  : calculation.lines(values_, losses_[j].real, head.real, budget_);
-      row.reasons[j] = std::string(answer.reason);
-      if (!answer.reason.empty()) continue;
-      row.cells[j] =
-          plan_.cells == Question::load ? answer.load : std::string(INTTOTEXT(answer.lines).view());
+      const erlang::LoadAnswer answer =
+          erlang::find_cell_load(losses_[j].real, head.count, start(here, j), budget_);
+      row.reasons[j] = std::string(plain_reason(answer.outcome));
+      if (!row.reasons[j].empty()) continue;
+      row.cells[j] = answer.text;
+      here.positions[j] = answer.position;
     }
-    if (neighbours_) {
-      two_above_ = std::move(above_);
-      above_ = std::move(here);
-    }
+    two_above_ = std::move(above_);
+    above_ = std::move(here);
     return row;
   }
 
@@ -177,15 +162,46 @@ class Band {
     return start;
   }
 
-  const TablePlan& plan_;
   const std::vector<Value>& losses_;
   Budget* const budget_;
-  const ModelPlan& model_;
-  const ModelValues values_;
-  const bool neighbours_;
   Above above_;
   Above two_above_;
 };
+
+// Whether the cells are plain Erlang B's loads in Erlangs, which their neighbours bracket.
+bool by_neighbours(const TablePlan& plan) {
+  return plan.cells == Question::load && group_of(plan).model.model == &plain_model() &&
+         plan.plan.data().extras.traffic.conversion == Conversion::none;
+}
+
+// Any other table's cells are the rows of `load` or `lines` for its values, computed as those
+// subcommands compute them and taken as they come.
+void cells_from_rows(const TablePlan& plan, unsigned threads, Budget* budget,
+                     CapacityTable& table) {
+  const std::uint64_t height = plan.row_count();
+  const std::uint64_t width = plan.column_count();
+  for (std::uint64_t i = 0; i < height; ++i) {
+    table.rows.push_back({row_values(plan).at(row_kind(plan), i, Reading::text).text,
+                          std::vector<Cell>(width), std::vector<std::string>(width)});
+  }
+  std::uint64_t next = 0;
+  stream_rows(
+      plan.plan, threads,
+      [&](Table&& block) {
+        const std::size_t answer = block.column(plan.cells == Question::load ? "load" : "lines");
+        const std::size_t reason = block.column("reason");
+        for (auto& cells : block.rows) {
+          // `load` goes lines by lines, `lines` loss by loss.
+          const std::uint64_t i = plan.cells == Question::load ? next / width : next % height;
+          const std::uint64_t j = plan.cells == Question::load ? next % width : next / height;
+          ++next;
+          table.rows[i].cells[j] = std::move(cells[answer]);
+          table.rows[i].reasons[j] = std::move(cells[reason]).value_or("");
+        }
+        return true;
+      },
+      budget);
+}
 
 // The bands of rows, [starts[k], starts[k + 1]), one to a thread: equal in their lines for
 // load cells, whose work grows with them.
@@ -217,6 +233,15 @@ std::vector<std::uint64_t> band_starts(const TablePlan& plan, unsigned threads) 
   return starts;
 }
 
+std::string title_of(const TablePlan& plan) {
+  std::string loads = load_words(plan.traffic);
+  const std::string model = model_words(group_of(plan).model);
+  if (plan.cells == Question::lines)
+    return "Lines that each " + loads + " needs at each loss, " + model;
+  loads[0] = static_cast<char>(loads[0] - 'a' + 'A');
+  return loads + " that each number of lines takes at each loss, " + model;
+}
+
 }  // namespace
 
 std::uint64_t TablePlan::row_count() const {
@@ -233,9 +258,7 @@ std::uint64_t TablePlan::estimated_passes() const {
   // other cell is its model's row of `load` or `lines`.
   const std::uint64_t full = plan.estimated_passes();
   const std::uint64_t rows = row_count();
-  if (cells != Question::load || group_of(*this).model.model != &plain_model() || rows <= 2) {
-    return full;
-  }
+  if (!by_neighbours(*this) || rows <= 2) return full;
   constexpr std::uint64_t kCellRuns = 6;
   return full / erlang::kLoadSearchRuns * kCellRuns + full / rows * 2;
 }
@@ -244,6 +267,7 @@ std::variant<TablePlan, Refusal> plan_table(const TableArguments& args) {
   Arguments arguments;
   arguments.question = args.cells;
   arguments.model = args.model;
+  arguments.traffic = args.traffic;
   std::vector<std::string> losses = args.losses;
   if (losses.empty()) losses.assign(kPublishedGrades.begin(), kPublishedGrades.end());
   if (args.cells == Question::load) {
@@ -256,7 +280,7 @@ std::variant<TablePlan, Refusal> plan_table(const TableArguments& args) {
   std::variant<Plan, Refusal> plan = plan_calculation(arguments);
   if (auto* refusal = std::get_if<Refusal>(&plan)) return std::move(*refusal);
   TablePlan table{std::move(std::get<Plan>(plan)), args.cells,
-                  args.cells == Question::load ? arguments.second : arguments.first};
+                  args.cells == Question::load ? arguments.second : arguments.first, args.traffic};
   if (std::optional<Refusal> refusal = one_model_value(group_of(table).model)) return *refusal;
   if (table.cell_count() > kMostTableCells) {
     return Refusal{"a table takes at most " +
@@ -301,10 +325,11 @@ CapacityTable compute_table(const TablePlan& plan, unsigned threads, Budget* bud
     losses.push_back(loss_values(plan).at(Kind::loss, j));
   }
   table.losses = loss_heads(plan);
-  table.title = (plan.cells == Question::load
-                     ? "Load in Erlangs that each number of lines takes at each loss, "
-                     : "Lines that each load in Erlangs needs at each loss, ") +
-                model_words(group_of(plan).model);
+  table.title = title_of(plan);
+  if (!by_neighbours(plan)) {
+    cells_from_rows(plan, threads, budget, table);
+    return table;
+  }
   const std::vector<std::uint64_t> starts =
       band_starts(plan, std::clamp(threads, 1u, kMostThreads));
   const std::size_t bands = starts.size() - 1;
@@ -312,10 +337,10 @@ CapacityTable compute_table(const TablePlan& plan, unsigned threads, Budget* bud
   ordered_work<std::vector<TableRow>>(
       bands, workers, bands,
       [&](std::size_t k) {
-        Band band(plan, losses, budget);
+        Band band(losses, budget);
         std::vector<TableRow> rows;
         for (std::uint64_t i = starts[k]; i < starts[k + 1] && erlang::may_run(budget); ++i) {
-          rows.push_back(band.row(i));
+          rows.push_back(band.row(row_values(plan).at(Kind::lines, i)));
         }
         return rows;
       },

@@ -31,6 +31,7 @@ struct TableArguments {
   std::vector<std::string> rows;    // the lines or the loads
   std::vector<std::string> losses;  // the columns; none for the published grades
   ModelArguments model{};
+  TrafficArguments traffic{};  // the loads' unit or conversion, for the rows and the cells
 };
 
 // A table checked and planned: the plan of the same cells as rows of `load` (lines, then losses)
@@ -39,6 +40,7 @@ struct TablePlan {
   Plan plan;
   Question cells = Question::load;
   std::vector<std::string> losses;  // the losses as given, for the columns' heads
+  TrafficArguments traffic{};       // as given, for the title
 
   std::uint64_t row_count() const;
   std::uint64_t column_count() const;

@@ -60,6 +60,11 @@ constexpr OwnOption kOwnOptions[] = {
      }},
     {{"--loss", options::Takes::values},
      [](TableOptions& o, std::string&& v) { o.table.losses.push_back(std::move(v)); }},
+    {{"--unit"}, [](TableOptions& o, std::string&& v) { o.table.traffic.unit = std::move(v); }},
+    {{"--holding"},
+     [](TableOptions& o, std::string&& v) { o.table.traffic.holding = std::move(v); }},
+    {{"--busy-hour-share"},
+     [](TableOptions& o, std::string&& v) { o.table.traffic.busy_hour_share = std::move(v); }},
 };
 
 std::variant<TableOptions, Usage> parse(std::span<char* const> args) {

@@ -1,5 +1,6 @@
-// The calculations' values on arbitrary bytes: the first byte picks the question, the rest are
-// arguments one a line, the first kind before an empty line and the second after it. Every
+// The calculations' values on arbitrary bytes: the first byte picks the question, the
+// conversion of the loads and the carried traffic, the rest are arguments one a line (a
+// conversion's parameter first), the first kind before an empty line and the second after it. Every
 // argument list is planned or refused with a message; a small plan's rows are computed on two
 // threads and written in every format, and must be the rows of one thread.
 #include <cstddef>
@@ -28,7 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   commands::Arguments args;
   args.question = static_cast<commands::Question>(data[0] % 3);
-  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const int conversion = data[0] / 3 % 4;  // none, holding, busy-hour share, CCS
+  args.carried = data[0] / 12 % 2 == 1;
+  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (conversion == 1 || conversion == 2) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    (conversion == 1 ? args.traffic.holding : args.traffic.busy_hour_share) =
+        std::string(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  if (conversion == 3) args.traffic.unit = "ccs";
   bool second = false;
   for (std::size_t at = 0; at <= rest.size();) {
     const std::size_t end = std::min(rest.find('\n', at), rest.size());

@@ -100,6 +100,7 @@ class Rows {
   const Request& request_;
   Answers& answers_;
   std::vector<std::string_view> reasons_;  // by row, the texts of the rows' reasons
+  std::vector<bool> traffic_columns_;      // each computed column's: a traffic, in the loads' unit
 };
 
 void Rows::prepare(const commands::Plan& plan) {
@@ -116,7 +117,9 @@ void Rows::prepare(const commands::Plan& plan) {
   answers_.carried.assign(n, kNaN);
   answers_.occupancy.assign(n, kNaN);
   for (const commands::ModelColumn& column : plan.data().model->columns) {
-    if (column.option == commands::kComputed) answers_.computed_names.emplace_back(column.name);
+    if (column.option != commands::kComputed) continue;
+    answers_.computed_names.emplace_back(column.name);
+    traffic_columns_.push_back(column.traffic);
   }
   answers_.computed.assign(answers_.computed_names.size(), std::vector<double>(n, kNaN));
   reasons_.resize(n);
@@ -155,12 +158,16 @@ void Rows::reals(std::size_t row, const commands::Plan& plan) {
   }
   answers_.blocking[row] = real_value(answer.row.blocking);
   answers_.erlangs[row] = real_value(answer.erlangs);
+  const commands::Traffic& traffic = data.extras.traffic;
   for (std::size_t c = 0; c < answers_.computed.size() && c < answer.row.computed.size(); ++c) {
-    answers_.computed[c][row] = real_value(answer.row.computed[c]);
+    const REAL value = answer.row.computed[c];
+    const std::optional<REAL> shown =
+        traffic_columns_[c] ? commands::traffic_in_unit(traffic, value) : value;
+    if (shown) answers_.computed[c][row] = real_value(*shown);
   }
   if (!answer.carried) return;
   const std::int32_t lines = q == commands::Question::lines ? answer.row.lines : first.count;
-  if (const auto shown = commands::carried_in_unit(data.extras.traffic, *answer.carried)) {
+  if (const auto shown = commands::traffic_in_unit(traffic, *answer.carried)) {
     answers_.carried[row] = real_value(*shown);
   }
   if (const auto occupancy = REALDIV(*answer.carried, INTTOREAL(lines))) {

@@ -231,20 +231,15 @@ Routed api(Question question, std::span<const QueryPair> query, std::uint64_t ma
 
 Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes) {
   commands::TableArguments arguments;
+  Arguments common;  // the model's and the conversion's parameters
   Format format = Format::json;
   bool by_lines = false;
   bool by_load = false;
   for (const QueryPair& pair : query) {
     if (pair.name.empty()) return nameless(pair.value);
-    if (pair.name == "format") {
-      const std::optional<Format> named = commands::format_named(pair.value);
-      if (named != Format::json && named != Format::csv) {
-        return error_response(400, "format must be json or csv", "format", pair.value);
-      }
-      format = *named;
-      continue;
-    }
-    CommonTake took = take_model(pair, arguments.model);
+    // A table's cells carry nothing beside their answers.
+    CommonTake took =
+        pair.name == "carried" ? CommonTake{NotCommon{}} : take_common(pair, common, format);
     if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
     if (std::holds_alternative<Taken>(took)) continue;
     std::vector<std::string>* values = nullptr;
@@ -263,6 +258,8 @@ Routed table_api(std::span<const QueryPair> query, std::uint64_t max_passes) {
                     : error_response(400, "missing lines or load", "lines", "");
   }
   arguments.cells = by_lines ? Question::load : Question::lines;
+  arguments.model = std::move(common.model);
+  arguments.traffic = std::move(common.traffic);
   auto planned = commands::plan_table(arguments);
   if (const auto* refusal = std::get_if<commands::Refusal>(&planned)) {
     return error_response(400, refusal->api_text(), refusal->parameter, refusal->value);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -533,6 +534,113 @@ TEST_F(server_api, ThePageAndItsFilesAreBuiltIn) {
   for (const char* target : {"/", "/app.js", "/texts.js", "/style.css"}) {
     EXPECT_EQ(get(target).body.find("http"), std::string::npos) << target;
   }
+}
+
+// POST target with the body, its Content-Length and the given header lines.
+std::string post(const std::string& target, std::string_view body, std::uint16_t port,
+                 const std::string& lines = "") {
+  return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+         lines + "Content-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
+// The groups of a body: the rows of the other questions' API with the table's own columns
+// first; the question from a parameter or else from the header's columns.
+TEST_F(server_api, TheGroupsOfABodyAreItsRows) {
+  const std::string table = "Name,loss,load\r\nA,1%,10\r\n\"B, big\",0.02,2.5\r\n";
+  const http::Reply rows = request(post("/api/groups", table, port()));
+  EXPECT_EQ(rows.status, 200);
+  EXPECT_EQ(rows.header("content-type"), kJson);
+  EXPECT_EQ(
+      rows.body,
+      "{\"rows\": [{\"Name\":\"A\",\"loss\":\"0.01\",\"load\":\"10\",\"lines\":18,"
+      "\"blocking\":\"0.00714244\",\"reason\":null}, {\"Name\":\"B, big\",\"loss\":"
+      "\"0.02\",\"load\":\"2.5\",\"lines\":7,\"blocking\":\"0.00998301\",\"reason\":null}]}\n");
+  const http::Reply csv =
+      request(post("/api/groups?format=csv&recall=0.5&carried=1", table, port()));
+  EXPECT_EQ(csv.header("content-type"), "text/csv; charset=utf-8");
+  EXPECT_EQ(csv.header("content-disposition"), "attachment; filename=\"erlang-lines-groups.csv\"");
+  EXPECT_EQ(csv.body.substr(0, csv.body.find("\r\n")),
+            "Name,loss,load,lines,blocking,recall,offered,carried,occupancy,reason");
+  const std::string loss = "lines;load;site\n15;8.1;north\n";
+  EXPECT_EQ(
+      request(post("/api/groups", loss, port())).body,
+      "{\"rows\": [{\"site\":\"north\",\"loss\":null,\"load\":\"8.1\",\"lines\":15,\"blocking\":"
+      "\"0.00993100\",\"reason\":null}]}\n");
+  const http::Reply as_load =
+      request(post("/api/groups?question=load", "lines,loss,load\n15,1%,8\n", port()));
+  EXPECT_EQ(as_load.status, 400);
+  EXPECT_EQ(as_load.body.rfind("{\"error\": \"groups:1:3: 'load' is a column of the answer\"", 0),
+            0u)
+      << as_load.body;
+}
+
+TEST_F(server_api, TheGroupsRefusedLineByLine) {
+  const std::string table = "name,loss,load\nA,x,10\nB,0.01,10\nC,0.01\nD,0.01,10,x\n";
+  const http::Reply reply = request(post("/api/groups", table, port()));
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.header("content-type"), kJson);
+  const std::string first =
+      "groups:2:2: loss 'x' is not a number (decimals take a point, as in 0.01)";
+  EXPECT_EQ(reply.body, "{\"error\": \"" + first +
+                            "\\u000agroups:4: 2 fields where the header names 3\\u000agroups:5: "
+                            "4 fields where the header names 3\", \"refused\": [\"" +
+                            first +
+                            "\", \"groups:4: 2 fields where the header names 3\", \"groups:5: 4 "
+                            "fields where the header names 3\"], \"more\": 0}\n");
+  std::string many = "loss,load\n";
+  for (int i = 0; i < 30; ++i) many += "0,1\n";
+  EXPECT_NE(request(post("/api/groups", many, port())).body.find("\"more\": 10}"),
+            std::string::npos);
+  for (const auto& [target, body, message] : std::vector<std::array<std::string, 3>>{
+           {"/api/groups?question=offered", table, "question must be lines, loss or load"},
+           {"/api/groups?loss=0.01", table, "unknown parameter 'loss'"},
+           {"/api/groups?holding=0", "loss,calls\n0.01,1\n", "holding '0' must be above 0"},
+           {"/api/groups", "", "groups: no rows"},
+       }) {
+    const http::Reply refused = request(post(target, body, port()));
+    EXPECT_EQ(refused.status, 400) << target;
+    EXPECT_EQ(refused.body.rfind("{\"error\": \"" + message + "\"", 0), 0u) << refused.body;
+  }
+}
+
+// The body's limit, the groups' and only POST at /api/groups; the other routes keep GET and HEAD.
+TEST_F(server_api, TheGroupsRouteTakesAPostWithinItsLimits) {
+  for (const char* method : {"GET", "HEAD", "PUT"}) {
+    const http::Reply reply = request(http::get("/api/groups", port(), method));
+    EXPECT_EQ(reply.status, 405) << method;
+    EXPECT_EQ(reply.header("allow"), "POST") << method;
+  }
+  EXPECT_EQ(request(post("/api/lines?loss=0.01&load=10", "x", port())).header("allow"),
+            "GET, HEAD");
+  const std::string too_long =
+      "{\"error\": \"the request's body is longer than the 1048576 bytes one request may send\"}\n";
+  // Refused from its Content-Length before it is sent.
+  const http::Reply announced =
+      request("POST /api/groups HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+              "\r\nContent-Length: 1048577\r\n\r\nloss,load\n");
+  EXPECT_EQ(announced.status, 413);
+  EXPECT_EQ(announced.body, too_long);
+  // Counted as it comes when it has no length.
+  const std::string chunk(1 << 19, '#');
+  std::string chunked = "POST /api/groups HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+                        "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  for (int i = 0; i < 3; ++i) chunked += "80000\r\n" + chunk + "\r\n";
+  const http::Reply counted = request(chunked + "0\r\n\r\n");
+  EXPECT_EQ(counted.status, 413);
+  EXPECT_EQ(counted.body, too_long);
+  const http::Reply small =
+      request(chunked.substr(0, chunked.find("80000")) + "12\r\nloss,load\n0.01,10\n\r\n0\r\n\r\n");
+  EXPECT_EQ(small.status, 200) << small.body;
+  std::string groups = "loss,load\n";
+  for (int i = 0; i < 10'001; ++i) groups += "1%,1\n";
+  const http::Reply many = request(post("/api/groups", groups, port()));
+  EXPECT_EQ(many.status, 413);
+  EXPECT_EQ(many.body,
+            "{\"error\": \"the request asks for 10001 groups, more than the 10000 one request "
+            "may take\"}\n");
+  groups.resize(groups.size() - 5);
+  EXPECT_EQ(request(post("/api/groups", groups, port())).status, 200);
 }
 
 }  // namespace

@@ -163,6 +163,15 @@ TEST_F(server_protocol, TheApiAnswersOnlyItsOwnPage) {
         EXPECT_EQ(reply.body, refused) << lines;
       }
     }
+    // A table of groups that another site's page sends is refused the same way.
+    const std::string groups = "loss,load\n0.01,10\n";
+    const http::Reply posted = request("POST /api/groups HTTP/1.1\r\n" + lines +
+                                       "Content-Length: " + std::to_string(groups.size()) +
+                                       "\r\nConnection: close\r\n\r\n" + groups);
+    EXPECT_EQ(posted.status, status) << lines;
+    if (status == 403) {
+      EXPECT_EQ(posted.body, refused) << lines;
+    }
   }
   // The page itself may be opened from anywhere, and a request without Host has the listening
   // address for its own origin.

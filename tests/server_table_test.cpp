@@ -44,6 +44,10 @@ TEST(server_table, TheTableAsJsonWithItsSideLossesAndTitle) {
        R"( needs at each loss, model retries: --recall 0.5", "rows": [)"
        R"({"load":"10","1%":18,"1E-6":29,"reasons":null}]})"
        "\n"},
+      {{{"lines", "15"}, {"loss", "1%"}, {"unit", "ccs"}},
+       R"({"side": "lines", "losses": ["1%"], "title": "Load in CCS that each number of lines)"
+       R"( takes at each loss, plain Erlang B", "rows": [{"lines":15,"1%":"291.88","reasons":null}]})"
+       "\n"},
       {{{"load", "2000000"}, {"loss", "0.001%"}},
        R"({"side": "load", "losses": ["0.001%"], "title": "Lines that each load in Erlangs)"
        R"( needs at each loss, plain Erlang B", "rows": [)"

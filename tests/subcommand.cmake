@@ -6,3 +6,5 @@ foreach(name subcommand_test subcommand_output_test subcommand_table_test)
   add_dependencies(${name} erlang-lines)
   gtest_discover_tests(${name})
 endforeach()
+target_compile_definitions(subcommand_table_test
+                           PRIVATE TABLE_SAMPLE="${PROJECT_SOURCE_DIR}/docs/table-sample.txt")

@@ -2,6 +2,8 @@
 // and exit codes, the printer, and the usage errors.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,16 @@ TEST(subcommand_table, UsageErrors) {
        "erlang-lines: a table takes at most 1,000,000 cells, not 1400000\n",
        2},
   });
+}
+
+// The printed sample of the documentation is what the program prints.
+TEST(subcommand_table, TheSampleIsTheProgramsOwn) {
+  std::ifstream file(TABLE_SAMPLE, std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+  const runner::Result r = run({"table", "--lines", "1:100:1", "--page-length", "66"});
+  EXPECT_EQ(r.exitcode, 0);
+  EXPECT_EQ(r.output, sample);
 }
 
 TEST(subcommand_table, HelpSaysTheFormsAndTheGrades) {

@@ -279,6 +279,30 @@ TEST(subcommand_test, InputFilesGiveOneRowALine) {
   }
 }
 
+// A table as a spreadsheet saves it: its own columns first; every refused line on a line of its
+// own, up to twenty, and nothing computed.
+TEST(subcommand_test, InputTablesKeepTheirColumnsAndNameEachRefusedLine) {
+  const runner::Result rows =
+      run({"lines", "--input", "-"}, "\xEF\xBB\xBFGroup;Loss;Load\r\n\"North; 2\";1%;10\r\n");
+  EXPECT_EQ(rows.output,
+            "   Group  loss  load    lines     blocking  reason\n"
+            "North; 2  0.01    10       18   0.00714244\n");
+  EXPECT_EQ(rows.exitcode, 0);
+  std::string table = "group,loss,load\n";
+  std::string expected;
+  for (int i = 0; i < 22; ++i) {
+    table += "g,0.01,10\ng,1,10\n";
+    if (i < 20) {
+      expected += "erlang-lines: standard input:" + std::to_string(2 * i + 3) +
+                  ":2: loss '1' must be below 1 (a percentage takes its sign, as in 1%)\n";
+    }
+  }
+  const runner::Result refused = run({"lines", "--input", "-"}, table);
+  EXPECT_EQ(refused.error, expected + "erlang-lines: standard input: 2 more refused lines\n");
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.exitcode, 2);
+}
+
 // The sanitizers reserve far more memory than any limit of the program's own, and read a million
 // rows too slowly for the hang guard.
 #if defined(__SANITIZE_ADDRESS__)
@@ -320,6 +344,19 @@ TEST(subcommand_test, InputFilesAtTheirLimitsTakeLittleMemory) {
   EXPECT_EQ(counted.error, "erlang-lines: " + too_many + ": more than 1000000 rows\n");
   EXPECT_EQ(counted.exitcode, 2);
   for (const std::string& path : {largest, too_many}) std::remove(path.c_str());
+}
+
+// A conversion of the run converts the load of every line of an input file, as of the command
+// line.
+TEST(subcommand_test, ConversionsConvertTheRowsOfAnInputFile) {
+  const std::string file = write_file("15 1%\n168 3%  # the busy hour\n");
+  const runner::Result r = run({"load", "--holding", "3m", "--format", "csv", "--input", file});
+  EXPECT_EQ(r.output,
+            "loss,load,erlangs,lines,blocking,reason\r\n"
+            "0.01,162,8.10000,15,0.00993100,\r\n"
+            "0.03,3173,158.650,168,0.0299305,\r\n");
+  EXPECT_EQ(r.exitcode, 0);
+  std::remove(file.c_str());
 }
 
 }  // namespace

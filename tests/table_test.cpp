@@ -70,6 +70,7 @@ TEST(table, EveryCellIsTheAnswerOfLoadOrLinesForItsValues) {
   const commands::ModelArguments sources{{{"sources", "50"}}, {}};
   const commands::ModelArguments idle{{{"sources", "30"}}, {"per_idle_source"}};
   const commands::ModelArguments time{{{"sources", "40"}}, {"time_congestion"}};
+  const commands::ModelArguments queue{{}, {"queue"}};
   const std::vector<TableCase> cases = {
       {"the published grades, 1 to 1000 lines", {Question::load, {"1:1000:1"}, {}, {}}},
       {"every tenth count", {Question::load, {"10:1000:10"}, {}, {}}},
@@ -87,6 +88,12 @@ TEST(table, EveryCellIsTheAnswerOfLoadOrLinesForItsValues) {
        {Question::lines, {"999990:1000010:10"}, {"0.001%", "40%"}, {}}},
       {"loads, retries", {Question::lines, {"1:30:1"}, {}, retries}},
       {"loads, sources", {Question::lines, {"1:20:1"}, {"0.01%", "2%", "40%"}, idle}},
+      {"waiting", {Question::load, {"1:30:1"}, {"0.1%", "5%"}, queue}},
+      {"loads, waiting", {Question::lines, {"1:20:1"}, {"1%", "40%"}, queue}},
+      {"CCS", {Question::load, {"1:40:1"}, {}, {}, {{}, {}, "ccs"}}},
+      {"calls", {Question::load, {"1:20:1"}, {"1%", "5%"}, {}, {"3m", {}, {}}}},
+      {"minutes a day", {Question::load, {"5:50:5"}, {"1%"}, retries, {{}, "19%", {}}}},
+      {"loads in CCS", {Question::lines, {"0:900:36"}, {}, {}, {{}, {}, "ccs"}}},
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.what);

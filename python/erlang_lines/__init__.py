@@ -196,9 +196,9 @@ def _signature(first, second):
 _COMMON = """
     {options} : optional
         A loss model's options, each a keyword from the program's table of models
-        (``erlang_lines.models``): ``recall=R`` for calls that retry, ``sources=S`` with the
-        switches ``per_idle_source`` and ``time_congestion`` for a finite number of sources. A
-        value option broadcasts with the values.
+        (``erlang_lines.models``) under its command-line option's name: a value option
+        (``recall="50%"``, ``sources=250``) broadcasts with the values, a switch
+        (``per_idle_source=True``, ``queue=True``) holds for the whole call.
     holding, busy_hour_share, unit : number or text, optional
         The loads' conversion, as the command line's ``--holding TIME`` (the loads are calls of
         that mean holding time, ``"180"``, ``"3m"``), ``--busy-hour-share SHARE`` (minutes a day,

@@ -81,9 +81,10 @@ export function renderChart(rows, calc, curve, t) {
     drawn = null;
   }
   const figure = $('chart').closest('figure');
-  figure.hidden = !rows || rows.length === 0 || typeof Chart === 'undefined';
+  // The trunk groups' rows are each a question of their own: they draw no curves.
+  const chart = CALCULATIONS[calc]?.chart;
+  figure.hidden = !rows || rows.length === 0 || typeof Chart === 'undefined' || !chart;
   if (figure.hidden) return;
-  const chart = CALCULATIONS[calc].chart;
   $('chart-caption').textContent = t.chart[calc];
   $('chart').setAttribute('aria-label', t.chart[calc]);
   const columns = columnsOf(rows);

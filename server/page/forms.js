@@ -1,48 +1,20 @@
-// The forms: a tab and a form for each calculation, and the choice of model that the three
-// share, with each model's fields and switches; built once from the tables of models.js, their
-// texts set again at each change of language. A refusal of a value shows beside its field.
+// The forms: a tab and a form for each calculation and for the trunk groups, and the choices
+// that they share: the model, with each model's fields and switches, and how the loads are given
+// (traffic.js); built once from the tables of models.js, their texts set again at each change
+// of language. A refusal of a value shows beside its field.
 import { $, element, textOf } from './dom.js';
-import { addressOf, modelOf, switchedOn } from './address.js';
-import { CALCULATIONS, FIRST_CALCULATION, MODELS, PLAIN_MODEL } from './models.js';
+import { addressOf, carriedOn, conversionOf, modelOf, switchedOn } from './address.js';
+import { buildChoice, buildFields, buildSwitch } from './fields.js';
+import { buildGroups, labelGroups } from './groups.js';
+import { CALCULATIONS, CARRIED_SWITCH, FIRST_CALCULATION, GROUPS, MODELS, PLAIN_MODEL } from './models.js';
+import {
+  buildTraffic, carriedChecked, fitTraffic, labelTraffic, showTraffic, shownConversion, trafficFields,
+} from './traffic.js';
 
 const shown = { calc: FIRST_CALCULATION, model: PLAIN_MODEL };
 const forms = {};    // calc -> { form, tab, heading, about, submit, fields: name -> parts }
-const models = {};   // { legend, choices: model -> { radio, label, box }, fields, switches }
-
-export const shownCalculation = () => shown.calc;
-
-// A labelled text field with its hint and the place for a refusal of its value.
-function buildField(id, name) {
-  const label = element('label', { htmlFor: id });
-  const input = element('input', { id, name, type: 'text', autocomplete: 'off', spellcheck: false });
-  const hint = element('small', { id: `${id}-hint`, className: 'hint' });
-  const refusal = element('p', { id: `${id}-refusal`, className: 'refusal' });
-  refusal.setAttribute('aria-live', 'polite');
-  input.setAttribute('aria-describedby', `${hint.id} ${refusal.id}`);
-  const field = element('div', { className: 'field' });
-  field.append(label, input, hint, refusal);
-  return { field, parts: { label, input, hint, refusal } };
-}
-
-// The fields of those names, appended to holder: name -> parts.
-function buildFields(names, prefix, holder) {
-  const fields = {};
-  for (const name of names) {
-    const { field, parts } = buildField(`${prefix}-${name}`, name);
-    holder.append(field);
-    fields[name] = parts;
-  }
-  return fields;
-}
-
-function buildSwitch(name, holder) {
-  const input = element('input', { type: 'checkbox', id: `model-${name}`, name });
-  const label = element('label', { htmlFor: input.id });
-  const line = element('span', { className: 'switch' });
-  line.append(input, label);
-  holder.append(line);
-  return { input, label };
-}
+const models = {};   // { set, legend, choices: model -> { radio, label, box }, fields, switches }
+let labelled = null; // the texts last set, which a change of conversion sets again
 
 // A radio button for each model, and the box of the chosen one's fields and switches.
 function buildModels() {
@@ -55,52 +27,52 @@ function buildModels() {
   const radios = element('div', { className: 'choices' });
   const boxes = element('div', { className: 'model-fields' });
   for (const [model, definition] of Object.entries(MODELS)) {
-    const radio = element('input', { type: 'radio', name: 'model', id: `model-choice-${model}`, value: model });
+    const { radio, label, choice } = buildChoice(`model-choice-${model}`, 'model', model);
     radio.addEventListener('change', () => showModel(radio.value));
-    const label = element('label', { htmlFor: radio.id });
-    const choice = element('span', { className: 'choice' });
-    choice.append(radio, label);
     radios.append(choice);
     const box = element('div', { className: 'model-box' });
     box.dataset.model = model;
     Object.assign(fields, buildFields(definition.fields, 'model', box));
-    for (const name of definition.switches) switches[name] = buildSwitch(name, box);
+    for (const name of definition.switches) switches[name] = buildSwitch(`model-${name}`, name, box);
     boxes.append(box);
     choices[model] = { radio, label, box };
   }
   set.append(radios, boxes);
   $('models').append(set);
-  Object.assign(models, { legend, choices, fields, switches });
+  Object.assign(models, { set, legend, choices, fields, switches });
 }
 
-// The tabs and the forms of the calculations; submit(calc) is called with the one sent.
-function buildCalculations(submit) {
-  for (const [calc, definition] of Object.entries(CALCULATIONS)) {
-    const tab = element('button', { type: 'button' });
-    tab.dataset.calc = calc;
-    tab.addEventListener('click', () => showCalculation(calc, true));
-    $('calculations').append(tab);
+// The tab and the form of calc, its body made by fill(form): its fields; submit(calc) is called
+// when it is sent.
+function buildForm(calc, fill, submit) {
+  const tab = element('button', { type: 'button' });
+  tab.dataset.calc = calc;
+  tab.addEventListener('click', () => showCalculation(calc, true));
+  $('calculations').append(tab);
 
-    const form = element('form', { id: `form-${calc}`, noValidate: true });
-    form.dataset.calc = calc;
-    const heading = element('h2');
-    const about = element('p', { className: 'hint' });
-    form.append(heading, about);
-    const fields = buildFields(definition.fields, calc, form);
-    const submitter = element('button', { type: 'submit' });
-    form.append(submitter);
-    form.addEventListener('submit', (event) => {
-      event.preventDefault();
-      submit(calc);
-    });
-    $('forms').append(form);
-    forms[calc] = { form, tab, heading, about, submit: submitter, fields };
-  }
+  const form = element('form', { id: `form-${calc}`, noValidate: true });
+  form.dataset.calc = calc;
+  const heading = element('h2');
+  const about = element('p', { className: 'hint' });
+  form.append(heading, about);
+  const fields = fill(form);
+  const submitter = element('button', { type: 'submit' });
+  form.append(submitter);
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    submit(calc);
+  });
+  $('forms').append(form);
+  forms[calc] = { form, tab, heading, about, submit: submitter, fields };
 }
 
 export function buildForms(submit) {
   buildModels();
-  buildCalculations(submit);
+  buildTraffic(() => labelled && labelForms(labelled));
+  for (const [calc, definition] of Object.entries(CALCULATIONS)) {
+    buildForm(calc, (form) => buildFields(definition.fields, calc, form), submit);
+  }
+  buildForm(GROUPS, buildGroups, submit);
 }
 
 function showModel(model) {
@@ -117,7 +89,10 @@ function showCalculation(calc, focus) {
     parts.form.hidden = name !== calc;
     parts.tab.setAttribute('aria-pressed', String(name === calc));
   }
-  if (focus) forms[calc].fields[CALCULATIONS[calc].fields[0]].input.focus();
+  models.set.hidden = CALCULATIONS[calc]?.plainOnly === true;
+  fitTraffic(calc);
+  if (labelled) labelForms(labelled);
+  if (focus) Object.values(forms[calc].fields)[0].input.focus();
 }
 
 function fillFields(fields, params) {
@@ -127,14 +102,17 @@ function fillFields(fields, params) {
 // The calculation's form, the model and the values as the address holds them.
 export function showAddress(params, calc) {
   showCalculation(calc, false);
-  fillFields(forms[calc].fields, params);
+  // The trunk groups' table is not in the address: it stays as typed.
+  if (calc !== GROUPS) fillFields(forms[calc].fields, params);
   showModel(modelOf(params));
   fillFields(models.fields, params);
   for (const [name, { input }] of Object.entries(models.switches)) input.checked = switchedOn(params.get(name));
+  showTraffic(params, conversionOf(params, calc), carriedOn(params, calc));
+  fitTraffic(calc);
 }
 
-// The field of a parameter: the calculation's own, or the models'.
-const fieldOf = (calc, name) => forms[calc].fields[name] ?? models.fields[name];
+// The field of a parameter: the calculation's own, the models' or a conversion's.
+const fieldOf = (calc, name) => forms[calc].fields[name] ?? models.fields[name] ?? trafficFields()[name];
 
 // The values of a field: what is typed, split at blanks, each one a value of the parameter.
 const valuesOf = (input) => input.value.split(/\s+/).filter((v) => v !== '');
@@ -145,26 +123,33 @@ export function addressOfForm(calc, lang) {
     calc,
     model: shown.model,
     valuesOf: (name) => valuesOf(fieldOf(calc, name).input),
-    switched: (name) => models.switches[name].input.checked,
+    switched: (name) => (name === CARRIED_SWITCH ? carriedChecked() : models.switches[name].input.checked),
+    conversion: shownConversion(),
     lang,
   });
 }
 
+// The fields' labels and hints; a load (or a carried traffic) given through a conversion is
+// named in its terms: calls, minutes, CCS.
 function labelFields(fields, t) {
+  const conversion = shownConversion();
   for (const [name, field] of Object.entries(fields)) {
-    field.label.textContent = textOf(t.fields, name);
-    field.hint.textContent = t.hints[name] ?? '';
+    field.label.textContent = t.fieldsIn[conversion]?.[name] ?? textOf(t.fields, name);
+    field.hint.textContent = t.hintsIn[conversion]?.[name] ?? t.hints[name] ?? '';
   }
 }
 
 export function labelForms(t) {
+  labelled = t;
   for (const [calc, parts] of Object.entries(forms)) {
     parts.tab.textContent = t.calc[calc];
     parts.heading.textContent = t.calc[calc];
     parts.about.textContent = t.about[calc];
     parts.submit.textContent = t.calculate;
-    labelFields(parts.fields, t);
+    if (calc !== GROUPS) labelFields(parts.fields, t);
   }
+  labelGroups(t);
+  labelTraffic(t);
   models.legend.textContent = t.model;
   for (const [model, choice] of Object.entries(models.choices)) choice.label.textContent = t.models[model];
   labelFields(models.fields, t);
@@ -172,27 +157,29 @@ export function labelForms(t) {
 }
 
 // The server's refusal ({ parameter, value, error }, or null) beside its field, or else in the
-// status line; the page's own words first, the server's under them in English.
+// status line; the page's own words first, the server's under them in English. Returns whether
+// it went into the status line.
 export function showRefusal(refusal, t, lang) {
   const everyField = [...Object.values(forms).flatMap((parts) => Object.values(parts.fields)),
-    ...Object.values(models.fields)];
+    ...Object.values(models.fields), ...Object.values(trafficFields())];
   for (const field of everyField) {
     field.refusal.replaceChildren();
     field.input.removeAttribute('aria-invalid');
   }
-  if (refusal === null) return;
+  if (refusal === null) return false;
   const field = fieldOf(shown.calc, refusal.parameter);
   const target = field ? field.refusal : $('status');
   if (field) field.input.setAttribute('aria-invalid', 'true');
   if (refusal.value === '') {
     target.textContent = t.missing;
-    return;
+    return !field;
   }
   // A rule of the model's own on this value (a total traffic of the sources stays below their
   // number), unless its switch is on, in the model's words.
   const rule = MODELS[shown.model].rules.find((r) => r.parameter === refusal.parameter &&
     !(r.unless !== '' && models.switches[r.unless].input.checked));
-  const ownText = rule ? t.modelRules[shown.model][rule.parameter] : t.refused[refusal.parameter];
+  // Without a field (a switch, the format) the server's words are the only ones.
+  const ownText = rule ? t.modelRules[shown.model][rule.parameter] : field && t.refused[refusal.parameter];
   const own = element('span', { textContent: ownText ?? refusal.error });
   const typed = element('span', { className: 'typed' });
   typed.append(`${t.youTyped} `, element('code', { textContent: refusal.value }));
@@ -201,4 +188,5 @@ export function showRefusal(refusal, t, lang) {
     parts.push(element('br'), element('small', { textContent: refusal.error }));
   }
   target.replaceChildren(...parts);
+  return !field;
 }

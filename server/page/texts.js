@@ -19,11 +19,15 @@ export const TEXTS = {
       lines: 'Lines for a loss',
       loss: 'Loss of a number of lines',
       load: 'Load that lines take',
+      offered: 'Offered load from carried',
+      groups: 'Trunk groups',
     },
     about: {
       lines: 'The smallest number of lines whose loss is below the given loss, for each load.',
       loss: 'The loss (blocking) that a number of lines gives, for each load.',
       load: 'The largest offered load, to five significant digits, that a number of lines takes at each loss.',
+      offered: 'The load offered to a number of lines (Erlang B) whose carried traffic, the mean number of busy lines, is the one measured; to five significant digits.',
+      groups: 'Paste a table of trunk groups, or choose a CSV file. A header line names the columns: loss, load, lines or carried for the question, calls with holding or minutes with busy_hour_share for the traffic, and any other column (a group\'s name, a site) is kept in the rows. Commas, semicolons or tabs separate the fields.',
     },
     fields: {
       loss: 'Loss',
@@ -33,6 +37,23 @@ export const TEXTS = {
       sources: 'Sources',
       within: 'Answered within, seconds (the share asked is the loss field)',
       service_time: 'Mean holding time, seconds',
+      carried: 'Carried traffic, Erlangs',
+      holding: 'Mean holding time of a call',
+      busy_hour_share: 'Share of the day\'s traffic in the busy hour',
+      table: 'The groups, one a line under a header line',
+    },
+    // A load, or a carried traffic, given through a conversion is named in its terms.
+    fieldsIn: {
+      holding: { load: 'Calls in the busy hour' },
+      busy_hour_share: { load: 'Minutes of traffic a day' },
+      ccs: { load: 'Load, CCS', carried: 'Carried traffic, CCS' },
+    },
+    traffic: 'The loads are given as',
+    conversions: {
+      erlangs: 'Erlangs',
+      holding: 'Calls in the busy hour, with their holding time',
+      busy_hour_share: 'Minutes a day, with the busy-hour share',
+      ccs: 'Hundred call seconds (CCS)',
     },
     model: 'Model',
     models: {
@@ -51,6 +72,7 @@ export const TEXTS = {
     switches: {
       per_idle_source: 'The load is the traffic of one idle source, not of all sources together',
       time_congestion: 'Blocking as the share of time every line is busy, not of calls',
+      carried: 'Show the carried traffic and the occupancy of a line',
     },
     hints: {
       loss: 'Above 0 and below 1: 0.01 or 1%. Several values separated by spaces, or a range FROM:TO:STEP.',
@@ -60,6 +82,18 @@ export const TEXTS = {
       sources: 'A whole number from 1 to @MOST_LINES_GROUPED@. The load is the traffic all of them offer, below their number.',
       within: 'Above 0: 20, 20s or 0.5m. The loss is then the share of calls answered within this time (80%); needs the holding time.',
       service_time: 'Above 0: 180, 180s or 3m. The waits are then in seconds, otherwise in holding times.',
+      carried: '0 or more and below the number of lines. Several values separated by spaces, or a range FROM:TO:STEP.',
+      holding: 'Above 0: 180 or 180s, 3m, 0.05h; a plain number is seconds.',
+      busy_hour_share: 'Above 0 and at most 1: 19% or 0.19.',
+      table: 'For example: group,loss,load (the header), then North,1%,25 under it.',
+    },
+    hintsIn: {
+      holding: { load: 'The number of calls in the busy hour: 1200. Several values separated by spaces, or a range FROM:TO:STEP.' },
+      busy_hour_share: { load: 'Minutes of traffic in one day: 50000. Several values separated by spaces, or a range FROM:TO:STEP.' },
+      ccs: {
+        load: 'Hundred call seconds, 0 or more (36 CCS are 1 Erlang). Several values separated by spaces, or a range FROM:TO:STEP.',
+        carried: 'Hundred call seconds, 0 or more and below 36 for each line. Several values separated by spaces, or a range FROM:TO:STEP.',
+      },
     },
     refused: {
       loss: 'This loss is not taken. A loss is above 0 and below 1 (1% is written with its sign), with a decimal point, never a comma.',
@@ -69,6 +103,9 @@ export const TEXTS = {
       sources: 'This number of sources is not taken: a whole number from 1 to @MOST_LINES_GROUPED@.',
       within: 'This time is not taken: above 0, in seconds or with m or h after the number, and only with a holding time.',
       service_time: 'This holding time is not taken: above 0, in seconds or with m or h after the number.',
+      carried: 'This carried traffic is not taken: 0 or more and below the number of lines, as a group cannot carry more than its lines.',
+      holding: 'This holding time is not taken: a time above 0, such as 180, 180s, 3m or 0.05h.',
+      busy_hour_share: 'This share is not taken: above 0 and at most 1 (19% is written with its sign).',
     },
     modelRules: {
       sources: { load: 'This load is not taken: the traffic that all the sources offer stays below their number.' },
@@ -77,6 +114,11 @@ export const TEXTS = {
     youTyped: 'You typed:',
     tooLarge: 'That is too much for one request: at most 10,000 rows and about a second of work. Ask for a shorter range.',
     failed: 'The server did not answer. Is erlang-lines serve still running?',
+    tooManyGroups: 'That is too much for one request: at most 10,000 groups in at most 1 MiB, and about a second of work. Send the table in parts.',
+    groupsRefused: 'Nothing was computed: these lines of the table were refused (the table\'s name, the line, the column):',
+    moreRefused: (n) => (n === 1 ? 'and 1 more refused line' : `and ${n} more refused lines`),
+    groupsExample: 'group,loss,load\nNorth,1%,25\nSouth,0.5%,40',
+    chooseFile: 'Or choose a CSV file',
     rows: (n) => (n === 1 ? '1 row' : `${n} rows`),
     copied: 'The table was copied as CSV.',
     notCopied: 'The table could not be copied here; download it instead.',
@@ -92,12 +134,23 @@ export const TEXTS = {
       mean_wait: 'Mean wait of all calls',
       mean_wait_waiting: 'Mean wait of the calls that wait',
       service_level: 'Share answered in time',
+      erlangs: 'Load, E',
+      carried: 'Carried, E',
+      occupancy: 'Occupancy of a line',
       reason: 'No answer because',
+    },
+    // A load given through a conversion is headed in its terms, and so is a carried traffic in CCS.
+    columnsIn: {
+      erlangs: {},
+      holding: { load: 'Calls in the busy hour' },
+      busy_hour_share: { load: 'Minutes a day' },
+      ccs: { load: 'Load, CCS', carried: 'Carried, CCS' },
     },
     chart: {
       lines: 'Lines against offered load, one step curve per loss',
       loss: 'Blocking against offered load (logarithmic), one curve per number of lines',
       load: 'Offered load against lines, one curve per loss',
+      offered: 'Offered load against carried traffic, one curve per number of lines',
     },
     series: {
       loss: (v) => `loss ${v}`,
@@ -131,11 +184,15 @@ export const TEXTS = {
       lines: 'Число линий при потерях',
       loss: 'Потери при числе линий',
       load: 'Нагрузка на число линий',
+      offered: 'Поступающая нагрузка по обслуженной',
+      groups: 'Пучки линий',
     },
     about: {
       lines: 'Наименьшее число линий, при котором потери меньше заданных, для каждой нагрузки.',
       loss: 'Доля отказов, которую дает число линий, для каждой нагрузки.',
       load: 'Наибольшая поступающая нагрузка (пять значащих цифр), которую число линий обслуживает при заданных потерях.',
+      offered: 'Поступающая на число линий нагрузка (Эрланг B), при которой обслуженная нагрузка (среднее число занятых линий) равна измеренной; пять значащих цифр.',
+      groups: 'Вставьте таблицу пучков линий или выберите файл CSV. Первая строка называет столбцы: loss, load, lines или carried для вопроса, calls с holding или minutes с busy_hour_share для нагрузки; любой другой столбец (название пучка, узел) переходит в строки результата. Поля разделяются запятой, точкой с запятой или табуляцией.',
     },
     fields: {
       loss: 'ПОТЕРИ',
@@ -145,6 +202,22 @@ export const TEXTS = {
       sources: 'Число источников',
       within: 'Ответ в течение, с (доля ответов — в поле потерь)',
       service_time: 'Среднее время занятия, с',
+      carried: 'ОБСЛУЖЕННАЯ НАГРУЗКА, Эрл',
+      holding: 'Среднее время занятия',
+      busy_hour_share: 'Доля суточной нагрузки в ЧНН',
+      table: 'Пучки, по одному в строке, под строкой заголовка',
+    },
+    fieldsIn: {
+      holding: { load: 'Число вызовов в ЧНН' },
+      busy_hour_share: { load: 'Минут нагрузки в сутки' },
+      ccs: { load: 'НАГРУЗКА, CCS', carried: 'ОБСЛУЖЕННАЯ НАГРУЗКА, CCS' },
+    },
+    traffic: 'Нагрузка задана как',
+    conversions: {
+      erlangs: 'Эрланги',
+      holding: 'Число вызовов в ЧНН и время занятия',
+      busy_hour_share: 'Минуты в сутки и доля ЧНН',
+      ccs: 'Сотни секунд-занятий (CCS)',
     },
     model: 'Модель',
     models: {
@@ -162,6 +235,7 @@ export const TEXTS = {
     switches: {
       per_idle_source: 'Нагрузка одного свободного источника, а не всех источников вместе',
       time_congestion: 'Потери по времени (доля времени занятости всех линий), а не по вызовам',
+      carried: 'Показать обслуженную нагрузку и использование линии',
     },
     hints: {
       loss: 'Больше 0 и меньше 1: 0.01 или 1%. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
@@ -171,6 +245,18 @@ export const TEXTS = {
       sources: 'Целое число от 1 до @MOST_LINES_SPACED@. Нагрузка — от всех источников вместе, меньше их числа.',
       within: 'Больше 0: 20, 20s или 0.5m. Потери — тогда доля вызовов, получивших ответ за это время (80%); нужно время занятия.',
       service_time: 'Больше 0: 180, 180s или 3m. Ожидание — тогда в секундах, иначе во временах занятия.',
+      carried: '0 или больше и меньше числа линий. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
+      holding: 'Больше 0: 180 или 180s, 3m, 0.05h; число без единицы — секунды.',
+      busy_hour_share: 'Больше 0 и не больше 1: 19% или 0.19.',
+      table: 'Например: group,loss,load (заголовок), под ним North,1%,25.',
+    },
+    hintsIn: {
+      holding: { load: 'Число вызовов в ЧНН: 1200. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.' },
+      busy_hour_share: { load: 'Минут нагрузки за сутки: 50000. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.' },
+      ccs: {
+        load: 'Сотни секунд-занятий, 0 или больше (36 CCS — 1 Эрл). Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
+        carried: 'Сотни секунд-занятий, 0 или больше и меньше 36 на каждую линию. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.',
+      },
     },
     refused: {
       loss: 'Такие потери не принимаются: потери больше нуля и меньше 1 (1% пишется со знаком), дробную часть отделяйте точкой.',
@@ -180,6 +266,9 @@ export const TEXTS = {
       sources: 'Такое число источников не принимается: целое число от 1 до @MOST_LINES_SPACED@.',
       within: 'Такое время не принимается: больше 0, в секундах или с m или h после числа, и только со временем занятия.',
       service_time: 'Такое время занятия не принимается: больше 0, в секундах или с m или h после числа.',
+      carried: 'Такая обслуженная нагрузка не принимается: 0 или больше и меньше числа линий — пучок не обслужит больше, чем в нем линий.',
+      holding: 'Такое время занятия не принимается: время больше 0, например 180, 180s, 3m или 0.05h.',
+      busy_hour_share: 'Такая доля не принимается: больше 0 и не больше 1 (19% пишется со знаком).',
     },
     modelRules: {
       sources: { load: 'Такая нагрузка не принимается: нагрузка всех источников меньше их числа.' },
@@ -188,6 +277,11 @@ export const TEXTS = {
     youTyped: 'Введено:',
     tooLarge: 'Слишком большой расчет для одного запроса: не больше 10 000 строк и около секунды работы. Сократите диапазон.',
     failed: 'Сервер не ответил. Работает ли еще erlang-lines serve?',
+    tooManyGroups: 'Слишком большой расчет для одного запроса: не больше 10 000 пучков и 1 МиБ, около секунды работы. Отправьте таблицу по частям.',
+    groupsRefused: 'Ничего не рассчитано: эти строки таблицы не приняты (имя таблицы, строка, столбец):',
+    moreRefused: (n) => `и еще не принятых строк: ${n}`,
+    groupsExample: 'group,loss,load\nNorth,1%,25\nSouth,0.5%,40',
+    chooseFile: 'Или выберите файл CSV',
     rows: (n) => `строк: ${n}`,
     copied: 'Таблица скопирована как CSV.',
     notCopied: 'Здесь таблицу нельзя скопировать; скачайте ее.',
@@ -203,12 +297,22 @@ export const TEXTS = {
       mean_wait: 'СРЕДНЕЕ ОЖИДАНИЕ',
       mean_wait_waiting: 'СРЕДНЕЕ ОЖИДАНИЕ ЖДУЩИХ',
       service_level: 'ДОЛЯ ОТВЕТОВ В СРОК',
+      erlangs: 'НАГРУЗКА, Эрл',
+      carried: 'ОБСЛУЖЕННАЯ, Эрл',
+      occupancy: 'ИСПОЛЬЗОВАНИЕ ЛИНИИ',
       reason: 'НЕТ ОТВЕТА, ПОТОМУ ЧТО',
+    },
+    columnsIn: {
+      erlangs: {},
+      holding: { load: 'ВЫЗОВОВ В ЧНН' },
+      busy_hour_share: { load: 'МИНУТ В СУТКИ' },
+      ccs: { load: 'НАГРУЗКА, CCS', carried: 'ОБСЛУЖЕННАЯ, CCS' },
     },
     chart: {
       lines: 'Число линий от нагрузки, ступенчатая кривая для каждых потерь',
       loss: 'Доля отказов от нагрузки (логарифмическая шкала), кривая для каждого числа линий',
       load: 'Нагрузка от числа линий, кривая для каждых потерь',
+      offered: 'Поступающая нагрузка от обслуженной, кривая для каждого числа линий',
     },
     series: {
       loss: (v) => `потери ${v}`,

@@ -72,9 +72,10 @@ before(async () => {
   });
   context.setDefaultTimeout(10000);
   page = context.pages()[0] ?? (await context.newPage());
-  // A refused value is a 400 that the browser reports as a failed load; it is expected.
+  // A refused value is a 400, and a request beyond the limits a 413, that the browser reports
+  // as a failed load; both are expected.
   page.on('console', (message) => {
-    if (message.type() === 'error' && !message.text().includes('status of 400')) {
+    if (message.type() === 'error' && !/status of (400|413)\b/.test(message.text())) {
       problems.push(`console: ${message.text()}`);
     }
   });
@@ -108,21 +109,27 @@ export async function shownGiven() {
     [item.dataset.column, item.querySelector('dd').textContent]));
 }
 
-// The server's own rows for the same query: its columns, and every row's cells as text.
+// The server's rows as a table: its columns, and every row's cells as text.
+export const tableOf = (rows) => ({
+  columns: rows.length ? Object.keys(rows[0]) : [],
+  rows: rows.map((row) => Object.values(row).map((v) => (v === null ? '' : String(v)))),
+});
+
+// The server's own rows for the same query.
 export async function serverTable(api) {
   const response = await fetch(new URL(api, base), { headers: { Host: new URL(base).host } });
-  const { rows } = await response.json();
-  return {
-    columns: rows.length ? Object.keys(rows[0]) : [],
-    rows: rows.map((row) => Object.values(row).map((v) => (v === null ? '' : String(v)))),
-  };
+  return tableOf((await response.json()).rows);
 }
 
 // The page shows the server's rows for the same query: the table holds the server's columns in
 // its order but those empty in every row, which it leaves out, and those of one value in every
 // row, which it says once above the table. Returns the columns said once.
 export async function assertShowsServer(api) {
-  const server = await serverTable(api);
+  return assertShowsRows(await serverTable(api), api);
+}
+
+// The same for the server's table of rows asked otherwise (api names the request).
+export async function assertShowsRows(server, api) {
   const table = await shownTable();
   const given = await shownGiven();
   const cellsOf = (name) => server.rows.map((cells) => cells[server.columns.indexOf(name)]);

@@ -85,12 +85,18 @@ CASES = [
      [(RNG.randint(1, 400), random_load(RNG, 290)) for _ in range(150)]),
     ("load", {"sources": 50, "per_idle_source": True},
      [(RNG.randint(1, 60), random_loss(RNG)) for _ in range(60)]),
+    ("loss", {"queue": True, "service_time": 180, "within": 20},
+     [(RNG.randint(1, 300), random_load(RNG, 300)) for _ in range(150)]),
+    ("lines", {"queue": True, "service_time": "3m", "within": "20s"},
+     [(f"{RNG.uniform(50, 99):.1f}%", random_load(RNG, 300)) for _ in range(100)]),
     # The loads' conversions and the carried traffic.
     ("lines", {"holding": "100s", "carried": True},
      [(random_loss(RNG), random_load(RNG, 9000)) for _ in range(150)]),
     ("loss", {"unit": "ccs", "carried": True},
      [(RNG.randint(1, 300), random_load(RNG, 9000)) for _ in range(150)]),
     ("load", {"busy_hour_share": "19%"}, [(RNG.randint(1, 80), random_loss(RNG)) for _ in range(40)]),
+    ("loss", {"unit": "ccs", "recall": "20%"},
+     [(RNG.randint(1, 300), random_load(RNG, 9000)) for _ in range(60)]),
     ("load", {"holding": 180, "recall": 0.3},
      [(RNG.randint(1, 40), random_loss(RNG)) for _ in range(30)]),
 ]
@@ -130,7 +136,8 @@ def test_rows_agree_with_the_command_line(program, question, model, pairs):
             assert is_real(found.load[i])
             if "erlangs" not in found:
                 assert shows(found.load[i], row["load"], 5)
-        for column in ("offered", "erlangs", "carried", "occupancy"):
+        computed = [m["computed"] for m in erlang_lines.models]
+        for column in ["erlangs", "carried", "occupancy"] + sum(computed, []):
             if column in found:
                 assert is_real(found[column][i])
                 assert shows(found[column][i], row[column]), (column, i, pairs[i])

@@ -1,0 +1,71 @@
+// Part of erlang/'s interface for the lane search (lanes.h) and its checks: one search's state
+// in a lane, and its pass by the fast pass without the checks that its job made once.
+//
+// What it takes from the fast pass (fast_pass.h), and where a change there must follow:
+// - the load is positive and nonzero (FastLoad::usable), checked once per job: so every pass
+//   has a positive product and sum, and E(V) stays positive while it is not zero;
+// - E(V) is not zero: it can only become zero through a pass that the fast pass leaves (a
+//   product or quotient that underflows), and such a lane leaves the lanes;
+// - V is at least 2: the first pass, from E(0) = 1, is the job's own, by the plain operations;
+// - a pass it declines leaves E(V) as it was, and the plain pass gives its result;
+// - the product rule is the load's, fixed for the job, so each lane keeps its own.
+// So only pass_for_load's own tests (a full product's short E(V), the product's and quotient's
+// range) stand between a lane and its pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "erlang/fast_pass.h"
+#include "numbers/realops.h"
+
+namespace erlang::detail {
+
+// One search in a lane: E(v) at the last count passed, whose sign is always positive.
+struct Lane {
+  std::uint64_t m = 0;        // E(v)'s significand
+  int exponent = 0;           // and exponent, never 0 in a lane
+  std::uint32_t v = 0;        // the last count passed
+  std::uint32_t last = 0;     // the job's limit
+  std::int64_t stop_key = 0;  // order_key of the job's loss: E(v) below it ends the search
+  FastLoad fast{};
+  std::size_t job = 0;
+};
+
+inline numbers::fields::Fields lane_loss(const Lane& lane) {
+  return {lane.m, lane.exponent, false};
+}
+
+// Pass v + 1 of the lane by the fast pass; false, the lane unchanged, for a pass it leaves.
+[[gnu::always_inline]] inline bool lane_pass(Lane& lane) {
+  numbers::fields::Fields ev = lane_loss(lane);
+  const std::uint32_t v = lane.v + 1;
+  bool taken;
+  switch (lane.fast.rule) {
+    case ProductRule::short_whole:
+      taken = pass_for_load<ProductRule::short_whole>(ev, lane.fast, v);
+      break;
+    case ProductRule::short_operand:
+      taken = pass_for_load<ProductRule::short_operand>(ev, lane.fast, v);
+      break;
+    default:
+      taken = pass_for_load<ProductRule::full>(ev, lane.fast, v);
+      break;
+  }
+  if (!taken) [[unlikely]]
+    return false;
+  lane.m = ev.m;
+  lane.exponent = ev.exponent;
+  lane.v = v;
+  return true;
+}
+
+// Whether the search of the lane ends at its count: its loss below the job's, or its limit.
+// E(v) is positive, so its order key is its exponent above its significand.
+[[gnu::always_inline]] inline bool lane_ends(const Lane& lane) {
+  const auto key =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(lane.exponent) << 40 | lane.m);
+  return (key < lane.stop_key) | (lane.v == lane.last);
+}
+
+}  // namespace erlang::detail

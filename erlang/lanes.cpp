@@ -1,0 +1,264 @@
+// The lane search: up to kMostLanes searches in one loop, a pass of each in turn, so that the
+// processor works on several divides at once. What a lane may assume of its pass is said in
+// lane_pass.h; everything else is settled once per job, or by the plain operations.
+#include "erlang/lanes.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "erlang/lane_pass.h"
+#include "erlang/recurrence.h"
+
+namespace erlang {
+
+using namespace numbers;
+
+using namespace numbers::fields;
+
+namespace {
+
+using detail::Lane;
+
+class LaneSearch {
+ public:
+  LaneSearch(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget)
+      : jobs_(jobs), answers_(answers), budget_(budget) {}
+
+  void run(int lanes);
+
+ private:
+  void order_by_load();
+  template <int K>
+  void run_lanes(Lane* lanes);
+  [[gnu::noinline]] bool start(Lane& lane);
+  [[gnu::noinline]] bool plain_pass(Lane& lane);
+  [[gnu::noinline]] void finish(const Lane& lane);
+  [[gnu::noinline]] bool charge();
+  bool turn(Lane& lane, int k);
+  [[gnu::noinline]] bool refill(Lane& lane, int k);
+  template <int... k>
+  bool turn_all(Lane* lanes, std::integer_sequence<int, k...>);
+  bool finish_through_run_passes(const Lane& lane);
+
+  std::span<const LinesJob> jobs_;
+  std::span<LinesAnswer> answers_;
+  Budget* const budget_;
+  // The jobs by load, the largest first: the longest searches then come first, and the last
+  // searches, which run with fewer lanes as the others run out of jobs, are the short ones.
+  std::vector<std::uint32_t> order_;
+  std::size_t next_ = 0;       // the next job to start, in order_
+  std::uint64_t charged_ = 0;  // passes made and not yet charged
+  // Turns of the lanes until the next charge, and the lanes that take a pass in each.
+  std::int64_t countdown_ = std::numeric_limits<std::int64_t>::max();
+  int turning_ = 1;
+  int emptied_ = 0;     // the lane that the last turn left without a job
+  bool ended_ = false;  // the budget has ended
+};
+
+// A search that ends where the lane stands: found below the loss, or at the job's limit.
+void LaneSearch::finish(const Lane& lane) {
+  const Fields ev = lane_loss(lane);
+  if (order_key(ev) < lane.stop_key) {
+    answers_[lane.job] = {Outcome::answered, static_cast<std::int32_t>(lane.v), real_of(ev)};
+  } else {
+    answers_[lane.job] = {Outcome::too_many_lines, 0, REAL{}};
+  }
+}
+
+// A lane whose E has reached zero stays there: the rest of its search goes the common way.
+bool LaneSearch::finish_through_run_passes(const Lane& lane) {
+  const LinesJob& job = jobs_[lane.job];
+  const Fields p = fields_of(job.loss);
+  const Run run = run_passes(
+      fields_of(job.load), Cursor{static_cast<std::int32_t>(lane.v), lane_loss(lane)}, job.most,
+      [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; }, budget_);
+  if (run.fault != PassFault::none) {
+    answers_[lane.job] = {outcome_of(run.fault), 0, REAL{}};
+  } else if (!run.stopped) {
+    answers_[lane.job] = {Outcome::too_many_lines, 0, REAL{}};
+  } else {
+    answers_[lane.job] = {Outcome::answered, run.at.v, real_of(run.at.ev)};
+  }
+  if (!may_run(budget_)) ended_ = true;
+  return false;
+}
+
+// Pass v + 1 by the plain operations, for what the fast pass leaves. False when the search has
+// ended with it (a fault, or E at zero without an end here).
+bool LaneSearch::plain_pass(Lane& lane) {
+  const Pass pass = next_loss(lane_loss(lane), fields_of(jobs_[lane.job].load),
+                              static_cast<std::int32_t>(lane.v + 1));
+  if (pass.fault != PassFault::none) {
+    answers_[lane.job] = {outcome_of(pass.fault), 0, REAL{}};
+    return false;
+  }
+  lane.m = pass.ev.m;
+  lane.exponent = pass.ev.exponent;
+  ++lane.v;
+  if (is_zero(pass.ev) && !detail::lane_ends(lane)) return finish_through_run_passes(lane);
+  return true;
+}
+
+// Puts the next job that needs a lane into lane, after its first pass; the jobs that need none
+// are answered on the way. False when no job is left or the budget has ended.
+bool LaneSearch::start(Lane& lane) {
+  while (!ended_ && next_ < jobs_.size()) {
+    const std::size_t index = order_[next_++];
+    const LinesJob& job = jobs_[index];
+    const Fields load = fields_of(job.load);
+    const FastLoad fast = prepare_load(load);
+    // Loads that no fast pass takes, and limits that allow no pass, are searches of their own.
+    if (!fast.usable || job.most < 1) {
+      answers_[index] = find_lines(job.loss, job.load, job.most, budget_);
+      if (!may_run(budget_)) ended_ = true;
+      continue;
+    }
+    // The passes made so far are charged before the step, as one search after another charges
+    // them, and the next charge comes where the budget has passes left after it.
+    if (!charge() || !begin_run(budget_) || !charge()) {
+      ended_ = true;
+      break;
+    }
+    lane = Lane{0,    0,    0, static_cast<std::uint32_t>(job.most), order_key(fields_of(job.loss)),
+                fast, index};
+    const Pass first = next_loss(kLossOfNoLines, load, 1);
+    ++charged_;
+    if (first.fault != PassFault::none) {
+      answers_[index] = {outcome_of(first.fault), 0, REAL{}};
+      continue;
+    }
+    lane.m = first.ev.m;
+    lane.exponent = first.ev.exponent;
+    lane.v = 1;
+    if (detail::lane_ends(lane)) {
+      finish(lane);
+    } else if (!is_zero(first.ev) || finish_through_run_passes(lane)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Charges the passes made since the last charge and counts the turns until the next one; false
+// when the budget has ended.
+bool LaneSearch::charge() {
+  if (budget_ == nullptr) return true;
+  if (!budget_->charge(charged_)) {
+    ended_ = true;
+    return false;
+  }
+  charged_ = 0;
+  const std::int32_t chunk = charge_point(budget_, 0, Budget::kChunk);
+  countdown_ = std::max<std::int64_t>(1, chunk / turning_);
+  return true;
+}
+
+// One lane's pass and, when its search ends, its next job: false when the lane is left without
+// one. Inlined at each lane's place in the turn, so that each lane has branches of its own, which
+// the processor predicts from that search's passes alone.
+[[gnu::always_inline]] inline bool LaneSearch::turn(Lane& lane, int k) {
+  if (!detail::lane_pass(lane)) [[unlikely]] {
+    Lane left = lane;
+    const bool going_on = plain_pass(left);
+    lane = left;
+    if (!going_on) return refill(lane, k);
+  }
+  if (!detail::lane_ends(lane)) [[likely]]
+    return true;
+  finish(lane);
+  return refill(lane, k);
+}
+
+bool LaneSearch::refill(Lane& lane, int k) {
+  Lane next;
+  if (start(next)) {
+    lane = next;
+    return true;
+  }
+  emptied_ = k;
+  return false;
+}
+
+// A pass of each of K lanes; false when one is left without a job, which emptied_ names.
+template <int... k>
+[[gnu::always_inline]] inline bool LaneSearch::turn_all(Lane* lanes,
+                                                        std::integer_sequence<int, k...>) {
+  return (turn(lanes[k], k) && ...);
+}
+
+// K lanes in turn, each pass of one lane independent of the others' until a search ends; then
+// the lane takes the next job, or, with none left, the loop goes on with one lane fewer.
+template <int K>
+void LaneSearch::run_lanes(Lane* lanes) {
+  if constexpr (K > 0) {
+    turning_ = K;
+    if (!charge()) return;
+    for (;;) {
+      if (--countdown_ == 0) [[unlikely]] {
+        if (!charge()) return;
+      }
+      charged_ += K;
+      if (!turn_all(lanes, std::make_integer_sequence<int, K>{})) [[unlikely]] {
+        if (ended_) return;
+        // The lanes after the emptied one made no pass in this turn.
+        charged_ -= static_cast<std::uint64_t>(K - 1 - emptied_);
+        lanes[emptied_] = lanes[K - 1];
+        return run_lanes<K - 1>(lanes);
+      }
+    }
+  }
+}
+
+// Ranges of loads come in ascending, so they are taken from the end; any other order is sorted.
+void LaneSearch::order_by_load() {
+  std::vector<std::pair<std::int64_t, std::uint32_t>> keys(jobs_.size());
+  for (std::uint32_t i = 0; i < jobs_.size(); ++i)
+    keys[i] = {order_key(fields_of(jobs_[i].load)), i};
+  const auto by_load = [](const auto& a, const auto& b) { return a.first > b.first; };
+  if (std::is_sorted(keys.rbegin(), keys.rend(), by_load)) {
+    std::reverse(keys.begin(), keys.end());
+  } else {
+    std::stable_sort(keys.begin(), keys.end(), by_load);
+  }
+  order_.resize(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = keys[i].second;
+}
+
+void LaneSearch::run(int lanes) {
+  std::fill(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(jobs_.size()),
+            LinesAnswer{Outcome::too_many_lines, 0, REAL{}});
+  order_by_load();
+  std::array<Lane, kMostLanes> state{};
+  int filled = 0;
+  while (filled < std::clamp(lanes, 1, kMostLanes) && start(state[filled])) ++filled;
+  switch (filled) {
+    case 4:
+      run_lanes<4>(state.data());
+      break;
+    case 3:
+      run_lanes<3>(state.data());
+      break;
+    case 2:
+      run_lanes<2>(state.data());
+      break;
+    case 1:
+      run_lanes<1>(state.data());
+      break;
+    default:
+      break;
+  }
+  if (budget_ != nullptr && charged_ > 0) budget_->charge(charged_);
+}
+
+}  // namespace
+
+void find_lines_each(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget,
+                     int lanes) {
+  LaneSearch(jobs, answers, budget).run(lanes);
+}
+
+}  // namespace erlang

@@ -1,0 +1,34 @@
+// Many independent searches of find_lines (search.h) side by side: one search's passes wait for
+// each other, each for the divide of the last, so the searches of a table run a few at a time in
+// lanes of one loop, each lane refilled with the next search as its own ends. Every answer is
+// find_lines's for its job, bit for bit; the passes and steps are charged to the budget as
+// find_lines charges them, and once it has ended the answers mean nothing.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "erlang/budget.h"
+#include "erlang/search.h"
+#include "numbers/real.h"
+
+namespace erlang {
+
+// One search: the smallest count from 1 to most whose loss E is below loss, for load.
+struct LinesJob {
+  numbers::REAL loss{};
+  numbers::REAL load{};
+  std::int32_t most = kMostLines;
+};
+
+// The lanes of one loop: the most, and the count that the benchmark (bench/lanes_bench.cpp)
+// found fastest on this machine's divider.
+inline constexpr int kMostLanes = 4;
+inline constexpr int kLanes = 4;
+
+// answers[i] = find_lines(jobs[i].loss, jobs[i].load, jobs[i].most, budget) for each job, with
+// lanes searches at a time (1 to kMostLanes). answers has at least as many places as jobs.
+void find_lines_each(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers,
+                     Budget* budget = nullptr, int lanes = kLanes);
+
+}  // namespace erlang
