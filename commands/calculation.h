@@ -1,5 +1,6 @@
 // Calculations of the Erlang loss formula outside the dialogue: the number of lines for a loss
-// and a load, the loss of a number of lines, the largest load a number of lines takes. The
+// and a load, the loss of a number of lines, the largest load a number of lines takes, and the
+// load offered to a number of lines that carry a measured traffic. The
 // command line and the page server both go through here, so they cannot disagree: the values
 // come in as text, are checked into a plan, computed into a table of rows, and the table is
 // written by one writer per format (commands/writers.h); the calculation never knows the format.
@@ -22,7 +23,7 @@
 
 namespace commands {
 
-enum class Question { lines, loss, load };
+enum class Question { lines, loss, load, offered };
 
 // The most line counts a calculation takes, the search's own, and the most threads.
 using erlang::kMostLines;
@@ -48,8 +49,8 @@ struct TrafficArguments {
 // Each value may be a range FROM:TO:STEP.
 struct Arguments {
   Question question = Question::lines;
-  std::vector<std::string> first;   // lines: losses; loss/load: line counts
-  std::vector<std::string> second;  // lines/loss: loads; load: losses
+  std::vector<std::string> first;   // lines: losses; loss/load/offered: line counts
+  std::vector<std::string> second;  // lines/loss: loads; load: losses; offered: carried traffic
   ModelArguments model{};
   TrafficArguments traffic{};
   bool carried = false;  // the columns carried and occupancy

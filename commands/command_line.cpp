@@ -144,7 +144,8 @@ int write_answer(std::string_view text) {
 }
 
 bool is_subcommand(std::string_view name) {
-  return name == "lines" || name == "loss" || name == "load" || name == "table";
+  return name == "lines" || name == "loss" || name == "load" || name == "offered" ||
+         name == "table";
 }
 
 int run_subcommand(std::span<char* const> args) {

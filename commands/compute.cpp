@@ -124,6 +124,10 @@ Computation::RowStart Computation::begin_row(std::uint64_t row, std::uint64_t wi
       cells[at_.lines] = first.text;
       cells[at_.loss] = second.text;
       break;
+    case Question::offered:
+      cells[at_.lines] = first.text;
+      cells[at_.carried] = second.text;
+      break;
   }
   // A range value reads into its kind's domain whenever its bounds do; this guards the rest.
   for (const auto& [kind, value] : {std::pair{fk, &first}, std::pair{sk, &second}}) {
@@ -132,7 +136,9 @@ Computation::RowStart Computation::begin_row(std::uint64_t row, std::uint64_t wi
       problem = domain_problem(kind, TEXTTOREAL(value->text).value);
     }
     if (problem) {
-      cells[at_.reason] = std::string(kind_name(kind)) + " " + value->text + " " + *problem;
+      const bool carried = plan_.question == Question::offered && kind == sk;
+      cells[at_.reason] =
+          std::string(carried ? "carried" : kind_name(kind)) + " " + value->text + " " + *problem;
       start.open = false;
       return start;
     }
@@ -150,6 +156,11 @@ std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_st
   const RowPlace& place = start.place;
   const Group& group = plan_.groups[place.group];
   const Value& first = start.first;
+  if (plan_.question == Question::offered) {
+    compute_offered_row(first, start.second, extras_at(plan_, place.first).traffic, at_, cells,
+                        budget_);
+    return std::move(cells);
+  }
   if (!start.loss_row) {
     compute_model_row(group.model, plan_.question, place.repeat, first, start.second, at_, cells,
                       budget_, extras_at(plan_, place.first), group.paired ? place.first : 0,
@@ -162,14 +173,7 @@ std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_st
     return std::move(cells);
   }
   cells[at_.blocking] = std::string(significant_text(cell.blocking, kBlockingDigits).view());
-  if (plan_.extras.traffic.conversion != Conversion::none) {
-    cells[at_.erlangs] = std::string(significant_text(cell.erlangs, kBlockingDigits).view());
-  }
-  if (plan_.extras.carried) {
-    if (const std::optional<REAL> carried = lost_calls_carried(cell.erlangs, cell.blocking)) {
-      write_carried(plan_.extras, *carried, first.count, at_, cells);
-    }
-  }
+  write_lost_calls_extras(plan_.extras, cell.erlangs, cell.blocking, first.count, at_, cells);
   return std::move(cells);
 }
 

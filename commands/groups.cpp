@@ -158,9 +158,10 @@ void GroupsReader::State::value_row(std::string_view text, std::uint64_t line) {
   const std::vector<std::string_view> values = blank_fields(text.substr(0, text.find('#')));
   if (values.empty()) return;
   if (values.size() != 2) {
-    const std::string kinds = question == Question::lines  ? "LOSS and LOAD"
-                              : question == Question::loss ? "LINES and LOAD"
-                                                           : "LINES and LOSS";
+    const std::string kinds = question == Question::lines     ? "LOSS and LOAD"
+                              : question == Question::loss    ? "LINES and LOAD"
+                              : question == Question::offered ? "LINES and CARRIED"
+                                                              : "LINES and LOSS";
     return refuse(line, 0, "a line takes two values, " + kinds);
   }
   fields.assign(values.begin(), values.end());
@@ -196,8 +197,8 @@ void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
   ++rows;
   Arguments args{question,       {std::string(first)}, {std::string(second)},
                  settings.model, settings.traffic,     settings.carried};
-  std::vector<OptionColumn> given = {{table.first, value_name(first_kind(question))},
-                                     {table.second, value_name(second_kind(question))}};
+  std::vector<OptionColumn> given = {{table.first, first_value_name(question)},
+                                     {table.second, second_value_name(question)}};
   for (const OptionColumn& option : table.options) {
     args.model.values.emplace(option.name, row[option.field]);
     given.push_back(option);

@@ -39,12 +39,11 @@ bool has(const std::vector<std::string>& names, std::string_view name) {
 // and minutes are loads.
 std::optional<Question> question_named(const std::vector<std::string>& names) {
   std::optional<Question> found;
-  for (const Question q : {Question::lines, Question::loss, Question::load}) {
-    const auto gives = [&](Kind kind) {
-      return has(names, value_name(kind)) ||
-             (kind == Kind::load && (has(names, "calls") || has(names, "minutes")));
+  for (const Question q : {Question::lines, Question::loss, Question::load, Question::offered}) {
+    const auto gives = [&](std::string_view name) {
+      return has(names, name) || (name == "load" && (has(names, "calls") || has(names, "minutes")));
     };
-    if (!gives(first_kind(q)) || !gives(second_kind(q))) continue;
+    if (!gives(first_value_name(q)) || !gives(second_value_name(q))) continue;
     if (found) return std::nullopt;
     found = q;
   }
@@ -101,7 +100,8 @@ Found Header::read(std::optional<Question> question) {
   if (!question) {
     return FieldFault{0,
                       "the columns do not name one question's values: loss and load (lines), "
-                      "lines and load (loss), or lines and loss (load)"};
+                      "lines and load (loss), lines and loss (load), or lines and carried "
+                      "(offered)"};
   }
   found_.question = *question;
   // Unnamed columns at the end are a spreadsheet's trailing separators.
@@ -118,8 +118,8 @@ Found Header::read(std::optional<Question> question) {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (std::optional<FieldFault> refused = role(i)) return *refused;
   }
-  const std::string_view first = value_name(first_kind(found_.question));
-  const std::string_view second = value_name(second_kind(found_.question));
+  const std::string_view first = first_value_name(found_.question);
+  const std::string_view second = second_value_name(found_.question);
   const std::string_view loads =
       second == "load" && conversion_ != nullptr ? conversion_->loads : "load";
   for (const auto& [field, name] : {std::pair{found_.first, first}, {found_.second, second}}) {
@@ -136,8 +136,8 @@ Found Header::read(std::optional<Question> question) {
 std::optional<FieldFault> Header::role(std::size_t i) {
   const std::string& name = names_[i];
   if (name.empty()) return std::nullopt;  // a spreadsheet's unnamed column: nothing to carry
-  const std::string_view first = value_name(first_kind(found_.question));
-  const std::string_view second = value_name(second_kind(found_.question));
+  const std::string_view first = first_value_name(found_.question);
+  const std::string_view second = second_value_name(found_.question);
   const bool takes_loads = second == "load";
   if (name == first || name == second) {
     (name == first ? found_.first : found_.second) = i;
@@ -211,7 +211,18 @@ std::string_view value_name(Kind kind) {
 }
 
 std::string_view question_name(Question q) {
-  return q == Question::lines ? "lines" : q == Question::loss ? "loss" : "load";
+  return q == Question::lines     ? "lines"
+         : q == Question::loss    ? "loss"
+         : q == Question::offered ? "offered"
+                                  : "load";
+}
+
+std::string_view first_value_name(Question q) {
+  return value_name(first_kind(q));
+}
+
+std::string_view second_value_name(Question q) {
+  return q == Question::offered ? "carried" : value_name(second_kind(q));
 }
 
 std::variant<TableColumns, FieldFault> columns_of(const std::vector<std::string>& fields,

@@ -104,5 +104,9 @@ std::variant<TableColumns, FieldFault> columns_of(const std::vector<std::string>
 // A kind's name as a column and a message name it, and a question's.
 std::string_view value_name(Kind kind);
 std::string_view question_name(Question q);
+// The names of a question's first and second values as columns: offered's second is its
+// carried traffic, read as a load.
+std::string_view first_value_name(Question q);
+std::string_view second_value_name(Question q);
 
 }  // namespace commands

@@ -179,9 +179,51 @@ constexpr std::string_view kLoadExamples =
     "  erlang-lines load --holding 180 15 1%      15 lines take 162 calls of 180 s\n"
     "                                             (8.10000 E) at 1%\n";
 
+constexpr std::string_view kOfferedHelp =
+    "Usage: erlang-lines offered [OPTIONS] LINES CARRIED...\n"
+    "       erlang-lines offered [OPTIONS] --lines LINES [--lines LINES]... CARRIED...\n"
+    "       erlang-lines offered [OPTIONS] --input FILE\n"
+    "\n"
+    "For each number of lines and carried traffic, the load that was offered to a\n"
+    "trunk group of plain Erlang B whose lines carry that traffic: the largest load A\n"
+    "of five significant digits whose carried traffic A * (1 - E(LINES, A)) is at most\n"
+    "CARRIED, while A plus one unit of its fifth digit carries more. CARRIED is the\n"
+    "mean number of busy lines as measured, in Erlangs, from 0 up to below LINES: a\n"
+    "group cannot carry more than its lines.\n"
+    "\n"
+    "Options:\n"
+    "  --lines LINES    a number of lines; given as often as needed, and then every\n"
+    "                   value after the options is a carried traffic\n"
+    "  --unit ccs       carried traffic and offered loads in hundred call seconds, 36\n"
+    "                   to the Erlang; the column erlangs, the load in Erlangs,\n"
+    "                   follows load\n";
+
+constexpr std::string_view kOfferedColumns =
+    "Every format has the columns lines, carried, load (the offered load), blocking\n"
+    "(at that load) and reason. The loss models, --holding, --busy-hour-share and\n"
+    "--carried go with lines, loss and load only.\n";
+
+constexpr std::string_view kOfferedExamples =
+    "Examples:\n"
+    "  erlang-lines offered 10 7.5                10 lines carrying 7.5 Erlangs were\n"
+    "                                             offered 9.0285 Erlangs, 16.9% blocked\n"
+    "  erlang-lines offered --format csv --lines 10:50:10 5 7.5\n"
+    "                                             the offered loads of two measured\n"
+    "                                             traffics on 10 to 50 lines\n"
+    "  erlang-lines offered --unit ccs 10 270     270 CCS carried on 10 lines: 325.02\n"
+    "                                             CCS offered\n";
+
+std::string offered_help() {
+  std::string text(kOfferedHelp);
+  text.append(kOptions).append("\n").append(values_text()).append("\n");
+  text.append(kOfferedColumns).append("\n").append(kOfferedExamples);
+  return text.append("\n").append(kExitCodes);
+}
+
 }  // namespace
 
 std::string subcommand_help(Question question) {
+  if (question == Question::offered) return offered_help();
   // What follows the options in every subcommand's help, before its examples.
   // Appended, not "\n" + ...: GCC 12 at -O3 takes that insert for an overlapping copy (-Wrestrict).
   std::string shared = "\n";
@@ -199,6 +241,8 @@ std::string subcommand_help(Question question) {
       break;
     case Question::load:
       text.append(kLoadHelp).append(kOptions).append(shared).append(kLoadExamples);
+      break;
+    case Question::offered:
       break;
   }
   return text.append(model_examples()).append("\n").append(kExitCodes);

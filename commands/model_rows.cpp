@@ -195,6 +195,15 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
   }
 }
 
+void write_lost_calls_extras(const RowExtras& extras, REAL erlangs, REAL blocking,
+                             std::int32_t lines, const Places& at, std::vector<Cell>& cells) {
+  if (extras.traffic.conversion != Conversion::none) cells[at.erlangs] = six_digits(erlangs);
+  if (!extras.carried) return;
+  if (const std::optional<REAL> carried = lost_calls_carried(erlangs, blocking)) {
+    write_carried(extras, *carried, lines, at, cells);
+  }
+}
+
 std::optional<REAL> erlangs_of_row(Question q, REAL second, const RowExtras& extras) {
   if (q == Question::load || extras.traffic.conversion == Conversion::none) return second;
   return to_erlangs(extras.traffic, second);

@@ -79,9 +79,10 @@ std::variant<Plan, Usage> plan_from_file(const SubcommandOptions& o) {
 std::variant<SubcommandOptions, Usage> parse_options(std::span<char* const> args) {
   SubcommandOptions o;
   o.name = args[0];
-  o.question = o.name == "lines"  ? Question::lines
-               : o.name == "loss" ? Question::loss
-                                  : Question::load;
+  o.question = o.name == "lines"     ? Question::lines
+               : o.name == "loss"    ? Question::loss
+               : o.name == "offered" ? Question::offered
+                                     : Question::load;
   // The table: the subcommands' own options, the first kind of value, every model's options.
   std::vector<options::Option> table;
   for (const OwnOption& own : kOwnOptions) table.push_back(own.option);

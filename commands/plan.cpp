@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "commands/model_calculation.h"
+#include "erlang/offered.h"
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
@@ -38,11 +39,11 @@ std::uint64_t capped_product(std::uint64_t a, std::uint64_t b) {
   return a * b;
 }
 
-std::variant<ValueSequence, Refusal> read_sequence(Kind kind,
-                                                   const std::vector<std::string>& texts) {
+std::variant<ValueSequence, Refusal> read_sequence(Kind kind, const std::vector<std::string>& texts,
+                                                   std::string_view name) {
   ValueSequence sequence;
   for (const std::string& text : texts) {
-    std::variant<ValueList, Refusal> list = read_values(kind, text);
+    std::variant<ValueList, Refusal> list = read_values(kind, text, name);
     if (auto* refusal = std::get_if<Refusal>(&list)) return std::move(*refusal);
     sequence.add(std::move(std::get<ValueList>(list)));
   }
@@ -54,7 +55,7 @@ const char* first_name(Question q) {
 }
 
 const char* second_name(Question q) {
-  return q == Question::load ? "loss" : "load";
+  return q == Question::load ? "loss" : q == Question::offered ? "carried" : "load";
 }
 
 // A row's load value in Erlangs under the run's conversion, its text the value as given with
@@ -162,22 +163,34 @@ std::uint64_t estimated_row_passes(Question q, const Value& first, const Value& 
       return static_cast<std::uint64_t>(first.count);
     case Question::load:
       break;
+    case Question::offered:
+      return erlang::kOfferedSearchRuns * static_cast<std::uint64_t>(first.count);
   }
   return erlang::kLoadSearchRuns * static_cast<std::uint64_t>(first.count);
 }
 
 std::uint64_t estimated_row_runs(Question q) {
-  return q == Question::load ? erlang::kLoadSearchRuns : 1;
+  return q == Question::load      ? erlang::kLoadSearchRuns
+         : q == Question::offered ? erlang::kOfferedSearchRuns
+                                  : 1;
 }
 
 std::variant<Plan, Refusal> plan_calculation(const Arguments& args) {
   std::variant<Traffic, Refusal> traffic = read_traffic(args.traffic);
   if (auto* refusal = std::get_if<Refusal>(&traffic)) return std::move(*refusal);
-  std::variant<ValueSequence, Refusal> first = read_sequence(first_kind(args.question), args.first);
+  std::variant<ValueSequence, Refusal> first =
+      read_sequence(first_kind(args.question), args.first, first_name(args.question));
   if (auto* refusal = std::get_if<Refusal>(&first)) return std::move(*refusal);
   std::variant<ValueSequence, Refusal> second =
-      read_sequence(second_kind(args.question), args.second);
+      read_sequence(second_kind(args.question), args.second, second_name(args.question));
   if (auto* refusal = std::get_if<Refusal>(&second)) return std::move(*refusal);
+  if (args.question == Question::offered) {
+    if (std::optional<Refusal> refusal =
+            offered_refusal(args, std::get<Traffic>(traffic), std::get<ValueSequence>(first),
+                            std::get<ValueSequence>(second))) {
+      return *refusal;
+    }
+  }
   const RowExtras extras{std::get<Traffic>(traffic), args.carried};
   std::variant<ModelPlan, Refusal> model =
       plan_model(args.model, args.question,

@@ -253,6 +253,7 @@ Kind first_kind(Question q) {
   return q == Question::lines ? Kind::loss : Kind::lines;
 }
 
+// A carried traffic is read as a load is: a number of Erlangs, 0 or more.
 Kind second_kind(Question q) {
   return q == Question::load ? Kind::loss : Kind::load;
 }

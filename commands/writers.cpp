@@ -150,6 +150,18 @@ std::vector<Column> Plan::columns() const {
   for (std::size_t c = 0; c < p.file_columns.names.size(); ++c) {
     columns.push_back(column(p.file_columns.names[c], CellKind::text, p.file_columns.widths[c]));
   }
+  if (q == Question::offered) {
+    columns.push_back(column("lines", CellKind::count, first));
+    columns.push_back(column("carried", CellKind::text, second));
+    columns.push_back(column("load", CellKind::text, kFoundLoadWidth));
+    // The load in Erlangs beside the load in CCS.
+    if (p.extras.traffic.conversion != Conversion::none) {
+      columns.push_back(column("erlangs", CellKind::text, kBlockingWidth));
+    }
+    columns.push_back(column("blocking", CellKind::text, kBlockingWidth));
+    columns.push_back(column("reason", CellKind::text, 0));
+    return columns;
+  }
   columns.push_back(column("loss", CellKind::text,
                            q == Question::lines  ? first
                            : q == Question::load ? second

@@ -28,9 +28,9 @@ constexpr std::uint64_t kMostPasses = 100'000;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   commands::Arguments args;
-  args.question = static_cast<commands::Question>(data[0] % 3);
-  const int conversion = data[0] / 3 % 4;  // none, holding, busy-hour share, CCS
-  args.carried = data[0] / 12 % 2 == 1;
+  args.question = static_cast<commands::Question>(data[0] % 4);  // lines, loss, load, offered
+  const int conversion = data[0] / 4 % 4;  // none, holding, busy-hour share, CCS
+  args.carried = data[0] / 16 % 2 == 1;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (conversion == 1 || conversion == 2) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());

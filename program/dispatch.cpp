@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: erlang-lines [--help | --version]\n"
-    "       erlang-lines lines | loss | load [OPTIONS] VALUES...\n"
+    "       erlang-lines lines | loss | load | offered [OPTIONS] VALUES...\n"
     "       erlang-lines table [OPTIONS] --lines LINES... | --load LOAD...\n"
     "       erlang-lines serve [--bind ADDR] [--port N] [-j N]\n"
     "\n"
@@ -29,6 +29,8 @@ constexpr std::string_view kUsage =
     "  lines LOSS LOAD...   the number of lines for each load at the loss\n"
     "  loss LINES LOAD...   the loss of the lines at each load\n"
     "  load LINES LOSS...   the largest load the lines take at each loss\n"
+    "  offered LINES CARRIED...\n"
+    "                       the load offered to the lines at each carried traffic\n"
     "  table --lines LINES  a capacity table: loads by lines and loss (--load: lines)\n"
     "Values may be ranges FROM:TO:STEP, a loss also a percentage (1%). For example\n"
     "  erlang-lines load 15 1%\n"

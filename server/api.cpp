@@ -1,7 +1,7 @@
-// /api/lines, /api/loss, /api/load and /api/table: the query turned into the command line's
-// arguments, so that every value goes through the same rules as on the command line, the
-// conversions of the loads and the carried traffic among them; /api/models: the table of the
-// loss models that the page offers.
+// /api/lines, /api/loss, /api/load, /api/offered and /api/table: the query turned into the
+// command line's arguments, so that every value goes through the same rules as on the command
+// line, the conversions of the loads and the carried traffic among them; /api/models: the table
+// of the loss models that the page offers.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -39,6 +39,9 @@ constexpr std::array kApis = {
     Api{Question::lines, "lines", {{{"loss", &Arguments::first}, {"load", &Arguments::second}}}},
     Api{Question::loss, "loss", {{{"lines", &Arguments::first}, {"load", &Arguments::second}}}},
     Api{Question::load, "load", {{{"lines", &Arguments::first}, {"loss", &Arguments::second}}}},
+    Api{Question::offered,
+        "offered",
+        {{{"lines", &Arguments::first}, {"carried", &Arguments::second}}}},
 };
 
 const Api& api_for(Question question) {
@@ -196,14 +199,15 @@ Routed api(Question question, std::span<const QueryPair> query, std::uint64_t ma
   Format format = Format::json;
   for (const QueryPair& pair : query) {
     if (pair.name.empty()) return nameless(pair.value);
-    CommonTake took = take_common(pair, arguments, format);
-    if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
-    if (std::holds_alternative<Taken>(took)) continue;
+    // The calculation's own values first: offered's carried is a value, not the switch.
     const Parameter* parameter = nullptr;
     for (const Parameter& candidate : entry.parameters) {
       if (candidate.name == pair.name) parameter = &candidate;
     }
     if (parameter == nullptr) {
+      CommonTake took = take_common(pair, arguments, format);
+      if (Response* refused = std::get_if<Response>(&took)) return std::move(*refused);
+      if (std::holds_alternative<Taken>(took)) continue;
       return error_response(400, "unknown parameter '" + pair.name + "'", pair.name, pair.value);
     }
     for (std::string& value : values_in(pair.value)) {

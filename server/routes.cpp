@@ -29,6 +29,7 @@ constexpr std::array kRoutes = {
     Route{"/api/lines", commands::Question::lines},
     Route{"/api/loss", commands::Question::loss},
     Route{"/api/load", commands::Question::load},
+    Route{"/api/offered", commands::Question::offered},
 };
 
 std::string lowercase(std::string_view text) {

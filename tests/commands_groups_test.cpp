@@ -88,6 +88,9 @@ TEST(commands_groups, EveryFormOfTheHeaderGivesTheSameRows) {
   EXPECT_EQ(read("site loss load  # the header\nA 1% 10\n# a comment\nB 0.02 2.5 # two\n"),
             "site,loss,load,lines,blocking,reason\r\nA,0.01,10,18,0.00714244,\r\n"
             "B,0.02,2.5,7,0.00998301,\r\n");
+  // Lines and carried traffic are offered's values.
+  EXPECT_EQ(read("name,Lines,carried\nA,10,7.5\n"),
+            "name,lines,carried,load,blocking,reason\r\nA,10,7.5,9.0285,0.169299,\r\n");
   // Quotes within quotes, and a line end in a quoted field: the lines after it keep their
   // numbers.
   EXPECT_EQ(read("name,note,loss,load\n\"A \"\"north\"\"\",\"two\nlines\",0.01,10\nB,,x,1\n"),
@@ -152,10 +155,10 @@ TEST(commands_groups, AHeaderThatCannotBeReadIsRefusedAlone) {
       {"loss,Load,LOAD\n0.01,1,2\n", named(), "1:3: column 'LOAD' is named twice (also column 2)"},
       {"name,load\nA,1\n", named(),
        "1: the columns do not name one question's values: loss and load (lines), lines and load "
-       "(loss), or lines and loss (load)"},
+       "(loss), lines and loss (load), or lines and carried (offered)"},
       {"loss,load,lines\n0.01,1,2\n", named(),
        "1: the columns do not name one question's values: loss and load (lines), lines and load "
-       "(loss), or lines and loss (load)"},
+       "(loss), lines and loss (load), or lines and carried (offered)"},
       {"loss,load,lines\n0.01,1,2\n", with({.question = Question::lines}),
        "1:3: 'lines' is a column of the answer"},
       {"loss,load,blocking\n0.01,1,2\n", named(), "1:3: 'blocking' is a column of the answer"},

@@ -217,6 +217,9 @@ TEST(commands_plan, SizesAreKnownBeforeTheWork) {
   // Each run of passes comes with a step of its search, as the budget charges it.
   constexpr std::uint64_t kStep = commands::Budget::kStepCost;
   EXPECT_EQ(loads.estimated_passes(), 24u * (15 + 1 + 2 + 3) + 4 + 4 * 24 * kStep);
+  // The offered load's search runs as many passes as the load's.
+  EXPECT_EQ(plan_of(Question::offered, {"15", "1:3:1"}, {"0.5"}).estimated_passes(),
+            loads.estimated_passes());
   // A range of counts at one load is one recurrence, up to its largest count, taken up again at
   // each row.
   EXPECT_EQ(plan_of(Question::loss, {"1:10000:1"}, {"10", "20"}).estimated_passes(),
@@ -230,6 +233,7 @@ TEST(commands_plan, SizesAreKnownBeforeTheWork) {
       {{Question::lines, {"1%"}, {}}, "no load given"},
       {{Question::loss, {}, {"10"}}, "no lines given"},
       {{Question::load, {"15"}, {}}, "no loss given"},
+      {{Question::offered, {"15"}, {}}, "no carried given"},
       {{Question::lines, {"0.5:0.9:0.1", "1%"}, {"0:999999.999999:0.000001"}},
        "more than 1000000000000 rows"},
   };
@@ -323,6 +327,7 @@ TEST(commands_rows, ABudgetEndsTheRows) {
       plan_of(Question::lines, {"1%", "0.1%"}, {"0:300:7.5", "2000000", "33000"}),
       plan_of(Question::loss, {"1:60:1", "30", "5"}, {"0", "12.5", "1E30"}),
       plan_of(Question::load, {"1:40:3", "15"}, {"1%", "0.5"}),
+      plan_of(Question::offered, {"1:40:3", "15"}, {"0", "0.5"}),
   };
   for (const Plan& plan : plans) {
     for (const unsigned threads : {1u, 4u}) {
@@ -336,6 +341,7 @@ TEST(commands_rows, ABudgetEndsTheRows) {
       plan_of(Question::lines, {"1%"}, {"1:100000:1"}),
       plan_of(Question::loss, {"1000000"}, {"1:100000:1"}),
       plan_of(Question::load, {"1000000"}, {"1%", "2%"}),
+      plan_of(Question::offered, {"1000000"}, {"1000", "2000"}),
   };
   constexpr std::uint64_t kLimit = 3'000'000;
   for (const Plan& plan : large) {

@@ -10,6 +10,7 @@
 
 #include "erlang/budget.h"
 #include "erlang/finite_sources.h"
+#include "erlang/offered.h"
 #include "erlang/retries.h"
 #include "erlang/search.h"
 #include "numbers/numtext.h"
@@ -87,6 +88,12 @@ TEST(erlang_budget, AnAmpleBudgetChangesNoAnswerAndCountsEveryPass) {
     Budget load_budget(kAmple);
     EXPECT_EQ(erlang::find_load(P, 15, &load_budget).text, erlang::find_load(P, 15).text);
     EXPECT_FALSE(load_budget.ended());
+    Budget offered_budget(kAmple);
+    const erlang::LoadAnswer offered = erlang::find_offered(typed("9.5"), 15, &offered_budget);
+    EXPECT_EQ(offered.text, erlang::find_offered(typed("9.5"), 15).text);
+    EXPECT_EQ(offered.blocking, erlang::find_offered(typed("9.5"), 15).blocking);
+    EXPECT_LE(offered_budget.spent(), erlang::kOfferedSearchRuns * (15 + Budget::kStepCost));
+    EXPECT_FALSE(offered_budget.ended());
   }
   for (const ModelCase& c : model_cases()) {
     Budget budget(kAmple);
@@ -111,6 +118,7 @@ TEST(erlang_budget, ASpentBudgetEndsTheSearchWithinAChunk) {
       {"lines",
        [](Budget* b) { erlang::find_lines(typed("1E-6"), typed("999000"), 1'000'000, b); }},
       {"load", [=](Budget* b) { erlang::find_load(P, 1'000'000, b); }},
+      {"offered", [](Budget* b) { erlang::find_offered(typed("999000"), 1'000'000, b); }},
       {"retries", [=](Budget* b) { retries_lines(Retries{typed("0.9")}, P, typed("500000"), b); }},
       {"idle source",
        [=](Budget* b) {

@@ -16,7 +16,7 @@ add_executable(server_process_test ${CMAKE_CURRENT_LIST_DIR}/server_process_test
 target_link_libraries(server_process_test PRIVATE http_client GTest::gtest_main)
 target_compile_definitions(
   server_process_test PRIVATE ERLANG_LINES="$<TARGET_FILE:erlang-lines>"
-                              SLOW_TARGET="/api/lines?loss=0.01&load=1:6000:1")
+                              SLOW_TARGET="/api/load?lines=1:1900:1&loss=0.01")
 add_dependencies(server_process_test erlang-lines erlang-lines-serve)
 gtest_discover_tests(server_process_test PROPERTIES TIMEOUT 60)
 
@@ -30,7 +30,7 @@ target_link_libraries(server_connections_test PRIVATE erlang_lines::server http_
                                                       GTest::gtest_main)
 target_compile_definitions(
   server_connections_test PRIVATE ERLANG_LINES="$<TARGET_FILE:erlang-lines>"
-                                  SLOW_TARGET="/api/lines?loss=0.01&load=1:6000:1")
+                                  SLOW_TARGET="/api/load?lines=1:1900:1&loss=0.01")
 add_dependencies(server_connections_test erlang-lines erlang-lines-serve)
 gtest_discover_tests(server_connections_test PROPERTIES TIMEOUT 90)
 

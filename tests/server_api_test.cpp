@@ -123,6 +123,53 @@ TEST_F(server_api, TheThreeCalculations) {
             "attachment; filename=\"erlang-lines-loss.csv\"");
 }
 
+// The rows of the command line's offered, with its refusals: a carried traffic that its lines
+// cannot carry, a model, a parameter of another calculation; a million lines per row is costly.
+TEST_F(server_api, TheOfferedLoadBehindACarriedTraffic) {
+  const std::string row10 =
+      R"({"lines":10,"carried":"7.5","load":"9.0285","blocking":"0.169299","reason":null})";
+  expect_cases(
+      {
+          {"/api/offered?lines=10&carried=7.5", 200, kJson, "{\"rows\": [" + row10 + "]}\n"},
+          {"/api/offered?lines=10%2020&carried=7.5", 200, kJson,
+           "{\"rows\": [" + row10 + ", " +
+               R"({"lines":20,"carried":"7.5","load":"7.5005","blocking":"7.21557E-05","reason":null})" +
+               "]}\n"},
+          {"/api/offered?lines=10&carried=7.5&format=csv", 200, "text/csv; charset=utf-8",
+           "lines,carried,load,blocking,reason\r\n10,7.5,9.0285,0.169299,\r\n"},
+          {"/api/offered?lines=5:20:5&carried=5", 400, kJson,
+           refused(
+               "carried '5' must be below the lines, 5: a group cannot carry more than its lines",
+               "carried", "5")},
+          {"/api/offered?lines=10&carried=270&unit=ccs", 200, kJson,
+           R"({"rows": [{"lines":10,"carried":"270","load":"325.02","erlangs":"9.02833",)"
+           R"("blocking":"0.169291","reason":null}]})"
+           "\n"},
+          {"/api/offered?lines=10&carried=360&unit=ccs", 400, kJson,
+           refused("carried '360' must be below the 360 CCS of 10 lines: a group cannot carry "
+                   "more than its lines",
+                   "carried", "360")},
+          {"/api/offered?lines=10&carried=5&holding=180", 400, kJson,
+           refused("holding goes with lines, loss and load: offered takes Erlangs, or CCS with "
+                   "unit=ccs",
+                   "holding", "180")},
+          {"/api/offered?lines=10&carried=-1", 400, kJson,
+           refused("carried '-1' must not be negative", "carried", "-1")},
+          {"/api/offered?lines=10&carried=5&recall=0.5", 400, kJson,
+           refused("recall goes with lines, loss and load: offered is plain Erlang B's", "recall",
+                   "0.5")},
+          {"/api/offered?lines=10", 400, kJson, refused("missing carried", "carried", "")},
+          {"/api/offered?lines=10&loss=0.01", 400, kJson,
+           refused("unknown parameter 'loss'", "loss", "0.01")},
+          {"/api/offered?lines=1000000&carried=1:1000:1", 413, kJson,
+           "{\"error\": \"the request asks for 24001537000 passes, more than the 50000000 one "
+           "request may take\"}\n"},
+      },
+      get);
+  EXPECT_EQ(get("/api/offered?lines=15&carried=8&format=csv").header("content-disposition"),
+            "attachment; filename=\"erlang-lines-offered.csv\"");
+}
+
 // The command line's own messages, for the parameter whose value it refused.
 TEST_F(server_api, ValuesTheCommandLineRefuses) {
   expect_cases(

@@ -179,14 +179,14 @@ TEST_F(server_connections_at_limit, TheLongestHeadMakesRoomFirst) {
   EXPECT_TRUE(closed_soon(kept));
 }
 
-// A connection whose calculation is under way is never closed for a newcomer: the newcomer is
-// refused.
+// A connection whose calculation is under way (some 0.4 s of work: the newcomer comes 50 ms
+// after it) is never closed for a newcomer: the newcomer is refused.
 TEST_F(server_connections_at_limit, ABusyConnectionKeepsItsPlace) {
   start(1);
   std::optional<http::Reply> slow;
   std::thread client(
       [&] { slow = http::exchange(port(), http::get(std::string(SLOW_TARGET), port()), 30s); });
-  std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(50ms);
   const auto refused = http::exchange(port(), http::get("/", port()), 10s);
   client.join();
   EXPECT_FALSE(refused);

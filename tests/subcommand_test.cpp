@@ -8,33 +8,13 @@
 #include <vector>
 
 #include "tests/run_program.h"
+#include "tests/subcommand_cases.h"
 
 namespace {
 
-runner::Result run(std::vector<std::string> args, std::string_view input = "",
-                   runner::RunOptions options = {}) {
-  options.args = std::move(args);
-  return runner::run(ERLANG_LINES, input, options);
-}
-
-struct Case {
-  std::vector<std::string> args;
-  std::string output;
-  std::string error;
-  int exitcode;
-};
-
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    std::string line;
-    for (const std::string& a : c.args) line += a + " ";
-    const runner::Result r = run(c.args);
-    EXPECT_EQ(r.output, c.output) << line;
-    EXPECT_EQ(r.error, c.error) << line;
-    EXPECT_EQ(r.exitcode, c.exitcode) << line;
-    EXPECT_EQ(r.printer, "") << line;  // nothing reaches the printer unless asked
-  }
-}
+using subcommand_cases::Case;
+using subcommand_cases::check;
+using subcommand_cases::run;
 
 const std::string kLinesHeader = "loss  load    lines     blocking  reason\n";
 
@@ -177,6 +157,9 @@ TEST(subcommand_test, HelpOfEachSubcommand) {
       {"load",
        {"Usage: erlang-lines load [OPTIONS] LINES LOSS...\n", "erlang-lines load 15 1%", "8.1080",
         "erlang-lines load --holding 180 15 1%", "--busy-hour-share SHARE", "--carried"}},
+      {"offered",
+       {"Usage: erlang-lines offered [OPTIONS] LINES CARRIED...\n", "erlang-lines offered 10 7.5",
+        "9.0285", "--input FILE", "Exit status: 0"}},
   };
   for (const auto& c : cases) {
     for (const char* flag : {"--help", "-h"}) {

@@ -1,0 +1,57 @@
+// The carried traffic of a load on a number of lines, and the search for the load behind a
+// carried traffic, each probe a run of passes of the shared recurrence.
+#include "erlang/offered.h"
+
+#include "erlang/five_digit_load.h"
+#include "erlang/recurrence.h"
+
+namespace erlang {
+
+using namespace numbers;
+
+using namespace numbers::fields;
+
+CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
+  const Fields a = fields_of(load);
+  const Run run = run_passes(
+      a, Cursor{}, lines - 1, [](std::int32_t, Fields) { return false; }, budget);
+  if (run.fault != PassFault::none) return {outcome_of(run.fault), REAL{}, REAL{}};
+  // Short of its last count only when the budget ended: the answer means nothing then.
+  if (run.at.v != lines - 1 || !may_run(budget) || !charge_run(budget, lines - 1, lines)) return {};
+  // The last pass by hand, next_loss's operations, so that its sum also gives the carried
+  // traffic.
+  const Fields product = mul_fields(run.at.ev, a);
+  const Fields sum = add_fields(int_fields(lines), product);
+  if (is_overflow(product) || is_overflow(sum)) return {Outcome::overflow, REAL{}, REAL{}};
+  if (is_zero(sum)) return {Outcome::divide_by_zero, REAL{}, REAL{}};
+  const Fields blocking = div_fields(product, sum);
+  if (is_overflow(blocking)) return {Outcome::overflow, REAL{}, REAL{}};
+  Fields carried;
+  if (cmp_fields(blocking, fields_of(REAL::kHalf)) <= 0) {
+    // A * (1 - E): exact where E is below A's last bit, as on a lightly loaded group.
+    carried = mul_fields(
+        a, add_fields(int_fields(1), Fields{blocking.m, blocking.exponent, !blocking.negative}));
+  } else {
+    // lines * (A / (lines + A * E(lines - 1))): the same without 1 - E's cancellation.
+    const Fields share = div_fields(a, sum);
+    if (is_overflow(share)) return {Outcome::overflow, REAL{}, REAL{}};
+    carried = mul_fields(int_fields(lines), share);
+  }
+  if (is_overflow(carried)) return {Outcome::overflow, REAL{}, REAL{}};
+  return {Outcome::answered, real_of(blocking), real_of(carried)};
+}
+
+LoadAnswer find_offered(REAL carried, std::int32_t lines, Budget* budget) {
+  const Fields y = fields_of(carried);
+  const std::int64_t found = offered_position(
+      [&](std::int64_t position) {
+        const CarriedAnswer at = carried_on_lines(grid_load(position), lines, budget);
+        return at.outcome == Outcome::answered && cmp_fields(fields_of(at.carried), y) <= 0;
+      },
+      budget);
+  const REAL load = grid_load(found);
+  const CarriedAnswer at = carried_on_lines(load, lines, budget);
+  return {at.outcome, std::string(grid_text(found).view()), load, at.blocking};
+}
+
+}  // namespace erlang
