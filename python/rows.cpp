@@ -106,7 +106,9 @@ class Rows {
   Answers& answers_;
   std::vector<std::string_view> reasons_;   // by row, the texts of the rows' reasons
   std::vector<std::string> owned_reasons_;  // the offered rows' reasons, which name a value
-  std::vector<bool> traffic_columns_;       // each computed column's: a traffic, in the loads' unit
+  // The computed columns shown: the place of each among the model's computed values, and
+  // whether it is a traffic, written in the loads' unit.
+  std::vector<std::pair<std::size_t, bool>> computed_columns_;
 };
 
 void Rows::prepare(const commands::Plan& plan) {
@@ -122,10 +124,16 @@ void Rows::prepare(const commands::Plan& plan) {
   answers_.erlangs.assign(n, kNaN);
   answers_.carried.assign(n, kNaN);
   answers_.occupancy.assign(n, kNaN);
+  // The computed columns that the rows show: one that goes with an option only when it is
+  // given or on (the queue's service level with within=).
+  std::size_t index = 0;
   for (const commands::ModelColumn& column : plan.data().model->columns) {
     if (column.option != commands::kComputed) continue;
-    answers_.computed_names.emplace_back(column.name);
-    traffic_columns_.push_back(column.traffic);
+    if (commands::column_shown(column, plan.data().options_on)) {
+      answers_.computed_names.emplace_back(column.name);
+      computed_columns_.push_back({index, column.traffic});
+    }
+    ++index;
   }
   answers_.computed.assign(answers_.computed_names.size(), std::vector<double>(n, kNaN));
   reasons_.resize(n);
@@ -204,10 +212,12 @@ void Rows::reals(std::size_t row, const commands::Plan& plan, const commands::Mo
   answers_.blocking[row] = real_value(answer.row.blocking);
   answers_.erlangs[row] = real_value(answer.erlangs);
   const commands::Traffic& traffic = data.extras.traffic;
-  for (std::size_t c = 0; c < answers_.computed.size() && c < answer.row.computed.size(); ++c) {
-    const REAL value = answer.row.computed[c];
+  for (std::size_t c = 0; c < computed_columns_.size(); ++c) {
+    const auto [index, is_traffic] = computed_columns_[c];
+    if (index >= answer.row.computed.size()) continue;
+    const REAL value = answer.row.computed[index];
     const std::optional<REAL> shown =
-        traffic_columns_[c] ? commands::traffic_in_unit(traffic, value) : value;
+        is_traffic ? commands::traffic_in_unit(traffic, value) : value;
     if (shown) answers_.computed[c][row] = real_value(*shown);
   }
   if (!answer.carried) return;

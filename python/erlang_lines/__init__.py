@@ -60,8 +60,9 @@ _COMMON = """
     jobs : int, optional
         Threads, as the command line's ``-j``; all the CPUs the process may use by default.
     rows : bool
-        A Rows of every value of the rows instead: the answer, ``blocking``, the model's computed
-        columns (float64, NaN without an answer) and ``reason`` ("" where answered).
+        A Rows of every value of the rows instead: the answer, ``blocking``, the computed
+        columns that the model's rows show (float64, NaN without an answer) and ``reason``
+        ("" where answered).
     texts : bool
         A Rows of the command line's texts instead, by the columns of its CSV, byte for byte
         its cells ("" where a row has none).
