@@ -1,4 +1,6 @@
-"""The calculations of erlang-lines: the lines of a trunk group, its loss, its largest load.
+"""The calculations of erlang-lines: the lines of a trunk group, its loss, its largest load,
+the load offered to it (``lines``, ``loss``, ``load``, ``offered``), and capacity tables
+(``table``).
 
 The same code as the program's command line, its page and its dialogue computes every answer, in
 the program's own 48-bit REAL arithmetic, so the answers here are bit for bit theirs.
