@@ -9,7 +9,7 @@
 #include "commands/model_calculation.h"
 #include "commands/ordered_work.h"
 #include "commands/plan.h"
-#include "erlang/lanes.h"
+#include "commands/side_by_side.h"
 #include "erlang/search.h"
 #include "numbers/numtext.h"
 
@@ -51,19 +51,10 @@ class Computation {
   bool run(const std::vector<Column>& columns, const std::function<bool(Table&&)>& sink);
 
  private:
-  struct RowStart {
-    std::uint64_t row;
-    RowPlace place;
-    Value first, second;
-    std::vector<Cell> cells;
-    bool loss_row;  // a `loss` row whose loss came from its load's recurrence
-    bool open;      // its values leave the question to be asked
-  };
   RowStart begin_row(std::uint64_t row, std::uint64_t window_start,
                      const std::vector<LossCell>& losses) const;
   std::vector<Cell> end_row(RowStart&& start, std::uint64_t window_start,
                             const std::vector<LossCell>& losses, const ModelRow* asked) const;
-  std::vector<std::optional<ModelRow>> lines_side_by_side(const std::vector<RowStart>& rows) const;
   std::vector<std::vector<Cell>> chunk_cells(std::uint64_t first, std::uint64_t last,
                                              std::uint64_t window_start,
                                              const std::vector<LossCell>& losses) const;
@@ -87,8 +78,8 @@ class Computation {
 
 // A row's values as shown, read, and whether its domain leaves a question to ask: the first part
 // of its cells.
-Computation::RowStart Computation::begin_row(std::uint64_t row, std::uint64_t window_start,
-                                             const std::vector<LossCell>& losses) const {
+RowStart Computation::begin_row(std::uint64_t row, std::uint64_t window_start,
+                                const std::vector<LossCell>& losses) const {
   const RowPlace place = place_of(plan_, row);
   const Group& group = plan_.groups[place.group];
   const Kind fk = first_kind(plan_.question);
@@ -178,29 +169,6 @@ std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_st
   return std::move(cells);
 }
 
-// The lines of the chunk's plain Erlang B rows, searched side by side (erlang/lanes.h): the
-// answers that the model's own question gives, one search at a time.
-std::vector<std::optional<ModelRow>> Computation::lines_side_by_side(
-    const std::vector<RowStart>& rows) const {
-  std::vector<std::optional<ModelRow>> asked(rows.size());
-  if (plan_.question != Question::lines) return asked;
-  std::vector<erlang::LinesJob> jobs;
-  std::vector<std::size_t> of_job;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const RowStart& start = rows[i];
-    if (!start.open || plan_.groups[start.place.group].model.model != &plain_model()) continue;
-    const std::optional<REAL> load =
-        erlangs_of_row(Question::lines, start.second.real, extras_at(plan_, start.place.first));
-    if (!load) continue;
-    jobs.push_back({start.first.real, *load, erlang::kMostLines});
-    of_job.push_back(i);
-  }
-  std::vector<erlang::LinesAnswer> answers(jobs.size());
-  erlang::find_lines_each(jobs, answers, budget_);
-  for (std::size_t j = 0; j < jobs.size(); ++j) asked[of_job[j]] = plain_lines_row(answers[j]);
-  return asked;
-}
-
 // The cells of the rows from first to last.
 std::vector<std::vector<Cell>> Computation::chunk_cells(std::uint64_t first, std::uint64_t last,
                                                         std::uint64_t window_start,
@@ -209,7 +177,7 @@ std::vector<std::vector<Cell>> Computation::chunk_cells(std::uint64_t first, std
   for (std::uint64_t row = first; row < last && erlang::may_run(budget_); ++row) {
     rows.push_back(begin_row(row, window_start, losses));
   }
-  const std::vector<std::optional<ModelRow>> asked = lines_side_by_side(rows);
+  const std::vector<std::optional<ModelRow>> asked = asked_side_by_side(plan_, rows, budget_);
   std::vector<std::vector<Cell>> cells;
   for (std::size_t i = 0; i < rows.size() && erlang::may_run(budget_); ++i) {
     cells.push_back(
@@ -316,14 +284,13 @@ bool Computation::run(const std::vector<Column>& columns,
     const std::vector<LossCell> losses =
         plan_.question == Question::loss ? loss_window(from, to) : std::vector<LossCell>{};
     // Chunks small enough that the costliest rows, which come last in a range, do not leave
-    // the other threads waiting long; a chunk's `lines` searches run side by side, which wants
-    // some dozens of them, as each call ends with fewer lanes than it starts.
+    // the other threads waiting long; a chunk's searches run side by side, which wants some
+    // dozens of them, as each call ends with fewer lanes than it starts.
     const std::uint64_t rows = to - from;
     const std::uint64_t per_thread = rows / std::max(threads_, 1u);
-    const std::uint64_t chunk = plan_.question == Question::loss ? 1024
-                                : plan_.question == Question::lines
-                                    ? std::clamp<std::uint64_t>(per_thread / 32, 8, 256)
-                                    : std::clamp<std::uint64_t>(per_thread / 512, 1, 64);
+    const std::uint64_t chunk = plan_.question == Question::loss
+                                    ? 1024
+                                    : std::clamp<std::uint64_t>(per_thread / 32, 16, 256);
     const std::size_t chunks = static_cast<std::size_t>((rows + chunk - 1) / chunk);
     Table block{table_.columns, {}};
     const bool completed = ordered_work<std::vector<std::vector<Cell>>>(

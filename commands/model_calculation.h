@@ -82,8 +82,9 @@ ModelValues values_at(const ModelPlan& model, std::uint64_t repeat, std::uint64_
 // The reason of a plain Erlang B search without an answer, empty when answered.
 std::string_view plain_reason(erlang::Outcome outcome);
 
-// Plain Erlang B's row of the lines question from its search's answer.
+// Plain Erlang B's rows of the lines and the load question from their searches' answers.
 ModelRow plain_lines_row(const erlang::LinesAnswer& answer);
+ModelRow plain_load_row(erlang::LoadAnswer&& answer, std::int32_t lines);
 
 // The words of a reason of the models of erlang/models.h that only some models give.
 struct ReasonText {

@@ -18,8 +18,7 @@ ModelRow loss(const ModelValues&, std::int32_t lines, REAL load, Budget* budget)
 }
 
 ModelRow load(const ModelValues&, std::int32_t lines, REAL loss, Budget* budget) {
-  erlang::LoadAnswer answer = erlang::find_load(loss, lines, budget);
-  return ModelRow{plain_reason(answer.outcome), lines, std::move(answer.text), answer.blocking, {}};
+  return plain_load_row(erlang::find_load(loss, lines, budget), lines);
 }
 
 std::uint64_t passes(const ModelPlan&, Question q, const Value& first, const Value& second) {
@@ -37,6 +36,10 @@ constexpr ModelCalculation kCalculation{.lines = lines,
 
 ModelRow plain_lines_row(const erlang::LinesAnswer& answer) {
   return ModelRow{plain_reason(answer.outcome), answer.lines, {}, answer.blocking, {}};
+}
+
+ModelRow plain_load_row(erlang::LoadAnswer&& answer, std::int32_t lines) {
+  return ModelRow{plain_reason(answer.outcome), lines, std::move(answer.text), answer.blocking, {}};
 }
 
 std::string_view plain_reason(erlang::Outcome outcome) {

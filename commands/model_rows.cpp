@@ -145,11 +145,20 @@ struct Answered {
   REAL erlangs{};
 };
 
+// asked, when given, is the answer to the question itself, asked beforehand.
 Answered ask(const ModelCalculation& calculation, const ModelValues& values, Question q,
-             const Value& first, REAL second, const Traffic& traffic, Budget* budget) {
-  if (q == Question::lines) return {calculation.lines(values, first.real, second, budget), second};
-  if (q == Question::loss) return {calculation.loss(values, first.count, second, budget), second};
-  Answered answer{calculation.load(values, first.count, second, budget), {}};
+             const Value& first, REAL second, const Traffic& traffic, Budget* budget,
+             const ModelRow* asked) {
+  if (q == Question::lines) {
+    return {asked != nullptr ? *asked : calculation.lines(values, first.real, second, budget),
+            second};
+  }
+  if (q == Question::loss) {
+    return {asked != nullptr ? *asked : calculation.loss(values, first.count, second, budget),
+            second};
+  }
+  Answered answer{asked != nullptr ? *asked : calculation.load(values, first.count, second, budget),
+                  {}};
   if (!answer.row.reason.empty()) return answer;
   answer.erlangs = TEXTTOREAL(answer.row.load).value;
   if (traffic.conversion == Conversion::none) return answer;
@@ -218,9 +227,7 @@ RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t rep
     answer.row.reason = kReasonOverflow;
     return answer;
   }
-  Answered found = asked != nullptr
-                       ? Answered{*asked, *load}
-                       : ask(calculation, answer.values, q, first, *load, extras.traffic, budget);
+  Answered found = ask(calculation, answer.values, q, first, *load, extras.traffic, budget, asked);
   answer.row = std::move(found.row);
   answer.erlangs = found.erlangs;
   if (!answer.row.reason.empty() || !extras.carried) return answer;

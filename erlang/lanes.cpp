@@ -34,7 +34,7 @@ class LaneSearch {
   void order_by_load();
   template <int K>
   void run_lanes(Lane* lanes);
-  [[gnu::noinline]] bool start(Lane& lane);
+  bool start(Lane& lane);
   [[gnu::noinline]] bool plain_pass(Lane& lane);
   [[gnu::noinline]] void finish(const Lane& lane);
   [[gnu::noinline]] bool charge();
@@ -119,13 +119,16 @@ bool LaneSearch::start(Lane& lane) {
     }
     // The passes made so far are charged before the step, as one search after another charges
     // them, and the next charge comes where the budget has passes left after it.
-    if (!charge() || !begin_run(budget_) || !charge()) {
+    if (budget_ != nullptr && (!charge() || !begin_run(budget_) || !charge())) {
       ended_ = true;
       break;
     }
     lane = Lane{0,    0,    0, static_cast<std::uint32_t>(job.most), order_key(fields_of(job.loss)),
                 fast, index};
-    const Pass first = next_loss(kLossOfNoLines, load, 1);
+    // The first pass as every search makes it: by the fast pass when it takes E(0) = 1 (for a
+    // load with a short significand), else by the plain one.
+    Pass first{kLossOfNoLines, PassFault::none};
+    if (!fast_pass(first.ev, fast, 1)) first = next_loss(kLossOfNoLines, load, 1);
     ++charged_;
     if (first.fault != PassFault::none) {
       answers_[index] = {outcome_of(first.fault), 0, REAL{}};

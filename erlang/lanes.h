@@ -31,4 +31,17 @@ inline constexpr int kLanes = 4;
 void find_lines_each(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers,
                      Budget* budget = nullptr, int lanes = kLanes);
 
+// One load search: the largest five-digit load that lines take at loss, within a bracket.
+struct LoadJob {
+  numbers::REAL loss{};
+  std::int32_t lines = 1;
+  GridBracket bracket{};
+};
+
+// answers[i] = find_load_within(jobs[i].loss, jobs[i].lines, jobs[i].bracket, budget) for each
+// job: the bisections go on together, a step of each at a time, their runs side by side through
+// find_lines_each. answers has at least as many places as jobs.
+void find_load_each(std::span<const LoadJob> jobs, std::span<LoadAnswer> answers,
+                    Budget* budget = nullptr);
+
 }  // namespace erlang

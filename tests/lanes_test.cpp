@@ -191,4 +191,40 @@ TEST(lane_search, ChargesTheBudgetAsOneByOne) {
   EXPECT_EQ(stopped.spent(), 0u);
 }
 
+// The load searches of many rows together give find_load's answers, within the whole grid or a
+// bracket, and charge the budget as find_load does.
+TEST(lane_search, LoadSearchesAsOneByOne) {
+  std::vector<LoadJob> jobs;
+  for (const char* loss : {"0.01", "0.001", "0.3", "1E-9", "0.99999"}) {
+    for (std::int32_t lines : {1, 2, 7, 30, 100, 1000, 30000}) jobs.push_back({typed(loss), lines});
+  }
+  jobs.push_back({typed("0.01"), kMostLines});
+  jobs.push_back({typed("0.01"), 0});  // no count takes any load
+  // Brackets as a table's cells know them, and one that holds the answer at its low end.
+  const LoadAnswer ten = find_load(typed("0.01"), 10);
+  jobs.push_back({typed("0.01"), 10, {ten.position - 100, ten.position + 3}});
+  jobs.push_back({typed("0.01"), 10, {ten.position, ten.position + 1}});
+  Budget alone(std::uint64_t{1} << 40);
+  std::vector<LoadAnswer> one_by_one;
+  for (const LoadJob& job : jobs) {
+    one_by_one.push_back(find_load_within(job.loss, job.lines, job.bracket, &alone));
+  }
+  Budget together(std::uint64_t{1} << 40);
+  std::vector<LoadAnswer> answers(jobs.size());
+  find_load_each(jobs, answers, &together);
+  EXPECT_EQ(together.spent(), alone.spent());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(answers[i].outcome, one_by_one[i].outcome);
+    EXPECT_EQ(answers[i].text, one_by_one[i].text);
+    EXPECT_EQ(answers[i].load, one_by_one[i].load);
+    EXPECT_EQ(answers[i].blocking, one_by_one[i].blocking);
+    EXPECT_EQ(answers[i].position, one_by_one[i].position);
+  }
+  EXPECT_EQ(answers[2].text, find_load(typed("0.01"), 7).text);
+  Budget small(20000);
+  find_load_each(jobs, answers, &small);
+  EXPECT_TRUE(small.ended());
+}
+
 }  // namespace
