@@ -298,7 +298,8 @@ void write_carried(const RowExtras& extras, numbers::REAL carried, std::int32_t 
 // The erlangs, carried and occupancy cells that the run shows of a plain Erlang B row with an
 // answer, whose blocked calls are lost: its load in Erlangs and its blocking at lines.
 void write_lost_calls_extras(const RowExtras& extras, numbers::REAL erlangs, numbers::REAL blocking,
-                             std::int32_t lines, const Places& at, std::vector<Cell>& cells);
+                             std::int32_t lines, const Places& at, std::vector<Cell>& cells,
+                             Budget* budget);
 // What an `offered` calculation refuses beyond each value's own rules: a loss model, a
 // conversion other than CCS, the carried traffic's columns, and a carried traffic that its
 // lines cannot carry (lines and carried as read, args.second their texts).
