@@ -14,6 +14,7 @@
 #include "commands/model.h"
 #include "commands/options.h"
 #include "numbers/numtext.h"
+#include "python/interrupt.h"
 #include "python/rows.h"
 #include "python/table.h"
 
@@ -22,6 +23,8 @@ namespace py = pybind11;
 namespace python {
 
 namespace {
+
+constexpr std::size_t kFewRows = 64;
 
 std::string_view kind_name(commands::Kind kind) {
   switch (kind) {
@@ -181,10 +184,15 @@ py::dict compute(int question, const py::array& first, const py::array& second,
   take_traffic(traffic, request);
   request.threads = threads;
   request.texts = texts;
+  std::atomic<bool> stop{false};
+  request.stop = &stop;
   Answers answers;
-  {
+  // A few rows end sooner than a thread to watch for signals would start.
+  if (request.rows <= kFewRows) {
     py::gil_scoped_release released;
     answers = answer(request);
+  } else {
+    interruptible([&] { answers = answer(request); }, [&] { stop = true; });
   }
   return result_of(answers);
 }

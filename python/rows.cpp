@@ -94,6 +94,9 @@ class Rows {
   void finish();
 
  private:
+  bool stopped() const {
+    return request_.stop != nullptr && request_.stop->load(std::memory_order_relaxed);
+  }
   std::vector<std::optional<commands::ModelRow>> side_by_side(
       std::span<const commands::Plan> plans) const;
   // The row's REALs; asked is its model's answer when it was searched beforehand.
@@ -144,6 +147,7 @@ bool Rows::chunk(std::size_t from, std::size_t to, std::optional<Refused>& refus
   std::vector<commands::Plan> plans;
   plans.reserve(to - from);
   for (std::size_t row = from; row < to; ++row) {
+    if (stopped()) return true;
     std::variant<commands::Plan, commands::Refusal> plan = planned(arguments_at(request_, row));
     if (auto* refusal = std::get_if<commands::Refusal>(&plan)) {
       refused = Refused{row, std::move(*refusal)};
@@ -152,11 +156,11 @@ bool Rows::chunk(std::size_t from, std::size_t to, std::optional<Refused>& refus
     plans.push_back(std::move(std::get<commands::Plan>(plan)));
   }
   if (request_.texts) {
-    for (std::size_t i = 0; i < plans.size(); ++i) cells(from + i, plans[i]);
+    for (std::size_t i = 0; i < plans.size() && !stopped(); ++i) cells(from + i, plans[i]);
     return true;
   }
   const std::vector<std::optional<commands::ModelRow>> asked = side_by_side(plans);
-  for (std::size_t i = 0; i < plans.size(); ++i) {
+  for (std::size_t i = 0; i < plans.size() && !stopped(); ++i) {
     reals(from + i, plans[i], asked[i] ? &*asked[i] : nullptr);
   }
   return true;

@@ -4,6 +4,7 @@
 // back as the REALs themselves, or as the cells that the command line's rows show.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,8 @@ struct Request {
   std::size_t rows = 0;                // every operand has this many values
   unsigned threads = 1;
   bool texts = false;  // the rows' cells instead of their REALs
+  // Set from outside to stop: the rows not yet begun are left unanswered.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The first row refused, and the command line's refusal.

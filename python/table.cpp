@@ -11,7 +11,9 @@
 #include <variant>
 
 #include "commands/table.h"
+#include "erlang/budget.h"
 #include "numbers/numtext.h"
+#include "python/interrupt.h"
 #include "python/rows.h"
 
 namespace python {
@@ -68,13 +70,16 @@ py::dict table(int cells, const std::vector<std::string>& rows,
   args.model.switches.insert(switches.begin(), switches.end());
   std::optional<Planned> planned;
   std::optional<commands::CapacityTable> computed;
-  {
-    py::gil_scoped_release released;
-    planned.emplace(commands::plan_table(args));
-    if (const auto* plan = std::get_if<commands::TablePlan>(&*planned)) {
-      computed.emplace(commands::compute_table(*plan, threads));
-    }
-  }
+  // No limit on the work, only a stop.
+  erlang::Budget budget(~std::uint64_t{0});
+  interruptible(
+      [&] {
+        planned.emplace(commands::plan_table(args));
+        if (const auto* plan = std::get_if<commands::TablePlan>(&*planned)) {
+          computed.emplace(commands::compute_table(*plan, threads, &budget));
+        }
+      },
+      [&] { budget.stop(); });
   if (const auto* refusal = std::get_if<commands::Refusal>(&*planned)) {
     py::dict result;
     result["refused"] = py::make_tuple(0, refusal->api_text(), refusal->parameter);
