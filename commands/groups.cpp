@@ -219,8 +219,12 @@ void GroupsReader::State::plan_row(std::uint64_t line, std::string_view first,
   std::variant<Plan, Refusal> planned = plan_calculation(args);
   if (const auto* refusal = std::get_if<Refusal>(&planned)) {
     // A column is named as the API names its parameter, without the command line's dashes.
-    for (const OptionColumn& value : given) {
-      if (value.name == refusal->parameter) {
+    // A value's own refusal names its kind, which may differ from its column's name.
+    const std::string_view kinds[] = {value_name(first_kind(question)),
+                                      value_name(second_kind(question))};
+    for (std::size_t k = 0; k < given.size(); ++k) {
+      const OptionColumn& value = given[k];
+      if (value.name == refusal->parameter || (k < 2 && kinds[k] == refusal->parameter)) {
         return refuse(line, value.field + 1, refusal->api_text());
       }
     }

@@ -51,10 +51,11 @@ std::string columns_text() {
 // Where the models' help texts start, after their options' names.
 constexpr std::size_t kModelHelpColumn = 21;
 
-// Each option of the models under its name, from the models' table.
-std::string models_text() {
-  std::string text =
-      "Models (plain Erlang B unless one is given; each adds its columns before reason):\n";
+// Each option of the models under its name, from the models' table, after the heading.
+std::string models_text(
+    std::string_view heading =
+        "Models (plain Erlang B unless one is given; each adds its columns before reason):\n") {
+  std::string text(heading);
   for (const ModelDescriptor* model : model_table()) {
     for (const ModelOption& option : model->options) {
       std::string line = "  " + std::string(option.flag);
@@ -284,7 +285,10 @@ std::string table_help() {
          "                   the busy hour (19% or 0.19)\n"
          "  --unit ccs       loads in hundred call seconds, 36 to the Erlang\n"
          "\n" +
-         models_text() + "(one value of each: the title names them)\n\n" + values_text() +
+         models_text(
+             "Models (plain Erlang B unless one is given, one value of each option; the\n"
+             "title names them):\n") +
+         "\n" + values_text() +
          "\n"
          "A cell without an answer shows a mark, *, ** and so on, explained under the\n"
          "table; in csv and json it is empty (null), and the row's reasons say why.\n"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/calculation.h"
+#include "commands/plan.h"
 
 namespace commands {
 
@@ -50,6 +51,18 @@ struct TablePlan {
   std::uint64_t estimated_passes() const;
   // "lines" or "load": what the rows are.
   std::string_view side() const { return cells == Question::load ? "lines" : "load"; }
+
+  // The rows' values and their kind, and the losses', inside the plan.
+  const ValueSequence& row_values() const;
+  Kind row_kind() const { return cells == Question::load ? Kind::lines : Kind::load; }
+  const ValueSequence& loss_values() const;
+  // The columns' heads: a loss given alone as given, a range's losses as their values read, in
+  // percent when the range was.
+  std::vector<std::string> loss_heads() const;
+  // What the cells are, under which model with which parameters.
+  std::string title() const;
+  // Whether the cells are plain Erlang B's loads in Erlangs, which their neighbours bracket.
+  bool by_neighbours() const;
 };
 
 std::variant<TablePlan, Refusal> plan_table(const TableArguments& args);

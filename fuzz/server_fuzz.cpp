@@ -1,5 +1,6 @@
 // The page server's request handler on arbitrary requests: the first byte picks the method, and
-// the rest is the target and, after a newline, the Host (none without a newline). In the server
+// the rest is the target and, after a newline, the Host (none without a newline), and after
+// another newline the body (a table of groups for POST /api/groups). In the server
 // the HTTP library decodes the query into its pairs; here they are only cut from the target's
 // query at '&' and the first '=', not decoded, which is enough to hand the handler any bytes. Every
 // answer must have a status the server gives, a type, and for JSON a body that is valid UTF-8 and
@@ -62,14 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   server::Request request{method, rest, std::nullopt, {}};
   if (const std::size_t newline = rest.find('\n'); newline != std::string_view::npos) {
     request.target = rest.substr(0, newline);
-    request.host = rest.substr(newline + 1);
+    const std::string_view after = rest.substr(newline + 1);
+    const std::size_t body = after.find('\n');
+    request.host = after.substr(0, body);
+    if (body != std::string_view::npos) request.body = after.substr(body + 1);
   }
   request.query = cut_query(request.target);
   server::Site site;
   site.port = 8080;
   server::Routed outcome = server::route(request, site);
   if (const auto* calculation = std::get_if<server::Calculation>(&outcome)) {
-    if (calculation->plan.estimated_passes() > 200'000) return 0;
+    if (calculation->estimated_passes() > 200'000) return 0;
     outcome = server::answer(*calculation);
   }
   const server::Response& response = std::get<server::Response>(outcome);

@@ -19,6 +19,7 @@ std::optional<Question> question_named(std::string_view name) {
   if (name == "lines") return Question::lines;
   if (name == "loss") return Question::loss;
   if (name == "load") return Question::load;
+  if (name == "offered") return Question::offered;
   return std::nullopt;
 }
 
@@ -53,7 +54,8 @@ Routed groups_api(std::span<const QueryPair> query, std::string_view body,
     }
     question = question_named(pair.value);
     if (!question) {
-      return error_response(400, "question must be lines, loss or load", "question", pair.value);
+      return error_response(400, "question must be lines, loss, load or offered", "question",
+                            pair.value);
     }
   }
   commands::GroupsSettings settings{.question = question,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "server/bodies.h"
 #include "server/connections.h"
 #include "server/handler.h"
 #include "server/head.h"
@@ -35,9 +36,7 @@ struct Exchange {
   std::mutex mutex;
   std::optional<Response> response;  // a worker's answer, waiting for the resume
   bool abandoned = false;            // its client went while it was suspended
-  // The body of a route that reads one, as it comes, and its refusal when it cannot be kept.
-  std::string body;
-  std::optional<Response> body_refused;
+  Body body;                         // of a route that reads one
 };
 
 class HttpServer final : public Server {
@@ -129,7 +128,7 @@ class HttpServer final : public Server {
     static_cast<HttpServer*>(self)->connections_.answered(socket_of(connection));
     auto* exchange = static_cast<Exchange*>(*context);
     if (exchange == nullptr) return;
-    static_cast<HttpServer*>(self)->drop_body(*exchange);
+    static_cast<HttpServer*>(self)->bodies_.drop(exchange->body);
     static_cast<HttpServer*>(self)->under_way_.fetch_sub(1);
     delete exchange;
     *context = nullptr;
@@ -174,7 +173,7 @@ class HttpServer final : public Server {
     }
     if (*body_size != 0) {
       // A refused body is read to its end and dropped: the refusal answers at the end.
-      if (with_body && !exchange->routed) server->keep_body(*exchange, {body, *body_size});
+      if (with_body && !exchange->routed) server->bodies_.keep(exchange->body, {body, *body_size});
       *body_size = 0;  // any other body is not read
       return MHD_YES;
     }
@@ -200,38 +199,16 @@ class HttpServer final : public Server {
     return n;
   }
 
-  // A piece of a body, kept while it stays within its limit and the server's room for bodies;
-  // false when it is refused.
-  bool keep_body(Exchange& exchange, std::string_view piece) {
-    if (exchange.body_refused) return false;
-    if (exchange.body.size() + piece.size() > kMaxBodyBytes) {
-      exchange.body_refused = body_too_large();
-    } else if (bodies_held_.fetch_add(piece.size()) + piece.size() > kMaxBodiesHeldBytes) {
-      bodies_held_.fetch_sub(piece.size());
-      exchange.body_refused = no_room_for_body();
-    } else {
-      exchange.body.append(piece);
-      return true;
-    }
-    drop_body(exchange);
-    return false;
-  }
-
-  void drop_body(Exchange& exchange) {
-    bodies_held_.fetch_sub(exchange.body.size());
-    std::string().swap(exchange.body);
-  }
-
   // Routes the request: an answer at once (a tiny calculation's too), or a calculation handed to
   // a worker while the connection waits, suspended.
   MHD_Result answer_now(MHD_Connection* connection, Exchange* exchange, const char* method,
                         const char* version) {
     exchange->routed = true;
     if (exchange->after_stop) return send(connection, stopping_response());
-    if (exchange->body_refused) return send(connection, *exchange->body_refused);
+    if (exchange->body.refused) return send(connection, *exchange->body.refused);
     const Request request = read_request(connection, *exchange, method, version);
     Routed outcome = route(request, site_);
-    drop_body(*exchange);  // the plan holds what it needs of it
+    bodies_.drop(exchange->body);  // the plan holds what it needs of it
     if (auto* response = std::get_if<Response>(&outcome)) return send(connection, *response);
     std::lock_guard lock(submitting_);
     if (workers_gone_) return send(connection, stopping_response());
@@ -297,7 +274,7 @@ class HttpServer final : public Server {
     request.malformed = !whole || read.headers.blank_in_name;
     request.fetch_site = read.headers.fetch_site;
     request.origin = read.headers.origin;
-    request.body = exchange.body;
+    request.body = exchange.body.bytes;
     MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &HttpServer::on_query_pair,
                                 &request.query);
     return request;
@@ -360,7 +337,7 @@ class HttpServer final : public Server {
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<unsigned> under_way_{0};
   std::atomic<bool> stopping_{false};  // drain() has begun
-  std::atomic<std::size_t> bodies_held_{0};
+  Bodies bodies_;
   std::mutex submitting_;
   bool workers_gone_ = false;  // no more jobs for the workers
 };

@@ -51,8 +51,11 @@ if(ERLANG_LINES_NODE)
   add_test(NAME page_groups_test
            COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/groups_test.mjs
                    $<TARGET_FILE:erlang-lines>)
+  add_test(NAME page_table_test
+           COMMAND ${ERLANG_LINES_NODE} ${CMAKE_CURRENT_LIST_DIR}/page/table_test.mjs
+                   $<TARGET_FILE:erlang-lines>)
   set_tests_properties(page_browser_test page_layout_test page_traffic_test page_groups_test
-                       PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+                       page_table_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
   find_program(ERLANG_LINES_CHROMIUM chromium)
   if(NOT ERLANG_LINES_CHROMIUM)
     message(STATUS "chromium not found (apt-get install chromium): the page's browser test skips")

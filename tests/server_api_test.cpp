@@ -614,6 +614,10 @@ TEST_F(server_api, TheGroupsOfABodyAreItsRows) {
       request(post("/api/groups", loss, port())).body,
       "{\"rows\": [{\"site\":\"north\",\"loss\":null,\"load\":\"8.1\",\"lines\":15,\"blocking\":"
       "\"0.00993100\",\"reason\":null}]}\n");
+  EXPECT_EQ(
+      request(post("/api/groups?question=offered", "name,lines,carried\nA,10,5\n", port())).body,
+      "{\"rows\": [{\"name\":\"A\",\"lines\":10,\"carried\":\"5\",\"load\":\"5.1041\","
+      "\"blocking\":\"0.0203991\",\"reason\":null}]}\n");
   const http::Reply as_load =
       request(post("/api/groups?question=load", "lines,loss,load\n15,1%,8\n", port()));
   EXPECT_EQ(as_load.status, 400);
@@ -640,7 +644,7 @@ TEST_F(server_api, TheGroupsRefusedLineByLine) {
   EXPECT_NE(request(post("/api/groups", many, port())).body.find("\"more\": 10}"),
             std::string::npos);
   for (const auto& [target, body, message] : std::vector<std::array<std::string, 3>>{
-           {"/api/groups?question=offered", table, "question must be lines, loss or load"},
+           {"/api/groups?question=carried", table, "question must be lines, loss, load or offered"},
            {"/api/groups?loss=0.01", table, "unknown parameter 'loss'"},
            {"/api/groups?holding=0", "loss,calls\n0.01,1\n", "holding '0' must be above 0"},
            {"/api/groups", "", "groups: no rows"},

@@ -298,4 +298,27 @@ TEST(server_workers, ThePageIsAnsweredWhileTinyRequestsRun) {
   }
 }
 
+// Bodies that come in at once share the server's room: a body past its own limit is refused
+// with 413, one that finds the room full with 503, and a body dropped gives its room back.
+TEST(server_workers, TheBodiesHeldAtOnceShareTheServersRoom) {
+  server::Bodies bodies(10, 6);
+  server::Body first, second, third;
+  EXPECT_TRUE(bodies.keep(first, "abcd"));
+  EXPECT_TRUE(bodies.keep(first, "ef"));
+  EXPECT_FALSE(bodies.keep(first, "g"));
+  ASSERT_TRUE(first.refused.has_value());
+  EXPECT_EQ(first.refused->status, 413u);
+  EXPECT_EQ(first.bytes, "");  // dropped, its room given back
+  EXPECT_TRUE(bodies.keep(second, "123456"));
+  EXPECT_TRUE(bodies.keep(third, "7890"));
+  EXPECT_FALSE(bodies.keep(third, "x"));
+  ASSERT_TRUE(third.refused.has_value());
+  EXPECT_EQ(third.refused->status, 503u);
+  EXPECT_FALSE(bodies.keep(third, "y"));  // refused once for all
+  bodies.drop(second);
+  server::Body fourth, fifth;
+  EXPECT_TRUE(bodies.keep(fourth, "123456"));
+  EXPECT_TRUE(bodies.keep(fifth, "7890"));
+}
+
 }  // namespace

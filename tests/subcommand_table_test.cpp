@@ -150,6 +150,26 @@ TEST(subcommand_table, UsageErrors) {
   });
 }
 
+TEST(subcommand_table, AnOutputThatFailsIsSaid) {
+  runner::RunOptions options;
+  options.args = {"table", "--lines", "1:3:1"};
+  options.output_path = "/dev/full";
+  const runner::Result r = runner::run(ERLANG_LINES, "", options);
+  EXPECT_EQ(r.exitcode, 3);
+  EXPECT_EQ(r.error, "erlang-lines: cannot write the output: No space left on device\n");
+}
+
+TEST(subcommand_table, APrinterNotReadyIsSaid) {
+  runner::RunOptions options;
+  options.args = {"table", "--lines", "1", "--loss", "1%", "--print"};
+  options.printer = "/nonexistent/printer";
+  const runner::Result r = runner::run(ERLANG_LINES, "", options);
+  EXPECT_EQ(r.exitcode, 3);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.error,
+            "erlang-lines: the printer is not ready: /nonexistent/printer: file not found\n");
+}
+
 // The printed sample of the documentation is what the program prints.
 TEST(subcommand_table, TheSampleIsTheProgramsOwn) {
   std::ifstream file(TABLE_SAMPLE, std::ios::binary);

@@ -175,6 +175,21 @@ TEST(table, ManyThreadsGiveTheCellsOfOne) {
   }
 }
 
+// A budget that ends on the way ends the table soon, by either way of computing its cells.
+TEST(table, ABudgetThatEndsStopsTheTable) {
+  const commands::ModelArguments queue{{}, {"queue"}};
+  for (const TableArguments& args : {TableArguments{Question::load, {"1:1000:1"}, {}, {}},
+                                     TableArguments{Question::load, {"1:1000:1"}, {}, queue}}) {
+    const TablePlan plan = planned(args);
+    for (const unsigned threads : {1u, 4u}) {
+      commands::Budget budget(100'000);
+      commands::compute_table(plan, threads, &budget);
+      EXPECT_TRUE(budget.exceeded());
+      EXPECT_LT(budget.spent(), plan.estimated_passes() / 10);
+    }
+  }
+}
+
 TEST(table, RefusesWhatNoTableHolds) {
   struct Refused {
     TableArguments args;

@@ -28,8 +28,10 @@ export function conversionOf(params, calc) {
   return Object.entries(CONVERSIONS).find(asks)?.[0] ?? ERLANGS;
 }
 
-// The switch of the carried traffic, which the offered load has as a value of its own instead.
-export const carriedOn = (params, calc) => !CALCULATIONS[calc]?.plainOnly && switchedOn(params.get(CARRIED_SWITCH));
+// The switch of the carried traffic, which the offered load has as a value of its own instead,
+// and the capacity table not at all.
+const takesCarried = (calc) => !CALCULATIONS[calc]?.plainOnly && !CALCULATIONS[calc]?.noCarried;
+export const carriedOn = (params, calc) => takesCarried(calc) && switchedOn(params.get(CARRIED_SWITCH));
 
 // The parameters of the conversions that apply to the calculation.
 const conversionParameters = (calc) => Object.values(CONVERSIONS)
@@ -64,12 +66,22 @@ function setSwitches(params, names, isOn) {
 const valuesIn = (params, name) =>
   params.getAll(name).flatMap((value) => value.split(/ +/)).filter((value) => value !== '');
 
+// The side of a capacity table that an address asks: its lines unless it holds only loads.
+export const sideOf = (params) => (params.has('load') && !params.has('lines') ? 'load' : 'lines');
+
+// The calculation's fields that an address asks: a capacity table's one side, as its form shows
+// one of them.
+function fieldsAsked(params, calc) {
+  const { fields = [], sides } = CALCULATIONS[calc] ?? {};
+  return sides ? fields.filter((name) => !sides.includes(name) || name === sideOf(params)) : fields;
+}
+
 // The query of /api/CALC (or of POST /api/groups): the calculation's values that the address
 // holds, then its model's, each of which is one value as given, then the conversions and the
 // switch of the carried traffic, each as given, so that the server words a refusal of them.
 export function apiQuery(params, calc) {
   const query = new URLSearchParams();
-  appendValues(query, CALCULATIONS[calc]?.fields ?? [], (name) => valuesIn(params, name));
+  appendValues(query, fieldsAsked(params, calc), (name) => valuesIn(params, name));
   if (CALCULATIONS[calc]?.plainOnly) {
     appendValues(query, conversionParameters(calc), (name) => params.getAll(name));
     return query;
@@ -79,9 +91,8 @@ export function apiQuery(params, calc) {
   setSwitches(query, model.switches, (name) => switchedOn(params.get(name)));
   // A model chosen by a switch (Erlang C's queue) has it on.
   setSwitches(query, model.on, () => true);
-  if (calc === GROUPS) return query;
   appendValues(query, conversionParameters(calc), (name) => params.getAll(name));
-  setSwitches(query, [CARRIED_SWITCH], (name) => switchedOn(params.get(name)));
+  if (takesCarried(calc)) setSwitches(query, [CARRIED_SWITCH], (name) => switchedOn(params.get(name)));
   return query;
 }
 
@@ -95,7 +106,7 @@ function setConversion(params, calc, conversion, valueOf) {
 // The address of a calculation with the values of its fields (valuesOf(name), the values typed),
 // of the model's (switched(name), whether a switch is on), the conversion of its loads and the
 // switch of the carried traffic; the language only when given. The trunk groups keep their
-// table in the page, not in the address, and the offered load has neither model nor switch.
+// table in the page, not in the address; the offered load has neither model nor switch.
 export function addressOf({ calc, model, valuesOf, switched, conversion, lang }) {
   const params = new URLSearchParams();
   params.set('calc', calc);
@@ -105,10 +116,8 @@ export function addressOf({ calc, model, valuesOf, switched, conversion, lang })
     appendValues(params, MODELS[model].fields, valuesOf);
     setSwitches(params, MODELS[model].switches, switched);
   }
-  if (calc !== GROUPS) {
-    setConversion(params, calc, conversion, valuesOf);
-    if (!CALCULATIONS[calc].plainOnly) setSwitches(params, [CARRIED_SWITCH], switched);
-  }
+  setConversion(params, calc, conversion, valuesOf);
+  if (takesCarried(calc)) setSwitches(params, [CARRIED_SWITCH], switched);
   if (lang) params.set('lang', lang);
   return `/?${params}`;
 }

@@ -8,8 +8,9 @@ import { $, textOf } from './dom.js';
 import { apiQuery, calculationOf, conversionOf, languageOf, modelOf, withLanguage } from './address.js';
 import { addressOfForm, buildForms, labelForms, showAddress, showRefusal } from './forms.js';
 import { groupsTable, showGroupsRefusal } from './groups.js';
+import { capacityTitle, leaveCapacity, renderCapacity } from './capacity.js';
 import { renderChart } from './charts.js';
-import { CALCULATIONS, ERLANGS, FIRST_CALCULATION, GROUPS, MODELS, PLAIN_MODEL } from './models.js';
+import { CALCULATIONS, ERLANGS, FIRST_CALCULATION, GROUPS, MODELS, PLAIN_MODEL, TABLE } from './models.js';
 import { renderTable } from './table.js';
 import { TEXTS } from './texts.js';
 
@@ -18,6 +19,7 @@ const page = {
   model: null,      // the model of the address, which the title names
   rows: null,       // the rows last shown
   calc: null,       // the calculation that they answer, whose chart draws them
+  capacity: null,   // a capacity table's answer and what it was asked with, which its title says
   curve: null,      // what the rows were asked with besides the chart's columns: their model and its
                     // switches that are on, which every curve's legend names
   conversion: ERLANGS, // how the loads of the rows were given, which names their columns
@@ -98,17 +100,20 @@ async function runFromAddress(sent = false) {
     if (outcome.download) URL.revokeObjectURL(outcome.download);
     return;
   }
-  page.refusal = null;
-  page.groupsRefusal = null;
-  page.problem = null;
-  page.rows = null;
+  takeOutcome(outcome, { calc, query, curve, model, conversion });
+  render();
+}
+
+// The server's answer to what was asked: the rows to show with what they need besides (their
+// curves, their unit, a capacity table's title and the CSV), or else the refusal or problem.
+function takeOutcome(outcome, { calc, query, curve, model, conversion }) {
+  Object.assign(page, { refusal: null, groupsRefusal: null, problem: null, rows: null });
   if (outcome.status === 200) {
-    page.rows = outcome.body.rows;
-    page.curve = curve;
-    page.conversion = conversion;
-    page.calc = calc;
+    Object.assign(page, { rows: outcome.body.rows, curve, conversion, calc, csv: outcome.csv ?? null });
+    page.capacity = calc === TABLE
+      ? { answer: outcome.body, query: new URLSearchParams(query), model, conversion }
+      : null;
     query.set('format', 'csv');
-    page.csv = outcome.csv ?? null;
     if (calc === GROUPS) setDownload(outcome.download, 'erlang-lines-groups.csv');
     else setDownload(`/api/${calc}?${query}`, '');
   } else if (outcome.status === 400 && Array.isArray(outcome.body?.refused)) {
@@ -116,11 +121,10 @@ async function runFromAddress(sent = false) {
   } else if (outcome.status === 400) {
     page.refusal = outcome.body;
   } else if (outcome.status === 413) {
-    page.problem = calc === GROUPS ? 'tooManyGroups' : 'tooLarge';
+    page.problem = { [GROUPS]: 'tooManyGroups', [TABLE]: 'tooManyCells' }[calc] ?? 'tooLarge';
   } else {
     page.problem = 'failed';
   }
-  render();
 }
 
 function applyTexts() {
@@ -149,7 +153,12 @@ function render() {
   $('results').hidden = page.rows === null && page.problem === null && !statusRefusal;
   // A load given through a conversion, and its carried traffic, are headed in its unit.
   const headed = { ...t, columns: { ...t.columns, ...t.columnsIn[page.conversion] } };
-  renderTable(page.rows, headed);
+  if (page.rows && page.calc === TABLE) {
+    renderCapacity(page.capacity.answer, capacityTitle(page.capacity, headed), headed);
+  } else {
+    leaveCapacity();
+    renderTable(page.rows, headed);
+  }
   renderChart(page.rows, page.calc, page.curve, headed);
 }
 

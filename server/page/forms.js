@@ -6,7 +6,8 @@ import { $, element, textOf } from './dom.js';
 import { addressOf, carriedOn, conversionOf, modelOf, switchedOn } from './address.js';
 import { buildChoice, buildFields, buildSwitch } from './fields.js';
 import { buildGroups, labelGroups } from './groups.js';
-import { CALCULATIONS, CARRIED_SWITCH, FIRST_CALCULATION, GROUPS, MODELS, PLAIN_MODEL } from './models.js';
+import { buildSides, labelSides, showSides } from './capacity.js';
+import { CALCULATIONS, CARRIED_SWITCH, FIRST_CALCULATION, GROUPS, MODELS, PLAIN_MODEL, TABLE } from './models.js';
 import {
   buildTraffic, carriedChecked, fitTraffic, labelTraffic, showTraffic, shownConversion, trafficFields,
 } from './traffic.js';
@@ -72,6 +73,7 @@ export function buildForms(submit) {
   for (const [calc, definition] of Object.entries(CALCULATIONS)) {
     buildForm(calc, (form) => buildFields(definition.fields, calc, form), submit);
   }
+  buildSides(forms[TABLE].form, forms[TABLE].fields);
   buildForm(GROUPS, buildGroups, submit);
 }
 
@@ -104,6 +106,7 @@ export function showAddress(params, calc) {
   showCalculation(calc, false);
   // The trunk groups' table is not in the address: it stays as typed.
   if (calc !== GROUPS) fillFields(forms[calc].fields, params);
+  if (calc === TABLE) showSides(params);
   showModel(modelOf(params));
   fillFields(models.fields, params);
   for (const [name, { input }] of Object.entries(models.switches)) input.checked = switchedOn(params.get(name));
@@ -114,8 +117,9 @@ export function showAddress(params, calc) {
 // The field of a parameter: the calculation's own, the models' or a conversion's.
 const fieldOf = (calc, name) => forms[calc].fields[name] ?? models.fields[name] ?? trafficFields()[name];
 
-// The values of a field: what is typed, split at blanks, each one a value of the parameter.
-const valuesOf = (input) => input.value.split(/\s+/).filter((v) => v !== '');
+// The values of a field: what is typed, split at blanks, each one a value of the parameter; a
+// field not shown (the side of the table not chosen) has none.
+const valuesOf = (input) => (input.closest('.field')?.hidden ? [] : input.value.split(/\s+/).filter((v) => v !== ''));
 
 // The address of what the calculation's form and the model's fields hold.
 export function addressOfForm(calc, lang) {
@@ -131,11 +135,11 @@ export function addressOfForm(calc, lang) {
 
 // The fields' labels and hints; a load (or a carried traffic) given through a conversion is
 // named in its terms: calls, minutes, CCS.
-function labelFields(fields, t) {
+function labelFields(fields, t, calc) {
   const conversion = shownConversion();
   for (const [name, field] of Object.entries(fields)) {
     field.label.textContent = t.fieldsIn[conversion]?.[name] ?? textOf(t.fields, name);
-    field.hint.textContent = t.hintsIn[conversion]?.[name] ?? t.hints[name] ?? '';
+    field.hint.textContent = t.hintsFor[calc]?.[name] ?? t.hintsIn[conversion]?.[name] ?? t.hints[name] ?? '';
   }
 }
 
@@ -146,13 +150,14 @@ export function labelForms(t) {
     parts.heading.textContent = t.calc[calc];
     parts.about.textContent = t.about[calc];
     parts.submit.textContent = t.calculate;
-    if (calc !== GROUPS) labelFields(parts.fields, t);
+    if (calc !== GROUPS) labelFields(parts.fields, t, calc);
   }
   labelGroups(t);
+  labelSides(t);
   labelTraffic(t);
   models.legend.textContent = t.model;
   for (const [model, choice] of Object.entries(models.choices)) choice.label.textContent = t.models[model];
-  labelFields(models.fields, t);
+  labelFields(models.fields, t, null);
   for (const [name, { label }] of Object.entries(models.switches)) label.textContent = textOf(t.switches, name);
 }
 

@@ -9,7 +9,12 @@ export const CALCULATIONS = {
   loss: { fields: ['lines', 'load'], chart: { x: 'load', y: 'blocking', group: 'lines', log: true } },
   load: { fields: ['lines', 'loss'], chart: { x: 'lines', y: 'load', group: 'loss' } },
   offered: { fields: ['lines', 'carried'], chart: { x: 'carried', y: 'load', group: 'lines' }, plainOnly: true },
+  // A capacity table: numbers of lines or loads down the side (one of the two is asked), the
+  // losses across (the published grades unless given), its answers in the cells; no chart, and
+  // no carried traffic, as its cells are loads or lines.
+  table: { fields: ['lines', 'load', 'loss'], sides: ['lines', 'load'], noCarried: true },
 };
+export const TABLE = 'table';
 export const FIRST_CALCULATION = 'lines';
 
 // The trunk groups of a table, sent whole as the body of POST /api/groups: a tab of its own

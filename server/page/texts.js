@@ -21,12 +21,14 @@ export const TEXTS = {
       load: 'Load that lines take',
       offered: 'Offered load from carried',
       groups: 'Trunk groups',
+      table: 'Table',
     },
     about: {
       lines: 'The smallest number of lines whose loss is below the given loss, for each load.',
       loss: 'The loss (blocking) that a number of lines gives, for each load.',
       load: 'The largest offered load, to five significant digits, that a number of lines takes at each loss.',
       offered: 'The load offered to a number of lines (Erlang B) whose carried traffic, the mean number of busy lines, is the one measured; to five significant digits.',
+      table: 'A capacity table: numbers of lines or loads down the side, losses across, and in each cell the largest load, to five significant digits, that the lines take at that loss, or the lines that the load needs.',
       groups: 'Paste a table of trunk groups, or choose a CSV file. A header line names the columns: loss, load, lines or carried for the question, calls with holding or minutes with busy_hour_share for the traffic, and any other column (a group\'s name, a site) is kept in the rows. Commas, semicolons or tabs separate the fields.',
     },
     fields: {
@@ -87,6 +89,14 @@ export const TEXTS = {
       busy_hour_share: 'Above 0 and at most 1: 19% or 0.19.',
       table: 'For example: group,loss,load (the header), then North,1%,25 under it.',
     },
+    // The hints of a calculation's own, where its fields mean more than elsewhere.
+    hintsFor: {
+      table: {
+        lines: 'The rows: whole numbers of lines, several separated by spaces or a range such as 1:100:1.',
+        load: 'The rows: loads, several separated by spaces or a range such as 1:50:0.5.',
+        loss: 'The columns: losses such as 1% or 0.01, several or a range; left empty, the published grades 0.001% 0.005% 0.01% 0.05% 0.1% 0.2% 0.5% 1% 2% 3% 5% 10% 20% 40%.',
+      },
+    },
     hintsIn: {
       holding: { load: 'The number of calls in the busy hour: 1200. Several values separated by spaces, or a range FROM:TO:STEP.' },
       busy_hour_share: { load: 'Minutes of traffic in one day: 50000. Several values separated by spaces, or a range FROM:TO:STEP.' },
@@ -119,6 +129,21 @@ export const TEXTS = {
     moreRefused: (n) => (n === 1 ? 'and 1 more refused line' : `and ${n} more refused lines`),
     groupsExample: 'group,loss,load\nNorth,1%,25\nSouth,0.5%,40',
     chooseFile: 'Or choose a CSV file',
+    tooManyCells: 'That is too much for one request: at most 10,000 cells and about a second of work. Ask for fewer rows or losses.',
+    tableSide: 'Down the side',
+    tableSides: { lines: 'Numbers of lines (the cells: loads)', load: 'Loads (the cells: lines)' },
+    tableTitles: {
+      lines: (unit) => `Load in ${unit} that each number of lines takes at each loss`,
+      load: (unit) => `Lines that each load in ${unit} needs at each loss`,
+    },
+    tableUnits: {
+      erlangs: () => 'Erlangs',
+      holding: (v) => `busy-hour calls of ${v}`,
+      busy_hour_share: (v) => `minutes a day, ${v} in the busy hour`,
+      ccs: () => 'CCS',
+    },
+    tableCell: (side, value, loss) => `${side} ${value}, loss ${loss}`,
+    tableMark: (mark) => `${mark} no answer: the last column says why.`,
     rows: (n) => (n === 1 ? '1 row' : `${n} rows`),
     copied: 'The table was copied as CSV.',
     notCopied: 'The table could not be copied here; download it instead.',
@@ -137,6 +162,7 @@ export const TEXTS = {
       erlangs: 'Load, E',
       carried: 'Carried, E',
       occupancy: 'Occupancy of a line',
+      reasons: 'No answer because',
       reason: 'No answer because',
     },
     // A load given through a conversion is headed in its terms, and so is a carried traffic in CCS.
@@ -186,12 +212,14 @@ export const TEXTS = {
       load: 'Нагрузка на число линий',
       offered: 'Поступающая нагрузка по обслуженной',
       groups: 'Пучки линий',
+      table: 'Таблица',
     },
     about: {
       lines: 'Наименьшее число линий, при котором потери меньше заданных, для каждой нагрузки.',
       loss: 'Доля отказов, которую дает число линий, для каждой нагрузки.',
       load: 'Наибольшая поступающая нагрузка (пять значащих цифр), которую число линий обслуживает при заданных потерях.',
       offered: 'Поступающая на число линий нагрузка (Эрланг B), при которой обслуженная нагрузка (среднее число занятых линий) равна измеренной; пять значащих цифр.',
+      table: 'Таблица пропускной способности: по строкам число линий или нагрузка, по столбцам потери, в каждой клетке наибольшая нагрузка (пять значащих цифр), которую линии обслуживают при этих потерях, или число линий, нужное нагрузке.',
       groups: 'Вставьте таблицу пучков линий или выберите файл CSV. Первая строка называет столбцы: loss, load, lines или carried для вопроса, calls с holding или minutes с busy_hour_share для нагрузки; любой другой столбец (название пучка, узел) переходит в строки результата. Поля разделяются запятой, точкой с запятой или табуляцией.',
     },
     fields: {
@@ -250,6 +278,13 @@ export const TEXTS = {
       busy_hour_share: 'Больше 0 и не больше 1: 19% или 0.19.',
       table: 'Например: group,loss,load (заголовок), под ним North,1%,25.',
     },
+    hintsFor: {
+      table: {
+        lines: 'Строки: целые числа линий, несколько через пробел или диапазон, например 1:100:1.',
+        load: 'Строки: нагрузки, несколько через пробел или диапазон, например 1:50:0.5.',
+        loss: 'Столбцы: потери, например 1% или 0.01, несколько или диапазон; если пусто — принятые в таблицах 0.001% 0.005% 0.01% 0.05% 0.1% 0.2% 0.5% 1% 2% 3% 5% 10% 20% 40%.',
+      },
+    },
     hintsIn: {
       holding: { load: 'Число вызовов в ЧНН: 1200. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.' },
       busy_hour_share: { load: 'Минут нагрузки за сутки: 50000. Несколько значений через пробел или диапазон ОТ:ДО:ШАГ.' },
@@ -282,6 +317,21 @@ export const TEXTS = {
     moreRefused: (n) => `и еще не принятых строк: ${n}`,
     groupsExample: 'group,loss,load\nNorth,1%,25\nSouth,0.5%,40',
     chooseFile: 'Или выберите файл CSV',
+    tooManyCells: 'Слишком большой расчет для одного запроса: не больше 10 000 клеток и около секунды работы. Сократите строки или потери.',
+    tableSide: 'По строкам',
+    tableSides: { lines: 'Число линий (в клетках нагрузка)', load: 'Нагрузка (в клетках число линий)' },
+    tableTitles: {
+      lines: (unit) => `Нагрузка (${unit}), которую обслуживает число линий при потерях`,
+      load: (unit) => `Число линий, нужное нагрузке (${unit}) при потерях`,
+    },
+    tableUnits: {
+      erlangs: () => 'Эрл',
+      holding: (v) => `вызовов в ЧНН по ${v}`,
+      busy_hour_share: (v) => `минут в сутки, ${v} в ЧНН`,
+      ccs: () => 'CCS',
+    },
+    tableCell: (side, value, loss) => `${side} ${value}, потери ${loss}`,
+    tableMark: (mark) => `${mark} нет ответа: почему — в последнем столбце.`,
     rows: (n) => `строк: ${n}`,
     copied: 'Таблица скопирована как CSV.',
     notCopied: 'Здесь таблицу нельзя скопировать; скачайте ее.',
@@ -300,6 +350,7 @@ export const TEXTS = {
       erlangs: 'НАГРУЗКА, Эрл',
       carried: 'ОБСЛУЖЕННАЯ, Эрл',
       occupancy: 'ИСПОЛЬЗОВАНИЕ ЛИНИИ',
+      reasons: 'НЕТ ОТВЕТА, ПОТОМУ ЧТО',
       reason: 'НЕТ ОТВЕТА, ПОТОМУ ЧТО',
     },
     columnsIn: {

@@ -1,10 +1,11 @@
 // How the loads are given, which the calculations share: in Erlangs or as one conversion of what
 // is measured (one at a time, so a choice), the conversion's own value beside it, and the switch
 // of the carried traffic and occupancy columns. The offered load takes Erlangs or CCS only, and
-// carries its traffic as a value of its own; the trunk groups give theirs in their columns.
+// carries its traffic as a value of its own. The trunk groups take them all, for every group
+// whose table does not give its own calls or minutes.
 import { $, element, textOf } from './dom.js';
 import { buildChoice, buildField, buildSwitch } from './fields.js';
-import { CALCULATIONS, CARRIED_SWITCH, CONVERSIONS, ERLANGS, GROUPS } from './models.js';
+import { CALCULATIONS, CARRIED_SWITCH, CONVERSIONS, ERLANGS } from './models.js';
 
 const traffic = {
   shown: ERLANGS,
@@ -54,15 +55,14 @@ function chooseConversion(name) {
   }
 }
 
-// What the calculation takes of it: every choice but the offered load's, which has no field of a
-// conversion and no switch, and the trunk groups', which have none of it.
+// What the calculation takes of it: every choice but the offered load, which has no field of a
+// conversion and no switch, and the capacity table, which has no switch.
 export function fitTraffic(calc) {
-  traffic.set.hidden = calc === GROUPS;
   const plainOnly = CALCULATIONS[calc]?.plainOnly === true;
   for (const [name, parts] of Object.entries(traffic.choices)) {
     parts.choice.hidden = plainOnly && CONVERSIONS[name]?.field === true;
   }
-  traffic.carried.line.hidden = plainOnly;
+  traffic.carried.line.hidden = plainOnly || CALCULATIONS[calc]?.noCarried === true;
   if (plainOnly && CONVERSIONS[traffic.shown]?.field) chooseConversion(ERLANGS);
 }
 

@@ -150,3 +150,13 @@ export async function openAddress(query) {
   await page.goto(new URL(query, base).href);
   await page.waitForSelector('#table tbody tr');
 }
+
+// Each address opened shows its message in its node: every case [query, where, message].
+export async function assertMessages(cases) {
+  for (const [query, where, message] of cases) {
+    await page.goto(new URL(`/?${query}`, base).href);
+    await page.waitForFunction((at) => document.querySelector(at).textContent !== '', where);
+    const shown = await page.textContent(where);
+    assert.ok(shown.includes(message), `${query}: ${shown}`);
+  }
+}

@@ -56,6 +56,26 @@ test('a pasted table is computed and shown with the groups\' names, in the order
   assert.deepEqual(await assertShowsRows(tableOf(retried.rows), 'groups with retries'), ['recall']);
 });
 
+test('the loads of the table are read in the unit chosen, and the carried traffic shown when asked', async () => {
+  const table = 'group,loss,load\nNorth,3%,5700\nSouth,1%,360';
+  await page.goto(`${base}?lang=en`);
+  await page.click('[data-calc="groups"]');
+  await page.check('#traffic-choice-ccs');
+  await page.check('#traffic-carried');
+  await page.fill('#groups-table', table);
+  await page.click('#form-groups button[type="submit"]');
+  await page.waitForSelector('#table th[data-column="occupancy"]');
+  const shown = await shownTable();
+  const { rows } = await (await serverGroups(table, 'unit=ccs&carried=1')).json();
+  await assertShowsRows(tableOf(rows), 'groups in CCS');
+  // 5700 CCS are the published 158.333 E, which need 168 lines at 3%.
+  assert.deepEqual(shown.rows[0].slice(0, 5), ['North', '0.03', '5700', '158.333', '168']);
+  assert.equal(shown.headers[shown.columns.indexOf('carried')], 'Carried, CCS');
+  const address = new URL(page.url()).searchParams;
+  assert.equal(address.get('unit'), 'ccs');
+  assert.equal(address.get('carried'), '1');
+});
+
 test('refused lines are listed by their line and column, and nothing is computed', async () => {
   await sendGroups('group,loss,load\nNorth,1%,25\nSouth,x,40\nEast,1%,10\nWest,1%,-3');
   await page.waitForSelector('#groups-refused li');

@@ -127,6 +127,32 @@ test('the chart keeps its room beside the table or below it, and the page fits i
   await page.setViewportSize({ width: 1200, height: 900 });
 });
 
+test('rows without a chart take the whole width, and every tab fits a phone', async () => {
+  for (const width of [390, 1280]) {
+    await page.setViewportSize({ width, height: 900 });
+    for (const query of [
+      '/?calc=table&lines=1:50:1&lang=ru',
+      '/?calc=offered&lines=10&carried=5&unit=ccs&lang=ru',
+      '/?calc=lines&loss=1%25&load=1200&holding=180&carried=1&lang=ru',
+    ]) {
+      await openAddress(query);
+      const m = await page.evaluate(() => ({
+        page: document.documentElement.scrollWidth, window: window.innerWidth,
+        chart: !document.querySelector('.chart').hidden,
+        wrap: document.querySelector('.table-wrap').getBoundingClientRect().width,
+        output: document.querySelector('.output').getBoundingClientRect().width,
+      }));
+      const where = `${query} at ${width} px: ${JSON.stringify(m)}`;
+      assert.ok(m.page <= m.window, `the page scrolls sideways, ${where}`);
+      if (!m.chart) assert.ok(m.wrap >= m.output - 1, `the table leaves room for no chart, ${where}`);
+    }
+    await page.goto(`${base}?calc=groups&lang=ru`);
+    const groups = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(groups <= 0, `the trunk groups' form scrolls sideways at ${width} px`);
+  }
+  await page.setViewportSize({ width: 1200, height: 900 });
+});
+
 test('the table scrolls in its own box with its heads in view', async () => {
   await openAddress('/?calc=lines&loss=0.1%25&loss=1%25&loss=5%25&load=1:60:1&model=retries&recall=50%25&lang=en');
   const scrolled = await page.evaluate(() => {

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  assertShowsServer, base, openAddress, page, problems, serverTable, shownGiven, shownTable,
+  assertMessages, assertShowsServer, base, openAddress, page, problems, serverTable, shownGiven, shownTable,
 } from './browser.mjs';
 
 const screenshot = process.argv[3];
@@ -289,15 +289,11 @@ test('the model choice: its fields, columns and address', async () => {
   assert.equal(await page.textContent('#given dt'), 'ПОТЕРИ');
 
   // Refusals of the model's values show beside the model's field, in the page's language.
-  for (const [lang, query, id, message] of [
-    ['en', 'calc=lines&loss=0.01&load=5&model=retries&recall=1', '#model-recall-refusal', 'This share is not taken'],
-    ['ru', 'calc=lines&loss=0.01&load=5&model=sources&sources=2.5', '#model-sources-refusal', 'Такое число источников не принимается'],
-    ['en', 'calc=lines&loss=0.01&load=12&model=sources&sources=10', '#lines-load-refusal', 'the traffic that all the sources offer'],
-  ]) {
-    await page.goto(`${base}?lang=${lang}&${query}`);
-    await page.waitForFunction((where) => document.querySelector(where).textContent !== '', id);
-    assert.ok((await page.textContent(id)).includes(message), await page.textContent(id));
-  }
+  await assertMessages([
+    ['lang=en&calc=lines&loss=0.01&load=5&model=retries&recall=1', '#model-recall-refusal', 'This share is not taken'],
+    ['lang=ru&calc=lines&loss=0.01&load=5&model=sources&sources=2.5', '#model-sources-refusal', 'Такое число источников не принимается'],
+    ['lang=en&calc=lines&loss=0.01&load=12&model=sources&sources=10', '#lines-load-refusal', 'the traffic that all the sources offer'],
+  ]);
 });
 
 test('calls that wait: Erlang C sends its switch and times, and shows the waits', async () => {

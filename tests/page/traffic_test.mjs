@@ -6,7 +6,7 @@
 // node traffic_test.mjs PROGRAM
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { assertShowsServer, base, openAddress, page, problems, shownTable } from './browser.mjs';
+import { assertMessages, assertShowsServer, base, openAddress, page, problems, shownTable } from './browser.mjs';
 
 const cellOf = (table, column, row = 0) => table.rows[row][table.columns.indexOf(column)];
 const headOf = (table, column) => table.headers[table.columns.indexOf(column)];
@@ -87,16 +87,48 @@ test('the carried traffic switch adds the carried and occupancy columns, in the 
 });
 
 test('a refused conversion shows its message beside its field, or in the status line', async () => {
-  for (const [query, where, message] of [
+  await assertMessages([
     ['calc=lines&loss=1%25&load=10&holding=0&lang=en', '#traffic-holding-refusal', 'This holding time is not taken'],
     ['calc=lines&loss=1%25&load=10&busy_hour_share=120%25&lang=ru', '#traffic-busy_hour_share-refusal', 'Такая доля не принимается'],
     // Two conversions at once: the address was made by hand, and the server says why.
     ['calc=lines&loss=1%25&load=10&holding=180&unit=ccs&lang=en', '#traffic-holding-refusal', 'two conversions'],
     ['calc=lines&loss=1%25&load=10&unit=e&lang=en', '#status', "unit 'e' is not erlangs or ccs"],
-  ]) {
-    await page.goto(`${base}?${query}`);
-    await page.waitForFunction((at) => document.querySelector(at).textContent !== '', where);
-    assert.ok((await page.textContent(where)).includes(message), `${query}: ${await page.textContent(where)}`);
+  ]);
+});
+
+test('the offered load: a tab of its own, without models or the conversions of calls and minutes', async () => {
+  await page.goto(`${base}?lang=en&model=retries&recall=50%25&holding=180`);
+  await page.click('[data-calc="offered"]');
+  assert.equal(await page.isVisible('#model'), false);
+  for (const [choice, offered] of [['erlangs', true], ['holding', false], ['busy_hour_share', false], ['ccs', true]]) {
+    assert.equal(await page.isVisible(`#traffic-choice-${choice}`), offered, choice);
   }
+  assert.equal(await page.isVisible('#traffic-carried'), false);
+  await page.fill('#offered-lines', '10 20');
+  await page.fill('#offered-carried', '5:8:1');
+  await page.press('#offered-carried', 'Enter');
+  await page.waitForSelector('#table tbody tr');
+  const table = await shownTable();
+  assert.deepEqual(table.columns.slice(0, 4), ['lines', 'carried', 'load', 'blocking']);
+  assert.equal(table.rows.length, 8);
+  await assertShowsServer('/api/offered?lines=10&lines=20&carried=5:8:1');
+  const address = new URL(page.url()).searchParams;
+  assert.equal(address.get('calc'), 'offered');
+  assert.deepEqual(['model', 'recall', 'holding'].filter((name) => address.has(name)), []);
+  // One curve per number of lines, the offered load against the carried traffic.
+  const labels = await page.evaluate(() => Chart.getChart('chart').data.datasets.map((d) => d.label));
+  assert.deepEqual(labels, ['10 lines', '20 lines']);
+
+  // In CCS the carried traffic is read, and the load written, in CCS.
+  await openAddress('/?calc=offered&lines=10&carried=180&unit=ccs&lang=en');
+  assert.equal(await page.isChecked('#traffic-choice-ccs'), true);
+  assert.equal(await page.textContent('label[for="offered-carried"]'), 'Carried traffic, CCS');
+  await assertShowsServer('/api/offered?lines=10&carried=180&unit=ccs');
+  assert.equal(headOf(await shownTable(), 'load'), 'Load, CCS');
+
+  // A group cannot carry more than its lines.
+  await page.goto(`${base}?calc=offered&lines=10&carried=12&lang=en`);
+  await page.waitForFunction(() => document.querySelector('#offered-carried-refusal').textContent !== '');
+  assert.ok((await page.textContent('#offered-carried-refusal')).includes('This carried traffic is not taken'));
   assert.deepEqual(problems, []);
 });
