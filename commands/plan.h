@@ -296,10 +296,11 @@ void write_carried(const RowExtras& extras, numbers::REAL carried, std::int32_t 
                    const Places& at, std::vector<Cell>& cells);
 
 // The erlangs, carried and occupancy cells that the run shows of a plain Erlang B row with an
-// answer, whose blocked calls are lost: its load in Erlangs and its blocking at lines.
+// answer, whose blocked calls are lost: its load in Erlangs and its blocking at lines, and
+// E(lines - 1) when the recurrence kept it (else a blocking near 1 runs it again).
 void write_lost_calls_extras(const RowExtras& extras, numbers::REAL erlangs, numbers::REAL blocking,
-                             std::int32_t lines, const Places& at, std::vector<Cell>& cells,
-                             Budget* budget);
+                             std::optional<numbers::REAL> before, std::int32_t lines,
+                             const Places& at, std::vector<Cell>& cells, Budget* budget);
 // What an `offered` calculation refuses beyond each value's own rules: a loss model, a
 // conversion other than CCS, the carried traffic's columns, and a carried traffic that its
 // lines cannot carry (lines and carried as read, args.second their texts).
