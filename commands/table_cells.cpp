@@ -6,6 +6,7 @@
 #include "commands/model_calculation.h"
 #include "commands/ordered_work.h"
 #include "commands/table.h"
+#include "erlang/lanes.h"
 #include "erlang/neighbour_load.h"
 
 namespace commands {
@@ -34,17 +35,26 @@ class Band {
       return row;
     }
     Above here{head.count, std::vector<std::int64_t>(losses_.size(), -1)};
+    // The searches of the row's cells together, each started from the rows above, their probes
+    // side by side (erlang/lanes.h).
+    std::vector<erlang::CellJob> cells;
+    std::vector<std::size_t> of_cell;
     for (std::size_t j = 0; j < losses_.size() && erlang::may_run(budget_); ++j) {
       if (std::optional<std::string> problem = domain_problem(Kind::loss, losses_[j].real)) {
         row.reasons[j] = "loss " + losses_[j].text + " " + *problem;
         continue;
       }
-      const erlang::LoadAnswer answer =
-          erlang::find_cell_load(losses_[j].real, head.count, start(here, j), budget_);
-      row.reasons[j] = std::string(plain_reason(answer.outcome));
+      cells.push_back({losses_[j].real, head.count, start(here, j)});
+      of_cell.push_back(j);
+    }
+    std::vector<erlang::LoadAnswer> answers(cells.size());
+    erlang::find_cell_loads(cells, answers, budget_);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const std::size_t j = of_cell[c];
+      row.reasons[j] = std::string(plain_reason(answers[c].outcome));
       if (!row.reasons[j].empty()) continue;
-      row.cells[j] = answer.text;
-      here.positions[j] = answer.position;
+      row.cells[j] = std::move(answers[c].text);
+      here.positions[j] = answers[c].position;
     }
     two_above_ = std::move(above_);
     above_ = std::move(here);
@@ -52,15 +62,12 @@ class Band {
   }
 
  private:
-  // What cell j of the row being computed knows from the row above, the row above that and
-  // the cell to its left.
+  // What cell j of the row being computed knows from the row above and the row above that (the
+  // cells of a row are searched together, so not from the cell to its left).
   erlang::CellStart start(const Above& here, std::size_t j) const {
     erlang::CellStart start;
     const bool above = !above_.positions.empty() && above_.positions[j] >= 0;
     if (above && above_.lines <= here.lines) start.carried = above_.positions[j];
-    if (j > 0 && here.positions[j - 1] >= 0 && REALCMP(losses_[j - 1].real, losses_[j].real) <= 0) {
-      start.carried = std::max(start.carried, here.positions[j - 1]);
-    }
     if (above && above_.lines == here.lines) {
       start.guess = above_.positions[j];
     } else if (above && !two_above_.positions.empty() && two_above_.positions[j] >= 0) {

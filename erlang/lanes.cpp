@@ -42,7 +42,7 @@ class LaneSearch {
   [[gnu::noinline]] bool refill(Lane& lane, int k);
   template <int... k>
   bool turn_all(Lane* lanes, std::integer_sequence<int, k...>);
-  bool finish_through_run_passes(const Lane& lane);
+  [[gnu::noinline]] bool finish_through_run_passes(const Lane& lane);
 
   std::span<const LinesJob> jobs_;
   std::span<LinesAnswer> answers_;
@@ -176,12 +176,9 @@ bool LaneSearch::charge() {
   return refill(lane, k);
 }
 
+// The lane's next job, written in place: a lane left without one is dropped from the turn.
 bool LaneSearch::refill(Lane& lane, int k) {
-  Lane next;
-  if (start(next)) {
-    lane = next;
-    return true;
-  }
+  if (start(lane)) return true;
   emptied_ = k;
   return false;
 }

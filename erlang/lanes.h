@@ -9,6 +9,7 @@
 #include <span>
 
 #include "erlang/budget.h"
+#include "erlang/neighbour_load.h"
 #include "erlang/search.h"
 #include "numbers/real.h"
 
@@ -43,5 +44,18 @@ struct LoadJob {
 // find_lines_each. answers has at least as many places as jobs.
 void find_load_each(std::span<const LoadJob> jobs, std::span<LoadAnswer> answers,
                     Budget* budget = nullptr);
+
+// One cell of a capacity table: the load search of find_cell_load (neighbour_load.h), from what
+// the cell knows of its neighbours.
+struct CellJob {
+  numbers::REAL loss{};
+  std::int32_t lines = 1;
+  CellStart start{};
+};
+
+// answers[i] = find_cell_load(cells[i].loss, cells[i].lines, cells[i].start, budget) for each
+// cell, the gallops and bisections probe by probe together, as find_load_each's.
+void find_cell_loads(std::span<const CellJob> cells, std::span<LoadAnswer> answers,
+                     Budget* budget = nullptr);
 
 }  // namespace erlang

@@ -31,9 +31,13 @@ inline constexpr std::uint64_t kHalfStep = 128;
 // the fraction bits 8 to 46 and the sign bit 47.
 inline std::uint64_t word_of(REAL x) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, x.bytes.data(), x.bytes.size());
-    return word;
+    // Two reads of 4 and 2 bytes: one copy of all six into a wider word goes through memory in
+    // parts and is then read whole, which waits some twenty cycles for the parts to land.
+    std::uint32_t low = 0;
+    std::uint16_t high = 0;
+    std::memcpy(&low, x.bytes.data(), sizeof low);
+    std::memcpy(&high, x.bytes.data() + sizeof low, sizeof high);
+    return std::uint64_t{high} << 32 | low;
   } else {
     std::uint64_t word = 0;
     for (int i = 5; i >= 0; --i) word = word << 8 | x.bytes[i];

@@ -25,6 +25,7 @@ if(erlang_lines_has_march_native)
   add_executable(lanes_native_test ${CMAKE_CURRENT_LIST_DIR}/lanes_test.cpp
                                    ${PROJECT_SOURCE_DIR}/erlang/lanes.cpp
                                    ${PROJECT_SOURCE_DIR}/erlang/load_lanes.cpp
+                                   ${PROJECT_SOURCE_DIR}/erlang/neighbour_load.cpp
                                    ${PROJECT_SOURCE_DIR}/erlang/search.cpp
                                    ${PROJECT_SOURCE_DIR}/erlang/five_digit_load.cpp)
   target_compile_options(lanes_native_test PRIVATE -march=native)

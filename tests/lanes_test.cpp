@@ -227,4 +227,36 @@ TEST(lane_search, LoadSearchesAsOneByOne) {
   EXPECT_TRUE(small.ended());
 }
 
+// The cells of a table, started from good, poor and no guesses and from floors below the
+// answer, give find_cell_load's answers after the same probes.
+TEST(lane_search, CellSearchesAsOneByOne) {
+  std::vector<CellJob> cells;
+  for (const char* loss : {"0.01", "0.001", "0.2"}) {
+    for (std::int32_t lines : {1, 5, 60, 700}) {
+      const std::int64_t answer = find_load(typed(loss), lines).position;
+      for (std::int64_t guess : {std::int64_t{-1}, answer, answer + 1, answer - 1, answer + 5000,
+                                 answer - 77777, kGridTop, std::int64_t{0}}) {
+        for (std::int64_t carried : {std::int64_t{0}, answer - 40, answer}) {
+          cells.push_back({typed(loss), lines, {carried, guess}});
+        }
+      }
+    }
+  }
+  Budget alone(std::uint64_t{1} << 40);
+  std::vector<LoadAnswer> one_by_one;
+  for (const CellJob& cell : cells) {
+    one_by_one.push_back(find_cell_load(cell.loss, cell.lines, cell.start, &alone));
+  }
+  Budget together(std::uint64_t{1} << 40);
+  std::vector<LoadAnswer> answers(cells.size());
+  find_cell_loads(cells, answers, &together);
+  EXPECT_EQ(together.spent(), alone.spent());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(answers[i].text, one_by_one[i].text);
+    EXPECT_EQ(answers[i].blocking, one_by_one[i].blocking);
+    EXPECT_EQ(answers[i].position, one_by_one[i].position);
+  }
+}
+
 }  // namespace
