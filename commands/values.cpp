@@ -331,15 +331,17 @@ std::uint64_t ValueList::size() const {
 
 namespace {
 
-// The k-th of the single values, read again from its text as it was read when it was planned:
-// a count's text is its digits, every other text as given.
+// The k-th of the single values as it was read when its line was checked: a count's text is
+// its digits, every other text as given.
 Value single_at(const Singles& singles, Kind kind, std::uint64_t k, Reading reading) {
-  const std::uint32_t from = k == 0 ? 0 : singles.ends[k - 1];
   Value value;
+  value.real = singles.reals[k];
+  if (is_count(kind)) {
+    value.count = singles.counts[k];
+    if (reading == Reading::count) return value;
+  }
+  const std::uint32_t from = k == 0 ? 0 : singles.ends[k - 1];
   value.text = singles.texts.substr(from, singles.ends[k] - from);
-  if (reading == Reading::text && !is_count(kind)) return value;
-  value.real = TEXTTOREAL(value.text).value;
-  if (is_count(kind)) value.count = static_cast<std::int32_t>(whole_number(value.real));
   return value;
 }
 
@@ -380,12 +382,14 @@ void ValueSequence::add(ValueList list) {
   lists.push_back(std::move(list));
 }
 
-void ValueSequence::add_single(std::string_view text) {
+void ValueSequence::add_single(Kind kind, const Value& value) {
   if (lists.empty() || !std::holds_alternative<Singles>(lists.back().values)) add({Singles{}});
   Singles& singles = std::get<Singles>(lists.back().values);
-  singles.texts.append(text);
+  singles.texts.append(value.text);
   singles.ends.push_back(static_cast<std::uint32_t>(singles.texts.size()));
-  singles.widest = std::max(singles.widest, text.size());
+  singles.reals.push_back(value.real);
+  if (is_count(kind)) singles.counts.push_back(value.count);
+  singles.widest = std::max(singles.widest, value.text.size());
   ++size;
 }
 

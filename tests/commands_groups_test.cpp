@@ -224,6 +224,12 @@ TEST(commands_groups, AColumnGivesTheRunsValueRowByRow) {
             "0.00993100,\r\n");
   EXPECT_EQ(read("loss,calls,holding\n0.01,1200,0\n"),
             "refused: groups.csv:2:3: holding '0' must be above 0");
+  // A time with its unit is the time that the run's option takes: 0.5m is 30 s.
+  const commands::ModelArguments queue_within = {{}, {"queue"}};
+  EXPECT_EQ(read("loss,load,within\n0.2,10,0.5m\n0.2,10,30\n",
+                 named({.model = queue_within, .traffic = holding("180")})),
+            rows_of({lines("0.2", "10", {{{"within", "0.5m"}}, {"queue"}}, holding("180")),
+                     lines("0.2", "10", {{{"within", "30"}}, {"queue"}}, holding("180"))}));
   // A refusal of the run's own, not of a row, is said once.
   EXPECT_EQ(read("loss,load\n0.01,1\n0.01,2\n", named({.traffic = holding("x")})),
             "refused: " + refusal(lines("0.01", "1", {}, holding("x"))).message);
