@@ -60,12 +60,20 @@ struct Range {
 // as the rows show it, and what was read from it when its line was checked (its REAL, and a
 // count's number of lines), so that no row reads the text again. In no order: only the paired
 // group of a file's rows holds them, after each row was planned and checked on its own.
+// A value's text is found from where the texts of every kMarkStep-th value start and the lengths
+// of the values between: a byte and a little a value where an end of its own would take four.
 struct Singles {
+  static constexpr std::size_t kMarkStep = 32;
+
   std::string texts;
-  std::vector<std::uint32_t> ends;   // where each value's text ends in texts
+  // Each value's: a number of at most 64 characters, a percentage's point moved in it.
+  std::vector<std::uint8_t> lengths;
+  std::vector<std::uint32_t> marks;  // where the text of value k * kMarkStep starts
   std::vector<numbers::REAL> reals;  // six bytes a value
   std::vector<std::int32_t> counts;  // a count's; none for the other kinds
   std::size_t widest = 0;
+
+  std::string_view text(std::uint64_t k) const;
 
   bool operator==(const Singles&) const = default;
 };
