@@ -36,8 +36,9 @@ growth = np.array([[1.0], [1.1], [1.2]])
 print("lines at today's loads, +10% and +20%:")
 print(el.lines(losses, loads * growth))
 
-# With retries: a quarter of the blocked calls try again at once.
-print("with 25% recall:", el.lines(losses, loads, recall=0.25).tolist())
+# At a 5% loss, and with half of the blocked calls trying again at once (retries).
+print("at 5%:              ", el.lines("5%", loads).tolist())
+print("at 5%, 50% recall:  ", el.lines("5%", loads, recall="50%").tolist())
 
 try:
     import pandas as pd

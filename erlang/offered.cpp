@@ -11,26 +11,33 @@ using namespace numbers;
 
 using namespace numbers::fields;
 
-CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
+namespace {
+
+// A * (1 - E): exact where E is below A's last bit, as on a lightly loaded group.
+Fields carried_while_light(Fields a, Fields blocking) {
+  return mul_fields(
+      a, add_fields(int_fields(1), Fields{blocking.m, blocking.exponent, !blocking.negative}));
+}
+
+bool is_light(Fields blocking) {
+  return cmp_fields(blocking, fields_of(REAL::kHalf)) <= 0;
+}
+
+}  // namespace
+
+CarriedAnswer carried_after(REAL load, std::int32_t lines, REAL loss_before) {
   const Fields a = fields_of(load);
-  const Run run = run_passes(
-      a, Cursor{}, lines - 1, [](std::int32_t, Fields) { return false; }, budget);
-  if (run.fault != PassFault::none) return {outcome_of(run.fault), REAL{}, REAL{}};
-  // Short of its last count only when the budget ended: the answer means nothing then.
-  if (run.at.v != lines - 1 || !may_run(budget) || !charge_run(budget, lines - 1, lines)) return {};
   // The last pass by hand, next_loss's operations, so that its sum also gives the carried
   // traffic.
-  const Fields product = mul_fields(run.at.ev, a);
+  const Fields product = mul_fields(fields_of(loss_before), a);
   const Fields sum = add_fields(int_fields(lines), product);
   if (is_overflow(product) || is_overflow(sum)) return {Outcome::overflow, REAL{}, REAL{}};
   if (is_zero(sum)) return {Outcome::divide_by_zero, REAL{}, REAL{}};
   const Fields blocking = div_fields(product, sum);
   if (is_overflow(blocking)) return {Outcome::overflow, REAL{}, REAL{}};
   Fields carried;
-  if (cmp_fields(blocking, fields_of(REAL::kHalf)) <= 0) {
-    // A * (1 - E): exact where E is below A's last bit, as on a lightly loaded group.
-    carried = mul_fields(
-        a, add_fields(int_fields(1), Fields{blocking.m, blocking.exponent, !blocking.negative}));
+  if (is_light(blocking)) {
+    carried = carried_while_light(a, blocking);
   } else {
     // lines * (A / (lines + A * E(lines - 1))): the same without 1 - E's cancellation.
     const Fields share = div_fields(a, sum);
@@ -39,6 +46,29 @@ CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
   }
   if (is_overflow(carried)) return {Outcome::overflow, REAL{}, REAL{}};
   return {Outcome::answered, real_of(blocking), real_of(carried)};
+}
+
+CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
+  const Run run = run_passes(
+      fields_of(load), Cursor{}, lines - 1, [](std::int32_t, Fields) { return false; }, budget);
+  if (run.fault != PassFault::none) return {outcome_of(run.fault), REAL{}, REAL{}};
+  // Short of its last count only when the budget ended: the answer means nothing then.
+  if (run.at.v != lines - 1 || !may_run(budget) || !charge_run(budget, lines - 1, lines)) return {};
+  return carried_after(load, lines, real_of(run.at.ev));
+}
+
+std::optional<REAL> lost_calls_carried(REAL load, std::int32_t lines, REAL blocking,
+                                       Budget* budget) {
+  const Fields e = fields_of(blocking);
+  if (is_light(e)) {
+    const Fields carried = carried_while_light(fields_of(load), e);
+    if (is_overflow(carried)) return std::nullopt;
+    return real_of(carried);
+  }
+  // Near 1, E has lost the digits of 1 - E: the last pass's sum has them.
+  const CarriedAnswer at = carried_on_lines(load, lines, budget);
+  if (at.outcome != Outcome::answered || !may_run(budget)) return std::nullopt;
+  return at.carried;
 }
 
 LoadAnswer find_offered(REAL carried, std::int32_t lines, Budget* budget) {

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,13 +14,17 @@
 #include "commands/model.h"
 #include "commands/options.h"
 #include "numbers/numtext.h"
+#include "python/interrupt.h"
 #include "python/rows.h"
+#include "python/table.h"
 
 namespace py = pybind11;
 
 namespace python {
 
 namespace {
+
+constexpr std::size_t kFewRows = 64;
 
 std::string_view kind_name(commands::Kind kind) {
   switch (kind) {
@@ -161,10 +166,8 @@ py::dict compute(int question, const py::array& first, const py::array& second,
                  const py::dict& traffic, unsigned threads, bool texts) {
   Request request;
   request.question = static_cast<commands::Question>(question);
-  const bool lines = request.question == commands::Question::lines;
-  request.first = operand_of(first, lines ? "loss" : "lines");
-  request.second =
-      operand_of(second, request.question == commands::Question::load ? "loss" : "load");
+  request.first = operand_of(first, std::string(first_name(request.question)));
+  request.second = operand_of(second, std::string(second_name(request.question)));
   request.rows = static_cast<std::size_t>(first.size());
   if (static_cast<std::size_t>(second.size()) != request.rows) {
     throw py::value_error("the operands are not broadcast to one size");
@@ -181,10 +184,15 @@ py::dict compute(int question, const py::array& first, const py::array& second,
   take_traffic(traffic, request);
   request.threads = threads;
   request.texts = texts;
+  std::atomic<bool> stop{false};
+  request.stop = &stop;
   Answers answers;
-  {
+  // A few rows end sooner than a thread to watch for signals would start.
+  if (request.rows <= kFewRows) {
     py::gil_scoped_release released;
     answers = answer(request);
+  } else {
+    interruptible([&] { answers = answer(request); }, [&] { stop = true; });
   }
   return result_of(answers);
 }
@@ -208,6 +216,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("models", &python::models, "The loss models' table.");
   module.def("significant", &python::significant, py::arg("x"), py::arg("digits"),
              "A REAL's text to so many significant digits, as the rows show it.");
+  module.def("table", &python::table, py::arg("cells"), py::arg("rows"), py::arg("losses"),
+             py::arg("values"), py::arg("switches"), py::arg("threads"), "A capacity table.");
   module.def("threads", &python::threads, py::arg("jobs"), "The threads of jobs=, as -j.");
   module.def("compute", &python::compute, py::arg("question"), py::arg("first"), py::arg("second"),
              py::arg("values"), py::arg("switches"), py::arg("traffic"), py::arg("threads"),

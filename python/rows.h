@@ -4,6 +4,7 @@
 // back as the REALs themselves, or as the cells that the command line's rows show.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,11 @@ double real_value(const numbers::REAL& x);
 // The REAL of a double that is one, else none: real_value's inverse.
 std::optional<numbers::REAL> real_of(double x);
 
+// The names of a question's two values in messages: loss and load, lines and load, lines and
+// loss, lines and carried.
+std::string_view first_name(commands::Question q);
+std::string_view second_name(commands::Question q);
+
 struct Request {
   commands::Question question = commands::Question::lines;
   Operand first;   // lines: losses; loss and load: line counts
@@ -53,6 +59,8 @@ struct Request {
   std::size_t rows = 0;                // every operand has this many values
   unsigned threads = 1;
   bool texts = false;  // the rows' cells instead of their REALs
+  // Set from outside to stop: the rows not yet begun are left unanswered.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The first row refused, and the command line's refusal.
