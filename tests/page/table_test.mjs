@@ -89,6 +89,15 @@ test('loads down the side, typed, with the published grades across when no loss 
   assert.ok(shown.title.startsWith('Число линий, нужное нагрузке (Эрл)'), shown.title);
 });
 
+test('calls counted in the title with their holding time\'s unit, a plain number in seconds', async () => {
+  for (const [holding, lang, words] of [['180', 'en', 'busy-hour calls of 180 s'], ['3m', 'en', 'busy-hour calls of 3m'],
+    ['180', 'ru', 'вызовов в ЧНН по 180 с']]) {
+    await openTable(`/?calc=table&lines=15&loss=1%25&holding=${holding}&lang=${lang}`);
+    const { title } = await shownCapacity();
+    assert.ok(title.includes(words), title);
+  }
+});
+
 test('the heads stay in view under the title as the table scrolls, at a phone\'s width too', async () => {
   // A narrow table's title takes several lines.
   for (const [width, losses] of [[1200, ''], [390, '&loss=1%25']]) {
