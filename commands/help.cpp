@@ -201,8 +201,8 @@ constexpr std::string_view kOfferedHelp =
 
 constexpr std::string_view kOfferedColumns =
     "Every format has the columns lines, carried, load (the offered load), blocking\n"
-    "(at that load) and reason. The loss models, --holding, --busy-hour-share and\n"
-    "--carried go with lines, loss and load only.\n";
+    "(at that load) and reason. The loss models, --holding and --busy-hour-share go\n"
+    "with lines, loss, load and table only, --carried with lines, loss and load.\n";
 
 constexpr std::string_view kOfferedExamples =
     "Examples:\n"
