@@ -157,7 +157,11 @@ TEST(subcommand_test, HelpOfEachSubcommand) {
        {"Usage: erlang-lines lines [OPTIONS] LOSS LOAD...\n",
         "erlang-lines lines --format csv --loss 0.1% --loss 1% --loss 5% 1:100:1", "--input FILE",
         "--format table", "--print", "-j, --jobs N", "Exit status: 0"}},
-      {"loss", {"Usage: erlang-lines loss [OPTIONS] LINES LOAD...\n", "--lines LINES", "1:2:0.1"}},
+      // A model option's name too long for its column stands alone above its text.
+      {"loss",
+       {"Usage: erlang-lines loss [OPTIONS] LINES LOAD...\n", "--lines LINES", "1:2:0.1",
+        "\n  --service-time TIME\n                     with --queue",
+        "Which model: plain Erlang B"}},
       {"load",
        {"Usage: erlang-lines load [OPTIONS] LINES LOSS...\n", "erlang-lines load 15 1%", "8.1080",
         "erlang-lines load --holding 180 15 1%", "--busy-hour-share SHARE", "--carried"}},
