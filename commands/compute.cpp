@@ -164,7 +164,8 @@ std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_st
     return std::move(cells);
   }
   cells[at_.blocking] = std::string(significant_text(cell.blocking, kBlockingDigits).view());
-  write_lost_calls_extras(plan_.extras, cell.erlangs, cell.blocking, first.count, at_, cells);
+  write_lost_calls_extras(plan_.extras, cell.erlangs, cell.blocking, first.count, at_, cells,
+                          budget_);
   return std::move(cells);
 }
 

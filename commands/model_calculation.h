@@ -53,7 +53,7 @@ struct ModelCalculation {
   std::uint64_t (*passes)(const ModelPlan& model, Question q, const Value& first,
                           const Value& second) = nullptr;
   // The traffic that lines carry at the load in Erlangs, given the row's answer there, in
-  // Erlangs; empty on an overflow. When null, plain Erlang B's: load * (1 - blocking).
+  // Erlangs; empty on an overflow. When null, plain Erlang B's: erlang::lost_calls_carried.
   std::optional<numbers::REAL> (*carried)(const ModelValues& model, std::int32_t lines,
                                           numbers::REAL load, const ModelRow& row,
                                           Budget* budget) = nullptr;
@@ -74,10 +74,6 @@ struct QuestionFactors {
 // Plain Erlang B's estimate of a row's work in the passes of a budget: its passes and a step for
 // each run of them.
 std::uint64_t plain_row_work(Question q, const Value& first, const Value& second);
-
-// load * (1 - blocking): the traffic carried when the blocked calls are lost, or with the total
-// offered load a, when they retry.
-std::optional<numbers::REAL> lost_calls_carried(numbers::REAL load, numbers::REAL blocking);
 
 // The model's values at a row's repeat (ModelPlan::repeats), those given for each pair at the
 // row's pair.

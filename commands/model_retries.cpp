@@ -2,6 +2,7 @@
 // retries at once, given as a value or a range of shares whose rows come share by share; the
 // columns recall and offered, the total offered load a.
 #include "commands/model_calculation.h"
+#include "erlang/offered.h"
 #include "erlang/retries.h"
 
 namespace commands {
@@ -64,10 +65,12 @@ ModelRow load(const ModelValues& model, std::int32_t lines, REAL loss, Budget* b
   return with_offered(erlang::retries_load(retries_of(model), lines, loss, budget), Question::load);
 }
 
-// a * (1 - B), a the total offered load of the row.
-std::optional<REAL> carried(const ModelValues&, std::int32_t, REAL, const ModelRow& row, Budget*) {
+// a * (1 - B), a the total offered load of the row: the lines meet Erlang B at a, so they carry
+// what plain Erlang B's lines carry at a.
+std::optional<REAL> carried(const ModelValues&, std::int32_t lines, REAL, const ModelRow& row,
+                            Budget* budget) {
   if (row.computed.empty()) return std::nullopt;
-  return lost_calls_carried(row.computed.front(), row.blocking);
+  return erlang::lost_calls_carried(row.computed.front(), lines, row.blocking, budget);
 }
 
 std::uint64_t passes(const ModelPlan&, Question q, const Value& first, const Value& second) {

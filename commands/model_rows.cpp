@@ -3,6 +3,7 @@
 // carried traffic with the occupancy after the model's columns.
 #include "commands/model_calculation.h"
 #include "erlang/five_digit_load.h"
+#include "erlang/offered.h"
 #include "numbers/numtext.h"
 
 namespace commands {
@@ -176,10 +177,6 @@ Answered ask(const ModelCalculation& calculation, const ModelValues& values, Que
 
 }  // namespace
 
-std::optional<REAL> lost_calls_carried(REAL load, REAL blocking) {
-  return REALMUL(load, REALADD(REAL::kOne, real_neg(blocking)).value_or(REAL{}));
-}
-
 Places places_of(const Table& table) {
   const std::size_t blocking = table.column("blocking");
   return {table.column("loss"),
@@ -205,10 +202,12 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
 }
 
 void write_lost_calls_extras(const RowExtras& extras, REAL erlangs, REAL blocking,
-                             std::int32_t lines, const Places& at, std::vector<Cell>& cells) {
+                             std::int32_t lines, const Places& at, std::vector<Cell>& cells,
+                             Budget* budget) {
   if (extras.traffic.conversion != Conversion::none) cells[at.erlangs] = six_digits(erlangs);
   if (!extras.carried) return;
-  if (const std::optional<REAL> carried = lost_calls_carried(erlangs, blocking)) {
+  if (const std::optional<REAL> carried =
+          erlang::lost_calls_carried(erlangs, lines, blocking, budget)) {
     write_carried(extras, *carried, lines, at, cells);
   }
 }
@@ -236,7 +235,7 @@ RowAnswer answer_model_row(const ModelPlan& model, Question q, std::uint64_t rep
   answer.carried =
       calculation.carried != nullptr
           ? calculation.carried(answer.values, lines, answer.erlangs, answer.row, budget)
-          : lost_calls_carried(answer.erlangs, answer.row.blocking);
+          : erlang::lost_calls_carried(answer.erlangs, lines, answer.row.blocking, budget);
   return answer;
 }
 

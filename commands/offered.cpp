@@ -121,13 +121,12 @@ std::optional<Refusal> offered_refusal(const Arguments& args, const Traffic& tra
   return carried_above_lines(traffic, lines, carried, args.second);
 }
 
-void compute_offered_row(const Value& first, const Value& second, const Traffic& traffic,
-                         const Places& at, std::vector<Cell>& cells, Budget* budget) {
+OfferedAnswer answer_offered_row(const Value& first, const Value& second, const Traffic& traffic,
+                                 Budget* budget) {
   const std::int32_t lines = first.count;
   // The plan keeps the carried traffic below the lines; a value read otherwise is not searched.
   if (REALCMP(second.real, most_carried(traffic, lines)) >= 0) {
-    cells[at.reason] = "carried " + second.text + " must be below the lines";
-    return;
+    return {.reason = "carried " + second.text + " must be below the lines"};
   }
   // The search in the run's unit: each grid value's Erlangs, their carried traffic back in the
   // unit against the carried traffic as given. Without a conversion both are the value itself.
@@ -145,12 +144,25 @@ void compute_offered_row(const Value& first, const Value& second, const Traffic&
   const erlang::CarriedAnswer on =
       erlangs ? erlang::carried_on_lines(*erlangs, lines, budget) : erlang::CarriedAnswer{};
   if (!erlangs || on.outcome != erlang::Outcome::answered) {
-    cells[at.reason] = std::string(erlangs ? plain_reason(on.outcome) : kReasonOverflow);
+    return {.reason = std::string(erlangs ? plain_reason(on.outcome) : kReasonOverflow)};
+  }
+  return {{},
+          std::string(erlang::grid_text(found).view()),
+          erlang::grid_load(found),
+          *erlangs,
+          on.blocking};
+}
+
+void compute_offered_row(const Value& first, const Value& second, const Traffic& traffic,
+                         const Places& at, std::vector<Cell>& cells, Budget* budget) {
+  const OfferedAnswer answer = answer_offered_row(first, second, traffic, budget);
+  if (!answer.reason.empty()) {
+    cells[at.reason] = answer.reason;
     return;
   }
-  cells[at.load] = std::string(erlang::grid_text(found).view());
-  if (traffic.conversion != Conversion::none) cells[at.erlangs] = six_digits(*erlangs);
-  cells[at.blocking] = six_digits(on.blocking);
+  cells[at.load] = answer.text;
+  if (traffic.conversion != Conversion::none) cells[at.erlangs] = six_digits(answer.erlangs);
+  cells[at.blocking] = six_digits(answer.blocking);
 }
 
 }  // namespace commands

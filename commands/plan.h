@@ -298,12 +298,27 @@ void write_carried(const RowExtras& extras, numbers::REAL carried, std::int32_t 
 // The erlangs, carried and occupancy cells that the run shows of a plain Erlang B row with an
 // answer, whose blocked calls are lost: its load in Erlangs and its blocking at lines.
 void write_lost_calls_extras(const RowExtras& extras, numbers::REAL erlangs, numbers::REAL blocking,
-                             std::int32_t lines, const Places& at, std::vector<Cell>& cells);
+                             std::int32_t lines, const Places& at, std::vector<Cell>& cells,
+                             Budget* budget);
 // What an `offered` calculation refuses beyond each value's own rules: a loss model, a
 // conversion other than CCS, the carried traffic's columns, and a carried traffic that its
 // lines cannot carry (lines and carried as read, args.second their texts).
 std::optional<Refusal> offered_refusal(const Arguments& args, const Traffic& traffic,
                                        const ValueSequence& lines, const ValueSequence& carried);
+
+// An `offered` row's answer as its REALs, which compute_offered_row writes: the reason of a row
+// without one, else the offered load's five digits in the run's unit and its value (their
+// TEXTTOREAL), its Erlangs, and the blocking there. For callers that hold the values themselves
+// (the Python module).
+struct OfferedAnswer {
+  std::string reason{};
+  std::string text{};
+  numbers::REAL load{};
+  numbers::REAL erlangs{};
+  numbers::REAL blocking{};
+};
+OfferedAnswer answer_offered_row(const Value& first, const Value& second, const Traffic& traffic,
+                                 Budget* budget);
 
 // An `offered` row's computed cells: the offered load in the run's unit, its Erlangs under
 // --unit ccs, and its blocking, or the reason. The lines are first, the carried traffic second.

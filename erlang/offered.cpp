@@ -11,6 +11,20 @@ using namespace numbers;
 
 using namespace numbers::fields;
 
+namespace {
+
+// A * (1 - E): exact where E is below A's last bit, as on a lightly loaded group.
+Fields carried_while_light(Fields a, Fields blocking) {
+  return mul_fields(
+      a, add_fields(int_fields(1), Fields{blocking.m, blocking.exponent, !blocking.negative}));
+}
+
+bool is_light(Fields blocking) {
+  return cmp_fields(blocking, fields_of(REAL::kHalf)) <= 0;
+}
+
+}  // namespace
+
 CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
   const Fields a = fields_of(load);
   const Run run = run_passes(
@@ -27,10 +41,8 @@ CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
   const Fields blocking = div_fields(product, sum);
   if (is_overflow(blocking)) return {Outcome::overflow, REAL{}, REAL{}};
   Fields carried;
-  if (cmp_fields(blocking, fields_of(REAL::kHalf)) <= 0) {
-    // A * (1 - E): exact where E is below A's last bit, as on a lightly loaded group.
-    carried = mul_fields(
-        a, add_fields(int_fields(1), Fields{blocking.m, blocking.exponent, !blocking.negative}));
+  if (is_light(blocking)) {
+    carried = carried_while_light(a, blocking);
   } else {
     // lines * (A / (lines + A * E(lines - 1))): the same without 1 - E's cancellation.
     const Fields share = div_fields(a, sum);
@@ -39,6 +51,20 @@ CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
   }
   if (is_overflow(carried)) return {Outcome::overflow, REAL{}, REAL{}};
   return {Outcome::answered, real_of(blocking), real_of(carried)};
+}
+
+std::optional<REAL> lost_calls_carried(REAL load, std::int32_t lines, REAL blocking,
+                                       Budget* budget) {
+  const Fields e = fields_of(blocking);
+  if (is_light(e)) {
+    const Fields carried = carried_while_light(fields_of(load), e);
+    if (is_overflow(carried)) return std::nullopt;
+    return real_of(carried);
+  }
+  // Near 1, E has lost the digits of 1 - E: the last pass's sum has them.
+  const CarriedAnswer at = carried_on_lines(load, lines, budget);
+  if (at.outcome != Outcome::answered || !may_run(budget)) return std::nullopt;
+  return at.carried;
 }
 
 LoadAnswer find_offered(REAL carried, std::int32_t lines, Budget* budget) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "erlang/budget.h"
 #include "erlang/five_digit_load.h"
@@ -23,6 +24,14 @@ struct CarriedAnswer {
   numbers::REAL carried{};
 };
 CarriedAnswer carried_on_lines(numbers::REAL load, std::int32_t lines, Budget* budget = nullptr);
+
+// The traffic that lines carry at the load when the calls they block are lost, given E(lines)
+// at that load as blocking: carried_on_lines's carried traffic, to the bit, running the
+// recurrence again only where E is above 1/2. With the total offered load of calls that retry
+// as the load, and its blocking, their carried traffic too: the lines see Erlang B at it. Empty
+// on an overflow, or when the budget ended.
+std::optional<numbers::REAL> lost_calls_carried(numbers::REAL load, std::int32_t lines,
+                                                numbers::REAL blocking, Budget* budget = nullptr);
 
 // The largest load A of five significant digits whose carried traffic on the lines is at most
 // carried, while that of A + u is above it, u one unit in A's fifth digit; both read by

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,6 +15,7 @@
 #include "commands/options.h"
 #include "numbers/numtext.h"
 #include "python/rows.h"
+#include "python/table.h"
 
 namespace py = pybind11;
 
@@ -161,10 +163,8 @@ py::dict compute(int question, const py::array& first, const py::array& second,
                  const py::dict& traffic, unsigned threads, bool texts) {
   Request request;
   request.question = static_cast<commands::Question>(question);
-  const bool lines = request.question == commands::Question::lines;
-  request.first = operand_of(first, lines ? "loss" : "lines");
-  request.second =
-      operand_of(second, request.question == commands::Question::load ? "loss" : "load");
+  request.first = operand_of(first, std::string(first_name(request.question)));
+  request.second = operand_of(second, std::string(second_name(request.question)));
   request.rows = static_cast<std::size_t>(first.size());
   if (static_cast<std::size_t>(second.size()) != request.rows) {
     throw py::value_error("the operands are not broadcast to one size");
@@ -208,6 +208,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("models", &python::models, "The loss models' table.");
   module.def("significant", &python::significant, py::arg("x"), py::arg("digits"),
              "A REAL's text to so many significant digits, as the rows show it.");
+  module.def("table", &python::table, py::arg("cells"), py::arg("rows"), py::arg("losses"),
+             py::arg("values"), py::arg("switches"), py::arg("threads"), "A capacity table.");
   module.def("threads", &python::threads, py::arg("jobs"), "The threads of jobs=, as -j.");
   module.def("compute", &python::compute, py::arg("question"), py::arg("first"), py::arg("second"),
              py::arg("values"), py::arg("switches"), py::arg("traffic"), py::arg("threads"),

@@ -1,6 +1,7 @@
 // The rows of one call: a chunk of rows at a time on each thread, every row planned from its
 // texts by plan_calculation as a line of an input file is, then answered by its model's
-// calculation (for the REALs) or by the rows' computation (for the cells). A refused row stops
+// calculation (for the REALs; plain Erlang B's lines searched side by side in lanes) or by the
+// rows' computation (for the cells). A refused row stops
 // the chunks after its own; the first refusal in the order of the rows is the call's.
 #include "python/rows.h"
 
@@ -15,6 +16,7 @@
 #include "commands/ordered_work.h"
 #include "commands/plan.h"
 #include "commands/traffic.h"
+#include "erlang/lanes.h"
 #include "numbers/numtext.h"
 
 namespace python {
@@ -63,13 +65,11 @@ std::optional<commands::Refusal> range_given(const std::string& text, std::strin
 
 // The row's plan as the command line's plan of one line of an input file, or its refusal.
 std::variant<commands::Plan, commands::Refusal> planned(const commands::Arguments& args) {
-  const bool lines = args.question == commands::Question::lines;
-  const bool load = args.question == commands::Question::load;
-  if (auto refusal = range_given(args.first.front(), lines ? "loss" : "lines",
+  if (auto refusal = range_given(args.first.front(), first_name(args.question),
                                  commands::first_kind(args.question))) {
     return std::move(*refusal);
   }
-  if (auto refusal = range_given(args.second.front(), load ? "loss" : "load",
+  if (auto refusal = range_given(args.second.front(), second_name(args.question),
                                  commands::second_kind(args.question))) {
     return std::move(*refusal);
   }
@@ -94,13 +94,21 @@ class Rows {
   void finish();
 
  private:
-  void reals(std::size_t row, const commands::Plan& plan);
+  std::vector<std::optional<commands::ModelRow>> side_by_side(
+      std::span<const commands::Plan> plans) const;
+  // The row's REALs; asked is its model's answer when it was searched beforehand.
+  void reals(std::size_t row, const commands::Plan& plan, const commands::ModelRow* asked);
+  void offered(std::size_t row, const commands::Value& lines, const commands::Value& carried,
+               const commands::Traffic& traffic);
   void cells(std::size_t row, const commands::Plan& plan);
 
   const Request& request_;
   Answers& answers_;
-  std::vector<std::string_view> reasons_;  // by row, the texts of the rows' reasons
-  std::vector<bool> traffic_columns_;      // each computed column's: a traffic, in the loads' unit
+  std::vector<std::string_view> reasons_;   // by row, the texts of the rows' reasons
+  std::vector<std::string> owned_reasons_;  // the offered rows' reasons, which name a value
+  // The computed columns shown: the place of each among the model's computed values, and
+  // whether it is a traffic, written in the loads' unit.
+  std::vector<std::pair<std::size_t, bool>> computed_columns_;
 };
 
 void Rows::prepare(const commands::Plan& plan) {
@@ -116,40 +124,85 @@ void Rows::prepare(const commands::Plan& plan) {
   answers_.erlangs.assign(n, kNaN);
   answers_.carried.assign(n, kNaN);
   answers_.occupancy.assign(n, kNaN);
+  // The computed columns that the rows show: one that goes with an option only when it is
+  // given or on (the queue's service level with within=).
+  std::size_t index = 0;
   for (const commands::ModelColumn& column : plan.data().model->columns) {
     if (column.option != commands::kComputed) continue;
-    answers_.computed_names.emplace_back(column.name);
-    traffic_columns_.push_back(column.traffic);
+    if (commands::column_shown(column, plan.data().options_on)) {
+      answers_.computed_names.emplace_back(column.name);
+      computed_columns_.push_back({index, column.traffic});
+    }
+    ++index;
   }
   answers_.computed.assign(answers_.computed_names.size(), std::vector<double>(n, kNaN));
   reasons_.resize(n);
+  if (request_.question == commands::Question::offered) owned_reasons_.resize(n);
 }
 
 bool Rows::chunk(std::size_t from, std::size_t to, std::optional<Refused>& refused) {
+  std::vector<commands::Plan> plans;
+  plans.reserve(to - from);
   for (std::size_t row = from; row < to; ++row) {
     std::variant<commands::Plan, commands::Refusal> plan = planned(arguments_at(request_, row));
     if (auto* refusal = std::get_if<commands::Refusal>(&plan)) {
       refused = Refused{row, std::move(*refusal)};
       return false;
     }
-    if (request_.texts) {
-      cells(row, std::get<commands::Plan>(plan));
-    } else {
-      reals(row, std::get<commands::Plan>(plan));
-    }
+    plans.push_back(std::move(std::get<commands::Plan>(plan)));
+  }
+  if (request_.texts) {
+    for (std::size_t i = 0; i < plans.size(); ++i) cells(from + i, plans[i]);
+    return true;
+  }
+  const std::vector<std::optional<commands::ModelRow>> asked = side_by_side(plans);
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    reals(from + i, plans[i], asked[i] ? &*asked[i] : nullptr);
   }
   return true;
 }
 
+// Plain Erlang B's lines of the chunk's rows, each searched in a lane beside the others
+// (erlang/lanes.h), as the rows' computation searches its chunks.
+std::vector<std::optional<commands::ModelRow>> Rows::side_by_side(
+    std::span<const commands::Plan> plans) const {
+  std::vector<std::optional<commands::ModelRow>> asked(plans.size());
+  if (request_.question != commands::Question::lines) return asked;
+  std::vector<erlang::LinesJob> jobs;
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    const commands::PlanData& data = plans[i].data();
+    const commands::Group& group = data.groups.front();
+    if (group.model.model != &commands::plain_model()) continue;
+    const REAL loss = group.first.at(commands::Kind::loss, 0).real;
+    const REAL given = group.second.at(commands::Kind::load, 0).real;
+    const std::optional<REAL> load =
+        commands::erlangs_of_row(commands::Question::lines, given, data.extras);
+    if (!load) continue;
+    jobs.push_back({loss, *load, erlang::kMostLines});
+    rows.push_back(i);
+  }
+  std::vector<erlang::LinesAnswer> answers(jobs.size());
+  erlang::find_lines_each(jobs, answers);
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    asked[rows[j]] = commands::plain_lines_row(answers[j]);
+  }
+  return asked;
+}
+
 // The answer of the row's model to the question, as the rows' computation asks it.
-void Rows::reals(std::size_t row, const commands::Plan& plan) {
+void Rows::reals(std::size_t row, const commands::Plan& plan, const commands::ModelRow* asked) {
   const commands::PlanData& data = plan.data();
   const commands::Group& group = data.groups.front();
   const commands::Question q = request_.question;
   const commands::Value first = group.first.at(commands::first_kind(q), 0);
   const commands::Value second = group.second.at(commands::second_kind(q), 0);
+  if (q == commands::Question::offered) {
+    offered(row, first, second, data.extras.traffic);
+    return;
+  }
   const commands::RowAnswer answer =
-      commands::answer_model_row(group.model, q, 0, first, second, nullptr, data.extras);
+      commands::answer_model_row(group.model, q, 0, first, second, nullptr, data.extras, 0, asked);
   reasons_[row] = answer.row.reason;
   if (!answer.row.reason.empty()) return;
   answers_.lines[row] = answer.row.lines;
@@ -159,10 +212,12 @@ void Rows::reals(std::size_t row, const commands::Plan& plan) {
   answers_.blocking[row] = real_value(answer.row.blocking);
   answers_.erlangs[row] = real_value(answer.erlangs);
   const commands::Traffic& traffic = data.extras.traffic;
-  for (std::size_t c = 0; c < answers_.computed.size() && c < answer.row.computed.size(); ++c) {
-    const REAL value = answer.row.computed[c];
+  for (std::size_t c = 0; c < computed_columns_.size(); ++c) {
+    const auto [index, is_traffic] = computed_columns_[c];
+    if (index >= answer.row.computed.size()) continue;
+    const REAL value = answer.row.computed[index];
     const std::optional<REAL> shown =
-        traffic_columns_[c] ? commands::traffic_in_unit(traffic, value) : value;
+        is_traffic ? commands::traffic_in_unit(traffic, value) : value;
     if (shown) answers_.computed[c][row] = real_value(*shown);
   }
   if (!answer.carried) return;
@@ -173,6 +228,21 @@ void Rows::reals(std::size_t row, const commands::Plan& plan) {
   if (const auto occupancy = REALDIV(*answer.carried, INTTOREAL(lines))) {
     answers_.occupancy[row] = real_value(*occupancy);
   }
+}
+
+// The offered load of the row's lines and carried traffic, as the rows' computation finds it.
+void Rows::offered(std::size_t row, const commands::Value& lines, const commands::Value& carried,
+                   const commands::Traffic& traffic) {
+  commands::OfferedAnswer answer = commands::answer_offered_row(lines, carried, traffic, nullptr);
+  if (!answer.reason.empty()) {
+    owned_reasons_[row] = std::move(answer.reason);
+    reasons_[row] = owned_reasons_[row];
+    return;
+  }
+  answers_.lines[row] = lines.count;
+  answers_.load[row] = real_value(answer.load);
+  answers_.erlangs[row] = real_value(answer.erlangs);
+  answers_.blocking[row] = real_value(answer.blocking);
 }
 
 // The row's cells as the command line computes and writes them.
@@ -189,6 +259,23 @@ void Rows::finish() {
 }
 
 }  // namespace
+
+std::string_view first_name(commands::Question q) {
+  return q == commands::Question::lines ? "loss" : "lines";
+}
+
+std::string_view second_name(commands::Question q) {
+  switch (q) {
+    case commands::Question::lines:
+    case commands::Question::loss:
+      break;
+    case commands::Question::load:
+      return "loss";
+    case commands::Question::offered:
+      return "carried";
+  }
+  return "load";
+}
 
 std::string text_at(const Operand& operand, std::size_t row) {
   if (const auto* doubles = std::get_if<std::span<const double>>(&operand.values)) {
@@ -238,8 +325,11 @@ Answers answer(const Request& request) {
   const std::size_t chunk =
       std::clamp<std::size_t>(request.rows / (std::size_t{threads} * 64), 1, kMostChunkRows);
   const std::size_t chunks = (request.rows + chunk - 1) / chunk;
-  // Rows a thread or two compute at once are not worth starting threads for.
-  const unsigned workers = threads == 1 || chunks < 2
+  // Work that the command line would compute on the calling thread (estimated from the first
+  // row, kSharedPasses) is not worth starting threads for here either.
+  const std::uint64_t passes = std::get<commands::Plan>(first).estimated_passes();
+  const bool small = passes != 0 && request.rows < commands::kSharedPasses / passes;
+  const unsigned workers = threads == 1 || chunks < 2 || small
                                ? 0
                                : static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
   std::vector<std::optional<Refused>> refusals(chunks);

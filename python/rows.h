@@ -41,6 +41,11 @@ double real_value(const numbers::REAL& x);
 // The REAL of a double that is one, else none: real_value's inverse.
 std::optional<numbers::REAL> real_of(double x);
 
+// The names of a question's two values in messages: loss and load, lines and load, lines and
+// loss, lines and carried.
+std::string_view first_name(commands::Question q);
+std::string_view second_name(commands::Question q);
+
 struct Request {
   commands::Question question = commands::Question::lines;
   Operand first;   // lines: losses; loss and load: line counts

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "erlang/five_digit_load.h"
@@ -71,6 +72,32 @@ TEST(offered_search, CarriedTrafficHoldsToTheReference) {
     // The blocking is the loss search's own, bit for bit.
     EXPECT_EQ(at.blocking, erlang::loss_of_lines(typed(row.load), row.lines).blocking);
   }
+}
+
+// The rows' carried traffic, from a blocking already found, is the search's own to the bit,
+// on both sides of E = 1/2 (1 line at 1 E) and far into overload, where A * (1 - E) would give
+// 9.99989 for 10 lines at 1E9 E and more than the line itself for 1 line.
+TEST(offered_search, CarriedTrafficOfARowIsTheSearchsToTheBit) {
+  const char* loads[] = {"0.001", "0.5", "0.99999", "1",   "1.00001", "2",    "7.5", "10",
+                         "11",    "30",  "100",     "1E4", "1E9",     "1E20", "1E37"};
+  for (const std::int32_t lines : {1, 2, 10, 98, 1000}) {
+    for (const char* load : loads) {
+      SCOPED_TRACE(::testing::Message() << lines << " lines at " << load);
+      const erlang::CarriedAnswer search = erlang::carried_on_lines(typed(load), lines);
+      ASSERT_EQ(search.outcome, erlang::Outcome::answered);
+      const std::optional<REAL> row = erlang::lost_calls_carried(
+          typed(load), lines, erlang::loss_of_lines(typed(load), lines).blocking);
+      ASSERT_TRUE(row.has_value());
+      EXPECT_EQ(*row, search.carried);
+      EXPECT_LE(REALCMP(*row, INTTOREAL(lines)), 0);
+    }
+  }
+  const REAL heavy = erlang::loss_of_lines(typed("1E9"), 10).blocking;
+  EXPECT_EQ(six(*erlang::lost_calls_carried(typed("1E9"), 10, heavy)), " 1.00000E+01");
+  // A budget that has ended gives no carried traffic where the recurrence runs again.
+  erlang::Budget ended(1'000'000);
+  ended.stop();
+  EXPECT_FALSE(erlang::lost_calls_carried(typed("1E9"), 10, heavy, &ended).has_value());
 }
 
 TEST(offered_search, OfferedLoadsHoldToTheReferenceAndToTheirNeighbours) {

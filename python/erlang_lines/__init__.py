@@ -1,4 +1,6 @@
-"""The calculations of erlang-lines: the lines of a trunk group, its loss, its largest load.
+"""The calculations of erlang-lines: the lines of a trunk group, its loss, its largest load,
+the load offered to it (``lines``, ``loss``, ``load``, ``offered``), and capacity tables
+(``table``).
 
 The same code as the program's command line, its page and its dialogue computes every answer, in
 the program's own 48-bit REAL arithmetic, so the answers here are bit for bit theirs.
@@ -36,161 +38,12 @@ import inspect
 import numpy as np
 
 from . import _core
+from ._calls import (_LINES, _LOAD, _LOSS, _OFFERED, _OPTIONS, _OWN, _VALUES, Rows, _call,
+                     _model, _refused, _signature, _text, _texts, models)
 
 __version__ = _core.__version__
-__all__ = ["Rows", "lines", "load", "loss", "models", "__version__"]
-
-_LINES, _LOSS, _LOAD = 0, 1, 2
-# The names of each question's two values, in the command line's order.
-_VALUES = {_LINES: ("loss", "load"), _LOSS: ("lines", "load"), _LOAD: ("lines", "loss")}
-
-#: The loss models as the program's table holds them: each a dict with its ``name``, its
-#: ``options`` (each with its ``name``, the keyword here, its command-line ``flag``, whether it is
-#: a ``switch``, its value's ``kind`` and its ``help``) and its ``computed`` columns. Plain
-#: Erlang B comes first, without options.
-models = tuple(_core.models())
-_OPTIONS = {option["name"]: option for model in models for option in model["options"]}
-# The keywords of every question beside the models': the loads' conversion (read once for the
-# call), the carried traffic, the threads and the form of the answer.
-_TRAFFIC = {"holding": None, "busy_hour_share": None, "unit": None, "carried": False}
-_OWN = {**_TRAFFIC, "jobs": None, "rows": False, "texts": False}
-
-
-class Rows(dict):
-    """The values of a call's rows by column name, also as attributes (``r.lines``)."""
-
-    def __getattr__(self, name):
-        try:
-            return self[name]
-        except KeyError:
-            raise AttributeError(name) from None
-
-
-def _array(value, name):
-    """A value or array as the compiled part reads it: float64, int64 or objects."""
-    array = np.asarray(value)
-    kind = array.dtype.kind
-    if kind == "f":
-        return array.astype(np.float64, copy=False)
-    if kind in "iu" and (kind == "i" or array.size == 0 or array.max() <= np.iinfo(np.int64).max):
-        return array.astype(np.int64, copy=False)
-    if kind in "iuUSO" and kind != "S":
-        return array.astype(object)
-    what = "bool" if kind == "b" else str(array.dtype)
-    raise TypeError(f"{name} takes numbers and texts, not {what}")
-
-
-def _model(function, keywords):
-    """The model's value options and its switches that are on, from the keywords."""
-    values, switches = {}, []
-    for name, value in keywords.items():
-        option = _OPTIONS.get(name)
-        if option is None:
-            raise TypeError(f"{function}() got an unexpected keyword argument '{name}'")
-        if not option["switch"]:
-            if value is not None:
-                values[name] = value
-        elif value is True:
-            switches.append(name)
-        elif value is not False and value is not None:
-            raise TypeError(f"{name} is a switch: True or False")
-    return values, switches
-
-
-def _traffic(own):
-    """The conversion's values as the command line's texts, and whether carried is on."""
-    traffic = {}
-    for name in ("holding", "busy_hour_share", "unit"):
-        value = own[name]
-        if value is None:
-            continue
-        if isinstance(value, bool) or not isinstance(value, (str, int, float)):
-            raise TypeError(f"{name} takes a number or a text, not {type(value).__name__}")
-        traffic[name] = repr(float(value)) if isinstance(value, float) else str(value)
-    if not isinstance(own["carried"], bool):
-        raise TypeError("carried is a switch: True or False")
-    traffic["carried"] = own["carried"]
-    return traffic
-
-
-def _refused(result, shape):
-    row, message, parameter = result["refused"]
-    error = ValueError(message)
-    error.parameter = parameter
-    error.index = tuple(int(i) for i in np.unravel_index(row, shape)) if shape else ()
-    return error
-
-
-def _answer(question, result, shape, own):
-    rows, texts = own["rows"], own["texts"]
-    scalar = shape == ()
-
-    def shaped(array):
-        array = np.asarray(array).reshape(shape)
-        return array.item() if scalar else array
-
-    if texts:
-        return Rows((name, shaped(np.array(cells, dtype=str)))
-                    for name, cells in result["cells"].items())
-    main = {_LINES: "lines", _LOSS: "blocking", _LOAD: "load"}[question]
-    if not rows:
-        return shaped(result[main])
-    found = Rows()
-    if question == _LINES:
-        found["lines"] = shaped(result["lines"])
-    if question == _LOAD:
-        found["load"] = shaped(result["load"])
-    found["blocking"] = shaped(result["blocking"])
-    if any(own[name] is not None for name in ("holding", "busy_hour_share", "unit")):
-        found["erlangs"] = shaped(result["erlangs"])
-    for name, values in result["computed"].items():
-        found[name] = shaped(values)
-    if own["carried"]:
-        found["carried"] = shaped(result["carried"])
-        found["occupancy"] = shaped(result["occupancy"])
-    found["reason"] = shaped(np.array(result["reasons"], dtype=str)[result["reason"]])
-    return found
-
-
-def _empty(question, shape, rows, texts):
-    """The answer of no rows at all."""
-    if texts:
-        return Rows()
-    lines = np.full(shape, -1, dtype=np.int64)
-    reals = np.full(shape, np.nan)
-    if not rows:
-        return lines if question == _LINES else reals
-    found = Rows(lines=lines) if question == _LINES else Rows(load=reals) if question == _LOAD else Rows()
-    found.update(blocking=reals.copy(), reason=np.full(shape, "", dtype=str))
-    return found
-
-
-def _call(question, function, first, second, keywords):
-    own = {name: keywords.pop(name, default) for name, default in _OWN.items()}
-    values, switches = _model(function, keywords)
-    names = _VALUES[question] + tuple(values)
-    arrays = [_array(value, name) for value, name in zip((first, second, *values.values()), names)]
-    shape = np.broadcast_shapes(*(array.shape for array in arrays))
-    threads = _core.threads(own["jobs"])
-    traffic = _traffic(own)
-    if 0 in shape:
-        return _empty(question, shape, own["rows"], own["texts"])
-    flat = [np.ascontiguousarray(np.broadcast_to(array, shape)).reshape(-1) for array in arrays]
-    result = _core.compute(question, flat[0], flat[1], dict(zip(values, flat[2:])), switches,
-                           traffic, threads, bool(own["texts"]))
-    if "refused" in result:
-        raise _refused(result, shape)
-    return _answer(question, result, shape, own)
-
-
-def _signature(first, second):
-    keyword = inspect.Parameter.KEYWORD_ONLY
-    parameters = [inspect.Parameter(first, inspect.Parameter.POSITIONAL_OR_KEYWORD),
-                  inspect.Parameter(second, inspect.Parameter.POSITIONAL_OR_KEYWORD)]
-    for name, option in _OPTIONS.items():
-        parameters.append(inspect.Parameter(name, keyword, default=False if option["switch"] else None))
-    parameters += [inspect.Parameter(name, keyword, default=default) for name, default in _OWN.items()]
-    return inspect.Signature(parameters)
+__all__ = ["Rows", "lines", "load", "loss", "models", "offered", "table", "__version__"]
+Rows.__module__ = __name__
 
 
 _COMMON = """
@@ -209,8 +62,9 @@ _COMMON = """
     jobs : int, optional
         Threads, as the command line's ``-j``; all the CPUs the process may use by default.
     rows : bool
-        A Rows of every value of the rows instead: the answer, ``blocking``, the model's computed
-        columns (float64, NaN without an answer) and ``reason`` ("" where answered).
+        A Rows of every value of the rows instead: the answer, ``blocking``, the computed
+        columns that the model's rows show (float64, NaN without an answer) and ``reason``
+        ("" where answered).
     texts : bool
         A Rows of the command line's texts instead, by the columns of its CSV, byte for byte
         its cells ("" where a row has none).
@@ -318,8 +172,120 @@ def load(lines, loss, **keywords):
     return _call(_LOAD, "load", lines, loss, keywords)
 
 
+def offered(lines, carried, *, unit=None, jobs=None, rows=False, texts=False):
+    """The load offered to ``lines`` lines of plain Erlang B that carry ``carried`` Erlangs.
+
+    The largest load A of five significant digits whose carried traffic A * (1 - E(lines, A)) is
+    at most the carried traffic, while A plus one unit of its fifth digit carries more: the
+    command line's ``erlang-lines offered``.
+
+    Parameters
+    ----------
+    lines : int, text or array
+        The number of lines, a whole number from 1 to 1000000.
+    carried : number, text or array
+        The carried traffic as measured, the mean number of busy lines, from 0 up to below the
+        lines.
+    unit : text, optional
+        ``"ccs"``: the carried traffic and the offered loads in hundred call seconds.
+    jobs, rows, texts
+        As for ``lines``; ``rows=True`` gives ``load``, ``blocking`` (at the offered load),
+        ``erlangs`` under ``unit="ccs"`` and ``reason``.
+
+    Returns
+    -------
+    float or numpy.ndarray of float64
+        The offered loads as read from their five digits (the REAL exactly); NaN without one.
+
+    Raises
+    ------
+    ValueError
+        A value that the command line refuses, with its message.
+
+    Examples
+    --------
+    >>> offered(10, 5)
+    5.1040999999968335
+    >>> offered(10, [5, 9.99], texts=True).load.tolist()
+    ['5.1041', '1007.9']
+    """
+    own = {"unit": unit, "jobs": jobs, "rows": rows, "texts": texts}
+    return _call(_OFFERED, "offered", lines, carried, own)
+
+
+def table(*, lines=None, load=None, loss=None, jobs=None, texts=False, **model):
+    """A capacity table as engineers file it, the command line's ``erlang-lines table``.
+
+    With ``lines`` down the side each cell is the largest load of five significant digits that
+    the row's lines take at the column's loss, exactly as ``load`` gives it; with ``load`` each
+    cell is the number of lines the row's load needs, exactly as ``lines`` gives it.
+
+    Parameters
+    ----------
+    lines, load : number, text or sequence
+        The side: give one of them. A text may be a range ``"FROM:TO:STEP"``, a row each.
+    loss : number, text or sequence, optional
+        The columns; the grades of published tables when not given (0.001% to 40%).
+    {options} : optional
+        A loss model's options, as for ``lines``; each one value for the whole table.
+    jobs : int, optional
+        Threads, as the command line's ``-j``.
+    texts : bool
+        The cells as the command line's texts (its CSV's, "" without an answer).
+
+    Returns
+    -------
+    Rows
+        ``side`` ("lines" or "load"), ``rows`` and ``losses`` (the values as given, texts),
+        ``title``, ``cells`` (a 2-D array: float64 loads, NaN without an answer, or int64 lines,
+        -1 without one; texts with ``texts=True``) and ``reasons`` (2-D, "" where answered).
+
+    Raises
+    ------
+    ValueError
+        A value that the command line refuses, with its message.
+    TypeError
+        Neither or both of ``lines`` and ``load``; a value neither a number nor a text.
+
+    Examples
+    --------
+    >>> t = table(lines=[10, 20], loss=["1%", "5%"])
+    >>> t.cells.tolist()
+    [[4.461100000000442, 6.215700000000652], [12.029999999998836, 15.248999999996158]]
+    >>> table(load=[10, 1e7], loss="1%", texts=True).cells.tolist()
+    [['18'], ['']]
+    """
+    if (lines is None) == (load is None):
+        raise TypeError("table() takes lines= or load=, one of them")
+    values, switches = _model("table", model)
+    side = "lines" if lines is not None else "load"
+    rows = _texts(lines if lines is not None else load, side)
+    losses = [] if loss is None else _texts(loss, "loss")
+    result = _core.table(_LOAD if lines is not None else _LINES, rows, losses,
+                         {name: _text(value, name) for name, value in values.items()}, switches,
+                         _core.threads(jobs))
+    if "refused" in result:
+        raise _refused(result, ())
+    dtype = np.int64 if side == "load" else np.float64
+    cells = np.array(result["cells"], dtype=str) if texts else np.array(result["values"], dtype=dtype)
+    width = len(result["losses"])
+    return Rows(side=result["side"], rows=np.array(result["rows"], dtype=str),
+                losses=np.array(result["losses"], dtype=str), title=result["title"],
+                cells=cells.reshape(len(result["rows"]), width),
+                reasons=np.array(result["reasons"], dtype=str).reshape(len(result["rows"]), width))
+
+
 for _function, _names in ((lines, _VALUES[_LINES]), (loss, _VALUES[_LOSS]), (load, _VALUES[_LOAD])):
     _function.__signature__ = _signature(*_names)
     _function.__doc__ = (_function.__doc__.replace("    {common}\n", _COMMON.lstrip("\n").replace("{options}", ", ".join(_OPTIONS)))
                          .replace("    {raises}\n", _RAISES))
 del _function, _names
+table.__doc__ = table.__doc__.replace("{options}", ", ".join(_OPTIONS))
+table.__signature__ = inspect.Signature(
+    [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=None)
+     for name in ("lines", "load", "loss")]
+    + [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY,
+                         default=False if option["switch"] else None)
+       for name, option in _OPTIONS.items()]
+    + [inspect.Parameter("jobs", inspect.Parameter.KEYWORD_ONLY, default=None),
+       inspect.Parameter("texts", inspect.Parameter.KEYWORD_ONLY, default=False)])

@@ -71,3 +71,27 @@ def load(
     rows: bool = ...,
     texts: bool = ...,
 ) -> Union[float, npt.NDArray[np.float64], Rows]: ...
+def offered(
+    lines: _Values,
+    carried: _Values,
+    *,
+    unit: str | None = ...,
+    jobs: int | None = ...,
+    rows: bool = ...,
+    texts: bool = ...,
+) -> Union[float, npt.NDArray[np.float64], Rows]: ...
+def table(
+    *,
+    lines: _Values | None = ...,
+    load: _Values | None = ...,
+    loss: _Values | None = ...,
+    recall: _Scalar | None = ...,
+    sources: _Scalar | None = ...,
+    per_idle_source: bool = ...,
+    time_congestion: bool = ...,
+    queue: bool = ...,
+    within: _Scalar | None = ...,
+    service_time: _Scalar | None = ...,
+    jobs: int | None = ...,
+    texts: bool = ...,
+) -> Rows: ...

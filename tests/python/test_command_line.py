@@ -89,6 +89,9 @@ CASES = [
      [(RNG.randint(1, 300), random_load(RNG, 300)) for _ in range(150)]),
     ("lines", {"queue": True, "service_time": "3m", "within": "20s"},
      [(f"{RNG.uniform(50, 99):.1f}%", random_load(RNG, 300)) for _ in range(100)]),
+    ("offered", {}, [(n, random_load(RNG, n)) for n in (RNG.randint(1, 300) for _ in range(120))]),
+    ("offered", {"unit": "ccs"},
+     [(n, random_load(RNG, 36 * n)) for n in (RNG.randint(1, 200) for _ in range(60))]),
     # The loads' conversions and the carried traffic.
     ("lines", {"holding": "100s", "carried": True},
      [(random_loss(RNG), random_load(RNG, 9000)) for _ in range(150)]),
@@ -132,9 +135,11 @@ def test_rows_agree_with_the_command_line(program, question, model, pairs):
             continue
         assert is_real(found.blocking[i])
         assert shows(found.blocking[i], row["blocking"]), (i, pairs[i])
-        if question == "load":
+        if question in ("load", "offered"):
             assert is_real(found.load[i])
-            if "erlangs" not in found:
+            if found.load[i] == 0:  # the grid's bottom, whose five digits read as 0
+                assert float(row["load"]) < 2.0**-127
+            elif "erlangs" not in found or question == "offered":
                 assert shows(found.load[i], row["load"], 5)
         computed = [m["computed"] for m in erlang_lines.models]
         for column in ["erlangs", "carried", "occupancy"] + sum(computed, []):

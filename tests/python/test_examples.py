@@ -31,6 +31,21 @@ def test_the_readmes_rows():
     assert loss(5, 2, sources=10, texts=True).blocking == "0.0163500"
 
 
+def test_the_readmes_rows_of_calls_that_wait():
+    r = loss([13, 14], 10, queue=True, service_time=180, within=20, texts=True)
+    assert r.waiting.tolist() == ["0.285270", "0.174132"]
+    assert r.mean_wait.tolist() == ["17.1162", "7.83594"]
+    assert r.service_level.tolist() == ["0.795595", "0.888350"]
+    assert lines("80%", 10, queue=True, service_time="3m", within="20s") == 14
+    assert lines("80%", 200, queue=True, holding=180, within=20) == 14
+    # The service level goes with within= only, as its column does.
+    assert "service_level" not in loss(14, 10, queue=True, service_time=180, rows=True)
+    assert loss(14, 10, queue=True, service_time=180, within=20, rows=True).service_level == (
+        pytest.approx(0.888350, abs=1e-6))
+    with pytest.raises(ValueError, match="needs the mean holding time"):
+        lines("80%", 10, queue=True, within=20)
+
+
 def exact_lines(permitted, offered):
     """The smallest N whose Erlang loss B(N, A) is below the loss, in exact fractions."""
     permitted, offered = Fraction(permitted), Fraction(offered)

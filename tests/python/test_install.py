@@ -37,7 +37,7 @@ def test_cmake_install_puts_the_package_in_the_platform_library_folder(tmp_path)
     folder = prefix / relative
     assert folder.name in ("dist-packages", "site-packages")
     assert sorted(p.name.split(".")[0] for p in (folder / "erlang_lines").iterdir()) == [
-        "__init__", "__init__", "_core", "py"]
+        "__init__", "__init__", "_calls", "_core", "py"]
     env = dict(os.environ, PYTHONPATH=str(folder))
     out = run(sys.executable, "-c", CHECK, env=env, cwd=tmp_path)
     assert str(folder) in out

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import erlang_lines
-from erlang_lines import lines, load, loss
+from erlang_lines import lines, load, loss, offered
 
 
 def command_line_message(*args):
@@ -56,6 +56,10 @@ REFUSED = [
     (lambda: lines(0.01, 10, unit="ccs", holding=180),
      ["lines", "--unit", "ccs", "--holding", "180", "0.01", "10"]),
     (lambda: lines(0.01, 10, unit="calls"), ["lines", "--unit", "calls", "0.01", "10"]),
+    (lambda: offered(10, 10), ["offered", "10", "10"]),
+    (lambda: offered(10, -1), ["offered", "10", "-1"]),
+    (lambda: offered(0, 1), ["offered", "0", "1"]),
+    (lambda: offered(10, 5, unit="erlang"), ["offered", "--unit", "erlang", "10", "5"]),
     (lambda: lines(0.01, 10, jobs=0), ["lines", "-j", "0", "0.01", "10"]),
     (lambda: lines(0.01, 10, jobs="many"), ["lines", "-j", "many", "0.01", "10"]),
 ]
@@ -98,8 +102,9 @@ def test_the_refusal_names_the_first_refused_place_of_the_shape():
     (lambda: loss(18, 10, sources=[10, object()]), "sources takes numbers and texts, not object"),
     (lambda: lines(0.01, 10, sources=10, per_idle_source=1), "per_idle_source is a switch"),
     (lambda: lines(0.01, 10, retries=0.5), "lines() got an unexpected keyword argument 'retries'"),
-    (lambda: lines(0.01, 10, holding=[180, 200]), "holding takes a number or a text, not list"),
+    (lambda: lines(0.01, 10, holding=[180, 200]), "holding takes numbers and texts, not list"),
     (lambda: lines(0.01, 10, carried="yes"), "carried is a switch"),
+    (lambda: offered(10, 5, recall=0.5), "unexpected keyword argument 'recall'"),
 ])
 def test_what_is_neither_a_number_nor_a_text_is_a_type_error(call, message):
     with pytest.raises(TypeError, match=re.escape(message)):

@@ -1,6 +1,7 @@
 """How the module takes values and gives answers: NumPy's broadcasting and dtypes, a float as the
 text of its repr, numbers against texts, rows without an answer."""
 
+import inspect
 import random
 import struct
 
@@ -106,7 +107,7 @@ def test_a_model_value_broadcasts_with_the_values():
 def test_the_models_come_from_the_programs_table():
     names = [model["name"] for model in erlang_lines.models]
     assert names[0] == "plain" and "retries" in names and "sources" in names
-    signature = str(erlang_lines.inspect.signature(lines))
+    signature = str(inspect.signature(lines))
     for model in erlang_lines.models:
         for option in model["options"]:
             assert option["name"] in signature
@@ -118,7 +119,7 @@ def test_the_stubs_name_every_option_of_the_table():
         text = f.read()
     for model in erlang_lines.models:
         for option in model["options"]:
-            assert text.count(f"    {option['name']}:") == 3, option["name"]
+            assert text.count(f"    {option['name']}:") == 4, option["name"]
 
 
 def test_threads_give_the_same_rows():
