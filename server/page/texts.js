@@ -187,8 +187,8 @@ export const TEXTS = {
       lines: (v) => `${v} lines`,
       recall: (v) => `retrying ${v}`,
       sources: (v) => `${v} sources`,
-      within: (v) => `within ${v}`,
-      service_time: (v) => `holding ${v}`,
+      within: (v) => `within ${withSeconds(v, 's')}`,
+      service_time: (v) => `holding ${withSeconds(v, 's')}`,
     },
     legend: 'The curves: each button shows or hides its curve',
     // A switch that is on, in the legend of every curve it changes.
@@ -374,8 +374,8 @@ export const TEXTS = {
       lines: (v) => `линий: ${v}`,
       recall: (v) => `повторы ${v}`,
       sources: (v) => `источников: ${v}`,
-      within: (v) => `в течение ${v}`,
-      service_time: (v) => `занятие ${v}`,
+      within: (v) => `в течение ${withSeconds(v, 'с')}`,
+      service_time: (v) => `занятие ${withSeconds(v, 'с')}`,
     },
     legend: 'Кривые: кнопка показывает или скрывает свою кривую',
     curveSwitches: {
