@@ -61,6 +61,11 @@ std::string models_text(
       std::string line = "  " + std::string(option.flag);
       if (option.form == OptionForm::value) line.append(" ").append(option.value_name);
       line.append(2, ' ');
+      // A name too long for its column stands on a line of its own, as --busy-hour-share does.
+      if (line.size() > kModelHelpColumn) {
+        text.append(line.substr(0, line.size() - 2)).append("\n");
+        line.clear();
+      }
       std::string_view help = option.help;
       while (!help.empty()) {
         if (line.size() < kModelHelpColumn) line.append(kModelHelpColumn - line.size(), ' ');
@@ -92,6 +97,14 @@ constexpr std::string_view kTrafficText =
     "A conversion adds the column erlangs, the load in Erlangs, after load. load\n"
     "answers in the unit of the question: with --holding the largest whole number of\n"
     "calls, else five significant digits.\n";
+
+// Which model answers which group.
+constexpr std::string_view kWhichModel =
+    "Which model: plain Erlang B when a blocked call is lost (trunks between\n"
+    "exchanges, a busy tone); --recall when blocked callers try again at once;\n"
+    "--sources when few subscribers share the lines, so that the busy ones no longer\n"
+    "call; --queue when a blocked call waits to be answered (operators, agents, a\n"
+    "PBX queue).\n";
 
 std::string model_examples() {
   std::string text;
@@ -201,8 +214,8 @@ constexpr std::string_view kOfferedHelp =
 
 constexpr std::string_view kOfferedColumns =
     "Every format has the columns lines, carried, load (the offered load), blocking\n"
-    "(at that load) and reason. The loss models, --holding, --busy-hour-share and\n"
-    "--carried go with lines, loss and load only.\n";
+    "(at that load) and reason. The loss models, --holding and --busy-hour-share go\n"
+    "with lines, loss, load and table only, --carried with lines, loss and load.\n";
 
 constexpr std::string_view kOfferedExamples =
     "Examples:\n"
@@ -228,7 +241,8 @@ std::string subcommand_help(Question question) {
   // What follows the options in every subcommand's help, before its examples.
   // Appended, not "\n" + ...: GCC 12 at -O3 takes that insert for an overlapping copy (-Wrestrict).
   std::string shared = "\n";
-  shared.append(models_text()).append("\n").append(kTrafficText).append("\n");
+  shared.append(models_text()).append("\n").append(kWhichModel).append("\n");
+  shared.append(kTrafficText).append("\n");
   shared.append(values_text()).append("\n");
   shared.append(columns_text()).append("\n");
   std::string text;
