@@ -171,7 +171,7 @@ std::variant<TablePlan, Refusal> plan_table(const TableArguments& args) {
   if (table.cell_count() > kMostTableCells) {
     return Refusal{"a table takes at most " +
                        std::string(grouped_digits(kMostTableCells, ',').view()) + " cells, not " +
-                       std::to_string(table.cell_count()),
+                       std::string(grouped_digits(table.cell_count(), ',').view()),
                    std::string(table.side()), ""};
   }
   return table;

@@ -158,7 +158,7 @@ TEST(subcommand_table, UsageErrors) {
        2},
       {{"table", "--lines", "1:100000:1"},
        "",
-       "erlang-lines: a table takes at most 1,000,000 cells, not 1400000\n",
+       "erlang-lines: a table takes at most 1,000,000 cells, not 1,400,000\n",
        2},
   });
 }
