@@ -23,7 +23,7 @@ namespace {
 // written, and the rows of a window are written before the next window begins.
 constexpr std::uint64_t kWindowRows = std::uint64_t{1} << 20;
 // Rows computed ahead of the one being written, about: they wait in memory as text.
-constexpr std::size_t kRowsAhead = 65536;
+constexpr std::size_t kRowsAhead = 16384;
 // Rows handed to the sink at once, at most.
 constexpr std::size_t kBlockRows = 4096;
 // Loads of one group whose recurrences are carried from window to window.
