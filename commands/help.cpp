@@ -171,7 +171,11 @@ constexpr std::string_view kLossExamples =
     "                                             the loss of 1 to 40 lines at two loads\n"
     "  erlang-lines loss --unit ccs --carried 20 700\n"
     "                                             20 lines offered 700 CCS carry 598.576\n"
-    "                                             CCS, an occupancy of 0.831356\n";
+    "                                             CCS, an occupancy of 0.831356\n"
+    "  erlang-lines loss --busy-hour-share 19% 168 50000\n"
+    "                                             50,000 minutes a day with 19% in the\n"
+    "                                             busy hour (158.333 E) lose 0.0290941 on\n"
+    "                                             168 lines\n";
 
 constexpr std::string_view kLoadHelp =
     "Usage: erlang-lines load [OPTIONS] LINES LOSS...\n"
@@ -191,7 +195,10 @@ constexpr std::string_view kLoadExamples =
     "  erlang-lines load 15 1%                    15 lines take 8.1080 Erlangs at 1%\n"
     "  erlang-lines load --format json --lines 10:100:10 0.001 0.01\n"
     "  erlang-lines load --holding 180 15 1%      15 lines take 162 calls of 180 s\n"
-    "                                             (8.10000 E) at 1%\n";
+    "                                             (8.10000 E) at 1%\n"
+    "  erlang-lines load --busy-hour-share 19% 168 3%\n"
+    "                                             168 lines take 50108 minutes a day with\n"
+    "                                             19% in the busy hour (158.675 E) at 3%\n";
 
 constexpr std::string_view kOfferedHelp =
     "Usage: erlang-lines offered [OPTIONS] LINES CARRIED...\n"
@@ -311,6 +318,9 @@ std::string table_help() {
          "  erlang-lines table --lines 1:100:1         loads of 1 to 100 lines at the grades\n"
          "  erlang-lines table --lines 1:200:1 --width 132 --page-length 66 --print\n"
          "  erlang-lines table --format csv --load 1:50:1 --loss 0.1% --loss 1%\n"
+         "  erlang-lines table --busy-hour-share 19% --load 50000 --loss 3%\n"
+         "                                             168 lines for 50,000 minutes a day with\n"
+         "                                             19% in the busy hour (158.333 E)\n"
          "\n"
          "Exit status: 0 every cell answered; 1 some cell has no answer; 2 a usage error\n"
          "or a refused value, named on standard error; 3 the output could not be written.\n";
