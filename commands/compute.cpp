@@ -23,7 +23,7 @@ namespace {
 // written, and the rows of a window are written before the next window begins.
 constexpr std::uint64_t kWindowRows = std::uint64_t{1} << 20;
 // Rows computed ahead of the one being written, about: they wait in memory as text.
-constexpr std::size_t kRowsAhead = 65536;
+constexpr std::size_t kRowsAhead = 16384;
 // Rows handed to the sink at once, at most.
 constexpr std::size_t kBlockRows = 4096;
 // Loads of one group whose recurrences are carried from window to window.
@@ -40,6 +40,8 @@ struct LossCell {
   REAL erlangs{};  // the load the recurrence ran at
   erlang::Outcome outcome = erlang::Outcome::answered;
   bool load_outside = false;  // the load read outside its domain (see begin_row)
+  // E(count - 1), kept while the carried traffic shows, when the recurrence passed it.
+  std::optional<REAL> before;
 };
 
 class Computation {
@@ -164,8 +166,8 @@ std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_st
     return std::move(cells);
   }
   cells[at_.blocking] = std::string(significant_text(cell.blocking, kBlockingDigits).view());
-  write_lost_calls_extras(plan_.extras, cell.erlangs, cell.blocking, first.count, at_, cells,
-                          budget_);
+  write_lost_calls_extras(plan_.extras, cell.erlangs, cell.blocking, cell.before, first.count, at_,
+                          cells, budget_);
   return std::move(cells);
 }
 
@@ -223,15 +225,27 @@ void Computation::loss_task(std::size_t g, std::uint64_t j, std::uint64_t from, 
       carried != nullptr && carried->v <= counts.front().first ? *carried : erlang::Cursor{};
   std::size_t n = 0;
   erlang::PassFault fault = erlang::PassFault::none;
+  // E(count - 1) gives the carried traffic its digits where E(count) is near 1. A count met
+  // again keeps its first row's; a window's first count at the cursor carried in has none.
+  std::optional<REAL> before;
   for (; n < counts.size(); ++n) {
-    const erlang::Run run = erlang::run_passes(
-        fields, cursor, counts[n].first,
-        [](std::int32_t, numbers::fields::Fields) { return false; }, budget_);
+    const std::int32_t count = counts[n].first;
+    if (cursor.v == count - 1) before = numbers::fields::real_of(cursor.ev);
+    const auto keep_before = [&](std::int32_t v, numbers::fields::Fields ev) {
+      if (v == count - 1) before = numbers::fields::real_of(ev);
+      return false;
+    };
+    const erlang::Run run =
+        plan_.extras.carried
+            ? erlang::run_passes(fields, cursor, count, keep_before, budget_)
+            : erlang::run_passes(
+                  fields, cursor, count,
+                  [](std::int32_t, numbers::fields::Fields) { return false; }, budget_);
     fault = run.fault;
     if (fault != erlang::PassFault::none) break;
     cursor = run.at;
     cells[counts[n].second - from] = {numbers::fields::real_of(cursor.ev), load,
-                                      erlang::Outcome::answered};
+                                      erlang::Outcome::answered, false, before};
   }
   // A pass that failed fails every larger count after it.
   for (; n < counts.size(); ++n) cells[counts[n].second - from].outcome = erlang::outcome_of(fault);

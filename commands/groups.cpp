@@ -244,11 +244,12 @@ void GroupsReader::State::keep(const Plan& plan) {
       group->model.options[option.place] = ModelOptionPlan{{}, true, true};
     }
   }
-  group->first.add_single(std::get<Value>(one.first.lists[0].values).text);
-  group->second.add_single(std::get<Value>(one.second.lists[0].values).text);
+  group->first.add_single(first_kind(question), std::get<Value>(one.first.lists[0].values));
+  group->second.add_single(second_kind(question), std::get<Value>(one.second.lists[0].values));
   for (const OptionColumn& option : table.options) {
     const ValueList& values = one.model.options[option.place].values.lists[0];
-    group->model.options[option.place].values.add_single(std::get<Value>(values.values).text);
+    group->model.options[option.place].values.add_single(
+        one.model.model->options[option.place].rule, std::get<Value>(values.values));
   }
   if (table.conversion) {
     const Traffic& traffic = plan.data().extras.traffic;

@@ -61,6 +61,11 @@ std::string models_text(
       std::string line = "  " + std::string(option.flag);
       if (option.form == OptionForm::value) line.append(" ").append(option.value_name);
       line.append(2, ' ');
+      // A name too long for its column stands on a line of its own, as --busy-hour-share does.
+      if (line.size() > kModelHelpColumn) {
+        text.append(line.substr(0, line.size() - 2)).append("\n");
+        line.clear();
+      }
       std::string_view help = option.help;
       while (!help.empty()) {
         if (line.size() < kModelHelpColumn) line.append(kModelHelpColumn - line.size(), ' ');
@@ -92,6 +97,14 @@ constexpr std::string_view kTrafficText =
     "A conversion adds the column erlangs, the load in Erlangs, after load. load\n"
     "answers in the unit of the question: with --holding the largest whole number of\n"
     "calls, else five significant digits.\n";
+
+// Which model answers which group.
+constexpr std::string_view kWhichModel =
+    "Which model: plain Erlang B when a blocked call is lost (trunks between\n"
+    "exchanges, a busy tone); --recall when blocked callers try again at once;\n"
+    "--sources when few subscribers share the lines, so that the busy ones no longer\n"
+    "call; --queue when a blocked call waits to be answered (operators, agents, a\n"
+    "PBX queue).\n";
 
 std::string model_examples() {
   std::string text;
@@ -158,7 +171,11 @@ constexpr std::string_view kLossExamples =
     "                                             the loss of 1 to 40 lines at two loads\n"
     "  erlang-lines loss --unit ccs --carried 20 700\n"
     "                                             20 lines offered 700 CCS carry 598.576\n"
-    "                                             CCS, an occupancy of 0.831356\n";
+    "                                             CCS, an occupancy of 0.831356\n"
+    "  erlang-lines loss --busy-hour-share 19% 168 50000\n"
+    "                                             50,000 minutes a day with 19% in the\n"
+    "                                             busy hour (158.333 E) lose 0.0290941 on\n"
+    "                                             168 lines\n";
 
 constexpr std::string_view kLoadHelp =
     "Usage: erlang-lines load [OPTIONS] LINES LOSS...\n"
@@ -178,7 +195,10 @@ constexpr std::string_view kLoadExamples =
     "  erlang-lines load 15 1%                    15 lines take 8.1080 Erlangs at 1%\n"
     "  erlang-lines load --format json --lines 10:100:10 0.001 0.01\n"
     "  erlang-lines load --holding 180 15 1%      15 lines take 162 calls of 180 s\n"
-    "                                             (8.10000 E) at 1%\n";
+    "                                             (8.10000 E) at 1%\n"
+    "  erlang-lines load --busy-hour-share 19% 168 3%\n"
+    "                                             168 lines take 50108 minutes a day with\n"
+    "                                             19% in the busy hour (158.675 E) at 3%\n";
 
 constexpr std::string_view kOfferedHelp =
     "Usage: erlang-lines offered [OPTIONS] LINES CARRIED...\n"
@@ -201,8 +221,8 @@ constexpr std::string_view kOfferedHelp =
 
 constexpr std::string_view kOfferedColumns =
     "Every format has the columns lines, carried, load (the offered load), blocking\n"
-    "(at that load) and reason. The loss models, --holding, --busy-hour-share and\n"
-    "--carried go with lines, loss and load only.\n";
+    "(at that load) and reason. The loss models, --holding and --busy-hour-share go\n"
+    "with lines, loss, load and table only, --carried with lines, loss and load.\n";
 
 constexpr std::string_view kOfferedExamples =
     "Examples:\n"
@@ -228,7 +248,8 @@ std::string subcommand_help(Question question) {
   // What follows the options in every subcommand's help, before its examples.
   // Appended, not "\n" + ...: GCC 12 at -O3 takes that insert for an overlapping copy (-Wrestrict).
   std::string shared = "\n";
-  shared.append(models_text()).append("\n").append(kTrafficText).append("\n");
+  shared.append(models_text()).append("\n").append(kWhichModel).append("\n");
+  shared.append(kTrafficText).append("\n");
   shared.append(values_text()).append("\n");
   shared.append(columns_text()).append("\n");
   std::string text;
@@ -297,6 +318,9 @@ std::string table_help() {
          "  erlang-lines table --lines 1:100:1         loads of 1 to 100 lines at the grades\n"
          "  erlang-lines table --lines 1:200:1 --width 132 --page-length 66 --print\n"
          "  erlang-lines table --format csv --load 1:50:1 --loss 0.1% --loss 1%\n"
+         "  erlang-lines table --busy-hour-share 19% --load 50000 --loss 3%\n"
+         "                                             168 lines for 50,000 minutes a day with\n"
+         "                                             19% in the busy hour (158.333 E)\n"
          "\n"
          "Exit status: 0 every cell answered; 1 some cell has no answer; 2 a usage error\n"
          "or a refused value, named on standard error; 3 the output could not be written.\n";

@@ -49,9 +49,8 @@ constexpr ModelOption kOptions[] = {
      .rule = Kind::time,
      .ranges = false,
      .value_name = "TIME",
-     .help = "with --queue, without --holding: the mean\n"
-             "holding time h (180, 3m); the loads stay in Erlangs, the\n"
-             "waits are in seconds\n"},
+     .help = "with --queue, without --holding: the mean holding time h\n"
+             "(180, 3m); the loads stay in Erlangs, the waits are in seconds\n"},
 };
 
 constexpr ModelColumn kColumns[] = {{"waiting", kComputed},

@@ -202,14 +202,18 @@ void write_carried(const RowExtras& extras, REAL carried, std::int32_t lines, co
 }
 
 void write_lost_calls_extras(const RowExtras& extras, REAL erlangs, REAL blocking,
-                             std::int32_t lines, const Places& at, std::vector<Cell>& cells,
-                             Budget* budget) {
+                             std::optional<REAL> before, std::int32_t lines, const Places& at,
+                             std::vector<Cell>& cells, Budget* budget) {
   if (extras.traffic.conversion != Conversion::none) cells[at.erlangs] = six_digits(erlangs);
   if (!extras.carried) return;
-  if (const std::optional<REAL> carried =
-          erlang::lost_calls_carried(erlangs, lines, blocking, budget)) {
-    write_carried(extras, *carried, lines, at, cells);
+  std::optional<REAL> carried;
+  if (before) {
+    const erlang::CarriedAnswer after = erlang::carried_after(erlangs, lines, *before);
+    if (after.outcome == erlang::Outcome::answered) carried = after.carried;
+  } else {
+    carried = erlang::lost_calls_carried(erlangs, lines, blocking, budget);
   }
+  if (carried) write_carried(extras, *carried, lines, at, cells);
 }
 
 std::optional<REAL> erlangs_of_row(Question q, REAL second, const RowExtras& extras) {

@@ -22,10 +22,15 @@ std::string six_digits(REAL x) {
 
 // Words that name an option, for the command line (its flag) and for the API (its parameter),
 // and say why, for each of them.
+// The models and the conversions go with table too; --carried with the rows' questions only.
+constexpr std::string_view kWithTable = "lines, loss, load and table";
+constexpr std::string_view kWithRows = "lines, loss and load";
+
 Refusal not_offered(std::string_view flag, std::string_view parameter, std::string_view why,
-                    std::string value, std::string_view api_why = {}) {
+                    std::string value, std::string_view api_why = {},
+                    std::string_view goes_with = kWithTable) {
   const auto words = [&](std::string_view name, std::string_view reason) {
-    return std::string(name) + " goes with lines, loss and load: " + std::string(reason);
+    return std::string(name) + " goes with " + std::string(goes_with) + ": " + std::string(reason);
   };
   return Refusal{words(flag, why), std::string(parameter), std::move(value),
                  words(parameter, api_why.empty() ? why : api_why)};
@@ -56,7 +61,8 @@ std::optional<Refusal> extras_refusal(const Arguments& args) {
                        *args.traffic.busy_hour_share, kApiUnits);
   }
   if (args.carried) {
-    return not_offered("--carried", "carried", "offered's carried traffic is its value", "");
+    return not_offered("--carried", "carried", "offered's carried traffic is its value", "", {},
+                       kWithRows);
   }
   return std::nullopt;
 }

@@ -146,7 +146,9 @@ std::variant<Format, Usage> format_of(const SubcommandOptions& o) {
     format = Format::table;
   }
   if (format == Format::table && o.question != Question::lines) {
-    return Usage{"--format table is for 'lines' only"};
+    // --print alone asks for the printed table too; say the option that was given.
+    return Usage{o.format ? "--format table is for 'lines' only"
+                          : "--print is for 'lines' and 'table' only"};
   }
   // The dialogue's table has no room to say which model gave its counts.
   if (const ModelDescriptor& model = chosen_model(o.model);

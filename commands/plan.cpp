@@ -139,15 +139,17 @@ bool pairs_with(const Group& last, const Group& row) {
 }
 
 // Puts the row's values after the pairs of last, making last a paired group first if need be.
-void add_pair(Group& last, const Group& row) {
+void add_pair(Question q, Group& last, const Group& row) {
+  const auto add = [q](Group& to, const Group& from) {
+    to.first.add_single(first_kind(q), std::get<Value>(from.first.lists[0].values));
+    to.second.add_single(second_kind(q), std::get<Value>(from.second.lists[0].values));
+  };
   if (!last.paired) {
     Group paired{{}, {}, last.model, true};
-    paired.first.add_single(std::get<Value>(last.first.lists[0].values).text);
-    paired.second.add_single(std::get<Value>(last.second.lists[0].values).text);
+    add(paired, last);
     last = std::move(paired);
   }
-  last.first.add_single(std::get<Value>(row.first.lists[0].values).text);
-  last.second.add_single(std::get<Value>(row.second.lists[0].values).text);
+  add(last, row);
 }
 
 }  // namespace
@@ -260,7 +262,7 @@ void Plan::append(const Plan& other) {
   for (std::size_t g = 0; g < other.data_->groups.size(); ++g) {
     const Group& group = other.data_->groups[g];
     if (!data_->groups.empty() && pairs_with(data_->groups.back(), group)) {
-      add_pair(data_->groups.back(), group);
+      add_pair(data_->question, data_->groups.back(), group);
       continue;
     }
     data_->starts.push_back(data_->rows + other.data_->starts[g]);

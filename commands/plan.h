@@ -56,14 +56,24 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
-// Single values one after the other, as many as the lines of an input file, each kept as its
-// text alone (a few bytes a value); a row reads its REAL again from the text, as a range's
-// values are read. In no order: only the paired group of a file's rows holds them, after each
-// row was planned and checked on its own.
+// Single values one after the other, as many as the lines of an input file: each value's text
+// as the rows show it, and what was read from it when its line was checked (its REAL, and a
+// count's number of lines), so that no row reads the text again. In no order: only the paired
+// group of a file's rows holds them, after each row was planned and checked on its own.
+// A value's text is found from where the texts of every kMarkStep-th value start and the lengths
+// of the values between: a byte and a little a value where an end of its own would take four.
 struct Singles {
+  static constexpr std::size_t kMarkStep = 32;
+
   std::string texts;
-  std::vector<std::uint32_t> ends;  // where each value's text ends in texts
+  // Each value's: a number of at most 64 characters, a percentage's point moved in it.
+  std::vector<std::uint8_t> lengths;
+  std::vector<std::uint32_t> marks;  // where the text of value k * kMarkStep starts
+  std::vector<numbers::REAL> reals;  // six bytes a value
+  std::vector<std::int32_t> counts;  // a count's; none for the other kinds
   std::size_t widest = 0;
+
+  std::string_view text(std::uint64_t k) const;
 
   bool operator==(const Singles&) const = default;
 };
@@ -88,8 +98,9 @@ struct ValueSequence {
   std::uint64_t size = 0;
 
   void add(ValueList list);
-  // Puts a value after the others, into the single values that end the sequence.
-  void add_single(std::string_view text);
+  // Puts a value of the kind, as read, after the others, into the single values that end the
+  // sequence.
+  void add_single(Kind kind, const Value& value);
   Value at(Kind kind, std::uint64_t i, Reading reading = Reading::all) const;
   std::size_t widest() const;
 
@@ -296,10 +307,11 @@ void write_carried(const RowExtras& extras, numbers::REAL carried, std::int32_t 
                    const Places& at, std::vector<Cell>& cells);
 
 // The erlangs, carried and occupancy cells that the run shows of a plain Erlang B row with an
-// answer, whose blocked calls are lost: its load in Erlangs and its blocking at lines.
+// answer, whose blocked calls are lost: its load in Erlangs and its blocking at lines, and
+// E(lines - 1) when the recurrence kept it (else a blocking near 1 runs it again).
 void write_lost_calls_extras(const RowExtras& extras, numbers::REAL erlangs, numbers::REAL blocking,
-                             std::int32_t lines, const Places& at, std::vector<Cell>& cells,
-                             Budget* budget);
+                             std::optional<numbers::REAL> before, std::int32_t lines,
+                             const Places& at, std::vector<Cell>& cells, Budget* budget);
 // What an `offered` calculation refuses beyond each value's own rules: a loss model, a
 // conversion other than CCS, the carried traffic's columns, and a carried traffic that its
 // lines cannot carry (lines and carried as read, args.second their texts).

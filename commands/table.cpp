@@ -3,6 +3,7 @@
 #include "commands/table.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "commands/model_calculation.h"
 #include "commands/plan.h"
@@ -57,13 +58,24 @@ std::vector<std::string> TablePlan::loss_heads() const {
 
 namespace {
 
-// What the loads are, as the title names them.
+// A holding time as given, with its unit: a plain number is seconds.
+std::string time_words(const std::string& time) {
+  const bool plain = !time.empty() &&
+                     (std::isdigit(static_cast<unsigned char>(time.back())) || time.back() == '.');
+  return plain ? time + " s" : time;
+}
+
+// What the loads are, as the title names them: counts of calls or minutes, or a load in a unit.
 std::string load_words(const TrafficArguments& traffic) {
-  if (traffic.holding) return "busy-hour calls of " + *traffic.holding;
+  if (traffic.holding) return "busy-hour calls of " + time_words(*traffic.holding);
   if (traffic.busy_hour_share)
     return "minutes a day at a busy-hour share of " + *traffic.busy_hour_share;
   if (traffic.unit && *traffic.unit == "ccs") return "load in CCS";
   return "load in Erlangs";
+}
+
+bool loads_counted(const TrafficArguments& traffic) {
+  return traffic.holding || traffic.busy_hour_share;
 }
 
 // A table is one value of each model option: its title names them.
@@ -110,7 +122,10 @@ bool TablePlan::by_neighbours() const {
 std::string TablePlan::title() const {
   std::string loads = load_words(traffic);
   const std::string model = model_words(group_of(*this).model);
-  if (cells == Question::lines) return "Lines that each " + loads + " needs at each loss, " + model;
+  if (cells == Question::lines) {
+    const std::string each = loads_counted(traffic) ? "each number of " : "each ";
+    return "Lines that " + each + loads + " needs at each loss, " + model;
+  }
   loads[0] = static_cast<char>(loads[0] - 'a' + 'A');
   return loads + " that each number of lines takes at each loss, " + model;
 }
@@ -156,7 +171,7 @@ std::variant<TablePlan, Refusal> plan_table(const TableArguments& args) {
   if (table.cell_count() > kMostTableCells) {
     return Refusal{"a table takes at most " +
                        std::string(grouped_digits(kMostTableCells, ',').view()) + " cells, not " +
-                       std::to_string(table.cell_count()),
+                       std::string(grouped_digits(table.cell_count(), ',').view()),
                    std::string(table.side()), ""};
   }
   return table;

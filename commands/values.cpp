@@ -325,21 +325,22 @@ std::variant<ValueList, Refusal> read_values(Kind kind, std::string_view text,
 
 std::uint64_t ValueList::size() const {
   if (const auto* range = std::get_if<Range>(&values)) return range->size;
-  if (const auto* singles = std::get_if<Singles>(&values)) return singles->ends.size();
+  if (const auto* singles = std::get_if<Singles>(&values)) return singles->lengths.size();
   return 1;
 }
 
 namespace {
 
-// The k-th of the single values, read again from its text as it was read when it was planned:
-// a count's text is its digits, every other text as given.
+// The k-th of the single values as it was read when its line was checked: a count's text is
+// its digits, every other text as given.
 Value single_at(const Singles& singles, Kind kind, std::uint64_t k, Reading reading) {
-  const std::uint32_t from = k == 0 ? 0 : singles.ends[k - 1];
   Value value;
-  value.text = singles.texts.substr(from, singles.ends[k] - from);
-  if (reading == Reading::text && !is_count(kind)) return value;
-  value.real = TEXTTOREAL(value.text).value;
-  if (is_count(kind)) value.count = static_cast<std::int32_t>(whole_number(value.real));
+  value.real = singles.reals[k];
+  if (is_count(kind)) {
+    value.count = singles.counts[k];
+    if (reading == Reading::count) return value;
+  }
+  value.text = singles.text(k);
   return value;
 }
 
@@ -380,12 +381,23 @@ void ValueSequence::add(ValueList list) {
   lists.push_back(std::move(list));
 }
 
-void ValueSequence::add_single(std::string_view text) {
+std::string_view Singles::text(std::uint64_t k) const {
+  std::size_t from = marks[k / kMarkStep];
+  for (std::uint64_t i = k - k % kMarkStep; i < k; ++i) from += lengths[i];
+  return std::string_view(texts).substr(from, lengths[k]);
+}
+
+void ValueSequence::add_single(Kind kind, const Value& value) {
   if (lists.empty() || !std::holds_alternative<Singles>(lists.back().values)) add({Singles{}});
   Singles& singles = std::get<Singles>(lists.back().values);
-  singles.texts.append(text);
-  singles.ends.push_back(static_cast<std::uint32_t>(singles.texts.size()));
-  singles.widest = std::max(singles.widest, text.size());
+  if (singles.lengths.size() % Singles::kMarkStep == 0) {
+    singles.marks.push_back(static_cast<std::uint32_t>(singles.texts.size()));
+  }
+  singles.texts.append(value.text);
+  singles.lengths.push_back(static_cast<std::uint8_t>(value.text.size()));
+  singles.reals.push_back(value.real);
+  if (is_count(kind)) singles.counts.push_back(value.count);
+  singles.widest = std::max(singles.widest, value.text.size());
   ++size;
 }
 

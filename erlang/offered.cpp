@@ -25,16 +25,11 @@ bool is_light(Fields blocking) {
 
 }  // namespace
 
-CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
+CarriedAnswer carried_after(REAL load, std::int32_t lines, REAL loss_before) {
   const Fields a = fields_of(load);
-  const Run run = run_passes(
-      a, Cursor{}, lines - 1, [](std::int32_t, Fields) { return false; }, budget);
-  if (run.fault != PassFault::none) return {outcome_of(run.fault), REAL{}, REAL{}};
-  // Short of its last count only when the budget ended: the answer means nothing then.
-  if (run.at.v != lines - 1 || !may_run(budget) || !charge_run(budget, lines - 1, lines)) return {};
   // The last pass by hand, next_loss's operations, so that its sum also gives the carried
   // traffic.
-  const Fields product = mul_fields(run.at.ev, a);
+  const Fields product = mul_fields(fields_of(loss_before), a);
   const Fields sum = add_fields(int_fields(lines), product);
   if (is_overflow(product) || is_overflow(sum)) return {Outcome::overflow, REAL{}, REAL{}};
   if (is_zero(sum)) return {Outcome::divide_by_zero, REAL{}, REAL{}};
@@ -51,6 +46,15 @@ CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
   }
   if (is_overflow(carried)) return {Outcome::overflow, REAL{}, REAL{}};
   return {Outcome::answered, real_of(blocking), real_of(carried)};
+}
+
+CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
+  const Run run = run_passes(
+      fields_of(load), Cursor{}, lines - 1, [](std::int32_t, Fields) { return false; }, budget);
+  if (run.fault != PassFault::none) return {outcome_of(run.fault), REAL{}, REAL{}};
+  // Short of its last count only when the budget ended: the answer means nothing then.
+  if (run.at.v != lines - 1 || !may_run(budget) || !charge_run(budget, lines - 1, lines)) return {};
+  return carried_after(load, lines, real_of(run.at.ev));
 }
 
 std::optional<REAL> lost_calls_carried(REAL load, std::int32_t lines, REAL blocking,

@@ -24,6 +24,9 @@ struct CarriedAnswer {
   numbers::REAL carried{};
 };
 CarriedAnswer carried_on_lines(numbers::REAL load, std::int32_t lines, Budget* budget = nullptr);
+// The same from E(lines - 1) at the load, loss_before, as a recurrence that has passed it
+// holds: the last pass and the carried traffic, without a run of passes.
+CarriedAnswer carried_after(numbers::REAL load, std::int32_t lines, numbers::REAL loss_before);
 
 // The traffic that lines carry at the load when the calls they block are lost, given E(lines)
 // at that load as blocking: carried_on_lines's carried traffic, to the bit, running the

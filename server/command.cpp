@@ -30,7 +30,13 @@ constexpr std::string_view kUsage =
     "  -j, --jobs N  calculations at once, 1 to 1024 (default: the CPUs it may use)\n"
     "  -h, --help    show this text and exit\n"
     "\n"
-    "Exit status: 0 after a stop, 1 when it cannot listen, 2 for a usage error.\n";
+    "The API answers as the subcommands do: GET /api/lines, /api/loss, /api/load,\n"
+    "/api/offered and /api/table with their values, the models' and the conversions'\n"
+    "parameters; GET /api/models; POST /api/groups with a table of groups as its\n"
+    "body. 'man erlang-lines' tells their parameters.\n"
+    "\n"
+    "Exit status: 0 after a stop, 1 when it cannot listen, 2 for a usage error, 127\n"
+    "when the page server's program, erlang-lines-serve, cannot be run.\n";
 
 void say(std::string_view text, bool to_error) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());

@@ -224,9 +224,36 @@ TEST(commands_groups, AColumnGivesTheRunsValueRowByRow) {
             "0.00993100,\r\n");
   EXPECT_EQ(read("loss,calls,holding\n0.01,1200,0\n"),
             "refused: groups.csv:2:3: holding '0' must be above 0");
+  // A time with its unit is the time that the run's option takes: 0.5m is 30 s.
+  const commands::ModelArguments queue_within = {{}, {"queue"}};
+  EXPECT_EQ(read("loss,load,within\n0.2,10,0.5m\n0.2,10,30\n",
+                 named({.model = queue_within, .traffic = holding("180")})),
+            rows_of({lines("0.2", "10", {{{"within", "0.5m"}}, {"queue"}}, holding("180")),
+                     lines("0.2", "10", {{{"within", "30"}}, {"queue"}}, holding("180"))}));
   // A refusal of the run's own, not of a row, is said once.
   EXPECT_EQ(read("loss,load\n0.01,1\n0.01,2\n", named({.traffic = holding("x")})),
             "refused: " + refusal(lines("0.01", "1", {}, holding("x"))).message);
+}
+
+// Values of many lengths over more rows than one mark of the kept texts covers: each row keeps
+// its own text, REAL and count.
+TEST(commands_groups, EveryRowOfALongFileKeepsItsOwnValues) {
+  const std::vector<std::string> losses = {"0.01", "2%", "0.0125", "0.5%", "0.000123456789"};
+  const std::vector<std::string> loads = {"1", "12.5", "0", "100.25", "7.000001", "33"};
+  const std::vector<std::string> counts = {"10", "3", "120.0", "1", "45", "1000", "7"};
+  std::string lines_file, loss_file;
+  std::vector<Arguments> lines_rows, loss_rows;
+  for (std::size_t i = 0; i < 100; ++i) {
+    const std::string& loss = losses[i % losses.size()];
+    const std::string& load = loads[i % loads.size()];
+    const std::string& count = counts[i % counts.size()];
+    lines_file += loss + " " + load + "\n";
+    lines_rows.push_back({Question::lines, {loss}, {load}});
+    loss_file += count + " " + load + "\n";
+    loss_rows.push_back({Question::loss, {count}, {load}});
+  }
+  EXPECT_EQ(read(lines_file), rows_of(lines_rows));
+  EXPECT_EQ(read(loss_file, named({.question = Question::loss})), rows_of(loss_rows));
 }
 
 TEST(commands_groups, RowsPastTheLimitAreCountedNotKept) {

@@ -10,6 +10,7 @@
 #include "commands/calculation.h"
 #include "commands/plan.h"
 #include "commands/traffic.h"
+#include "erlang/offered.h"
 #include "numbers/numtext.h"
 
 using namespace numbers;
@@ -305,6 +306,32 @@ TEST(commands_traffic, CarriedTrafficOfTheRecurrenceRows) {
   const auto erlangs = std::get<commands::Table>(rows_of(Question::loss, "30", "30", {}, true));
   EXPECT_EQ(cell(erlangs, "occupancy"), cell(plain_ccs, "occupancy"));
   EXPECT_EQ(cell(erlangs, "blocking"), cell(plain_ccs, "blocking"));
+}
+
+// The `loss` rows of one recurrence carry what the offered search's carried traffic says, near
+// E = 1 too, whether the recurrence kept E(lines - 1) for a count or not: counts apart, a count
+// met again, and in windows of five rows a count met again at the cursor carried into its window.
+TEST(commands_traffic, CarriedTrafficOfTheRecurrenceAtEachCount) {
+  const auto planned = commands::plan_calculation(
+      Arguments{Question::loss, {"1:13:4", "13", "13"}, {"1E9", "3", "100"}, {}, {}, true});
+  const Plan& plan = std::get<Plan>(planned);
+  commands::Table windowed{plan.columns(), {}};
+  commands::stream_rows_in_windows(plan, 1, 5, [&](commands::Table&& block) {
+    for (auto& row : block.rows) windowed.rows.push_back(std::move(row));
+    return true;
+  });
+  for (const commands::Table& table : {commands::compute_rows(plan, 1), windowed}) {
+    ASSERT_EQ(table.rows.size(), 6u * 3);
+    const std::size_t carried = table.column("carried");
+    std::size_t row = 0;
+    for (const std::int32_t lines : {1, 5, 9, 13, 13, 13}) {
+      for (const char* load : {"1E9", "3", "100"}) {
+        const REAL expected = erlang::carried_on_lines(real(load), lines).carried;
+        EXPECT_EQ(table.rows[row++][carried], std::string(significant_text(expected, 6).view()))
+            << lines << " lines, load " << load;
+      }
+    }
+  }
 }
 
 }  // namespace

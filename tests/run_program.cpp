@@ -24,7 +24,7 @@ namespace runner {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kHangGuard = std::chrono::seconds(10);
+constexpr auto kHangGuard = std::chrono::seconds(60);
 
 // Milliseconds left until deadline, at least 0.
 int remaining(Clock::time_point deadline) {

@@ -150,14 +150,15 @@ TEST_F(server_api, TheOfferedLoadBehindACarriedTraffic) {
                    "more than its lines",
                    "carried", "360")},
           {"/api/offered?lines=10&carried=5&holding=180", 400, kJson,
-           refused("holding goes with lines, loss and load: offered takes Erlangs, or CCS with "
-                   "unit=ccs",
-                   "holding", "180")},
+           refused(
+               "holding goes with lines, loss, load and table: offered takes Erlangs, or CCS with "
+               "unit=ccs",
+               "holding", "180")},
           {"/api/offered?lines=10&carried=-1", 400, kJson,
            refused("carried '-1' must not be negative", "carried", "-1")},
           {"/api/offered?lines=10&carried=5&recall=0.5", 400, kJson,
-           refused("recall goes with lines, loss and load: offered is plain Erlang B's", "recall",
-                   "0.5")},
+           refused("recall goes with lines, loss, load and table: offered is plain Erlang B's",
+                   "recall", "0.5")},
           {"/api/offered?lines=10", 400, kJson, refused("missing carried", "carried", "")},
           {"/api/offered?lines=10&loss=0.01", 400, kJson,
            refused("unknown parameter 'loss'", "loss", "0.01")},

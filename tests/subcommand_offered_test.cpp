@@ -57,12 +57,14 @@ TEST(subcommand_offered, LoadsFromCarriedTraffic) {
        2},
       {{"offered", "--holding", "180", "10", "5"},
        "",
-       "erlang-lines: --holding goes with lines, loss and load: offered takes Erlangs, or CCS with "
+       "erlang-lines: --holding goes with lines, loss, load and table: offered takes Erlangs, or "
+       "CCS with "
        "--unit ccs\n",
        2},
       {{"offered", "--busy-hour-share", "19%", "10", "5"},
        "",
-       "erlang-lines: --busy-hour-share goes with lines, loss and load: offered takes Erlangs, or "
+       "erlang-lines: --busy-hour-share goes with lines, loss, load and table: offered takes "
+       "Erlangs, or "
        "CCS with --unit ccs\n",
        2},
       {{"offered", "--carried", "10", "5"},
@@ -91,11 +93,13 @@ TEST(subcommand_offered, LoadsFromCarriedTraffic) {
        2},
       {{"offered", "--recall", "0.5", "10", "5"},
        "",
-       "erlang-lines: --recall goes with lines, loss and load: offered is plain Erlang B's\n",
+       "erlang-lines: --recall goes with lines, loss, load and table: offered is plain Erlang "
+       "B's\n",
        2},
       {{"offered", "--time-congestion", "10", "5"},
        "",
-       "erlang-lines: --time-congestion goes with lines, loss and load: offered is plain Erlang "
+       "erlang-lines: --time-congestion goes with lines, loss, load and table: offered is plain "
+       "Erlang "
        "B's\n",
        2},
       {{"offered", "10"}, "", "erlang-lines: no carried given" + offered_help, 2},

@@ -89,6 +89,19 @@ TEST(subcommand_table, TheFormsOfTheTable) {
        "   15  0.21169\n",
        "",
        0},
+      // Calls counted in the title with their holding time's unit: a plain number is seconds.
+      {{"table", "--lines", "15", "--loss", "1%", "--holding", "180"},
+       "Busy-hour calls of 180 s that each number of lines takes at each loss, plain Erlang B\n\n"
+       "lines   1%\n"
+       "   15  162\n",
+       "",
+       0},
+      {{"table", "--load", "162", "--loss", "1%", "--holding", "3m"},
+       "Lines that each number of busy-hour calls of 3m needs at each loss, plain Erlang B\n\n"
+       "load  1%\n"
+       " 162  15\n",
+       "",
+       0},
   });
 }
 
@@ -145,7 +158,7 @@ TEST(subcommand_table, UsageErrors) {
        2},
       {{"table", "--lines", "1:100000:1"},
        "",
-       "erlang-lines: a table takes at most 1,000,000 cells, not 1400000\n",
+       "erlang-lines: a table takes at most 1,000,000 cells, not 1,400,000\n",
        2},
   });
 }

@@ -200,7 +200,7 @@ TEST(table, RefusesWhatNoTableHolds) {
       {{Question::load, {}, {}, {}}, "no lines given", nullptr},
       {{Question::lines, {}, {"1%"}, {}}, "no load given", nullptr},
       {{Question::load, {"1:100000:1"}, {}, {}},
-       "a table takes at most 1,000,000 cells, not 1400000",
+       "a table takes at most 1,000,000 cells, not 1,400,000",
        nullptr},
       {{Question::load, {"10"}, {"1.5"}, {}}, nullptr, nullptr},
       {{Question::load, {"10"}, {}, {{{"recall", "0.1:0.5:0.1"}}, {}}},

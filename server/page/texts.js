@@ -1,6 +1,10 @@
 // Every text of the page, in both of its languages. The Russian terms are the dialogue's own:
 // ПОТЕРИ is the loss the user gives; the loss at a row's count of lines is ДОЛЯ ОТКАЗОВ (the share
 // of calls refused), so that the two never share a label. A column or a field that has no text here shows its name.
+
+// A holding time as typed, with its unit when it is a plain number of seconds.
+const withSeconds = (time, unit) => (/[0-9.]$/.test(time) ? `${time} ${unit}` : time);
+
 export const TEXTS = {
   en: {
     title: (model) => `${model} calculator`,
@@ -138,7 +142,7 @@ export const TEXTS = {
     },
     tableUnits: {
       erlangs: () => 'Erlangs',
-      holding: (v) => `busy-hour calls of ${v}`,
+      holding: (v) => `busy-hour calls of ${withSeconds(v, 's')}`,
       busy_hour_share: (v) => `minutes a day, ${v} in the busy hour`,
       ccs: () => 'CCS',
     },
@@ -183,8 +187,8 @@ export const TEXTS = {
       lines: (v) => `${v} lines`,
       recall: (v) => `retrying ${v}`,
       sources: (v) => `${v} sources`,
-      within: (v) => `within ${v}`,
-      service_time: (v) => `holding ${v}`,
+      within: (v) => `within ${withSeconds(v, 's')}`,
+      service_time: (v) => `holding ${withSeconds(v, 's')}`,
     },
     legend: 'The curves: each button shows or hides its curve',
     // A switch that is on, in the legend of every curve it changes.
@@ -326,7 +330,7 @@ export const TEXTS = {
     },
     tableUnits: {
       erlangs: () => 'Эрл',
-      holding: (v) => `вызовов в ЧНН по ${v}`,
+      holding: (v) => `вызовов в ЧНН по ${withSeconds(v, 'с')}`,
       busy_hour_share: (v) => `минут в сутки, ${v} в ЧНН`,
       ccs: () => 'CCS',
     },
@@ -370,8 +374,8 @@ export const TEXTS = {
       lines: (v) => `линий: ${v}`,
       recall: (v) => `повторы ${v}`,
       sources: (v) => `источников: ${v}`,
-      within: (v) => `в течение ${v}`,
-      service_time: (v) => `занятие ${v}`,
+      within: (v) => `в течение ${withSeconds(v, 'с')}`,
+      service_time: (v) => `занятие ${withSeconds(v, 'с')}`,
     },
     legend: 'Кривые: кнопка показывает или скрывает свою кривую',
     curveSwitches: {

@@ -89,6 +89,17 @@ test('loads down the side, typed, with the published grades across when no loss 
   assert.ok(shown.title.startsWith('Число линий, нужное нагрузке (Эрл)'), shown.title);
 });
 
+test('the times in the title say their unit, a plain number in seconds', async () => {
+  const queue = 'model=queue&loss=80%25&service_time=180&within=20';
+  for (const [query, words] of [['holding=180&loss=1%25', ['busy-hour calls of 180 s']],
+    ['holding=3m&loss=1%25&lang=en', ['busy-hour calls of 3m']], ['holding=180&loss=1%25&lang=ru', ['вызовов в ЧНН по 180 с']],
+    [queue, ['within 20 s', 'holding 180 s']], [`${queue}&lang=ru`, ['в течение 20 с', 'занятие 180 с']]]) {
+    await openTable(`/?calc=table&lines=15&${query.includes('lang=') ? query : `${query}&lang=en`}`);
+    const { title } = await shownCapacity();
+    for (const word of words) assert.ok(title.includes(word), title);
+  }
+});
+
 test('the heads stay in view under the title as the table scrolls, at a phone\'s width too', async () => {
   // A narrow table's title takes several lines.
   for (const [width, losses] of [[1200, ''], [390, '&loss=1%25']]) {
