@@ -1,7 +1,8 @@
-// The rows of `erlang-lines lines --format csv LOSS FROM:TO:STEP` for whole loads, each search in
-// hardware double one after another, the way a table is usually computed: the program that the
-// whole `lines` process is measured beside. The same header and, for these loads, the same rows
-// (CSV lines end in CR LF).
+// The searches of `erlang-lines lines --format csv LOSS FROM:TO:STEP` for whole loads in hardware
+// double, one after another, the way a table is usually computed, written as its rows (the same
+// header and columns, CSV lines ending in CR LF): the program that the whole `lines` process is
+// measured beside. Double rounds otherwise, so now and then a blocking differs in its last digit
+// (at 0.01 1 10000 1, one row of 10000).
 //
 //   lines-double LOSS FROM TO STEP     (FROM, TO, STEP whole numbers)
 #include <cstdio>

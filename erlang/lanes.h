@@ -22,10 +22,11 @@ struct LinesJob {
   std::int32_t most = kMostLines;
 };
 
-// The lanes of one loop: the most, and the count that the benchmark (bench/lanes_bench.cpp)
-// found fastest on this machine's divider.
+// The lanes of one loop: the most, and the count taken. On this machine's divider 3 and 4 lanes
+// measured alike when its core was not shared (bench/lanes_bench.cpp), and 3 better while another
+// thread shared the core: 3.
 inline constexpr int kMostLanes = 4;
-inline constexpr int kLanes = 4;
+inline constexpr int kLanes = 3;
 
 // answers[i] = find_lines(jobs[i].loss, jobs[i].load, jobs[i].most, budget) for each job, with
 // lanes searches at a time (1 to kMostLanes). answers has at least as many places as jobs.
