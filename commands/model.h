@@ -57,7 +57,8 @@ struct ModelRule {
 struct ModelCalculation;  // its three questions, checks and work estimate (model_calculation.h)
 
 struct ModelDescriptor {
-  std::string_view name;  // the page's choice and the address's model=
+  std::string_view name;   // the page's choice and the address's model=
+  std::string_view title;  // as a table's title names it, in the words that the page uses
   // The first option chooses the model; the others go with it.
   std::span<const ModelOption> options;
   std::span<const ModelColumn> columns;

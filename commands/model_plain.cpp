@@ -57,6 +57,7 @@ std::string_view plain_reason(erlang::Outcome outcome) {
 }
 
 extern constinit const ModelDescriptor kPlainModel{.name = "plain",
+                                                   .title = "Erlang B",
                                                    .options = {},
                                                    .columns = {},
                                                    .examples = {},

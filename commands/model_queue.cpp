@@ -152,6 +152,7 @@ constexpr ModelCalculation kCalculation{.lines = lines,
 }  // namespace
 
 extern constinit const ModelDescriptor kQueueModel{.name = "queue",
+                                                   .title = "Erlang C",
                                                    .options = kOptions,
                                                    .columns = kColumns,
                                                    .examples = kExamples,

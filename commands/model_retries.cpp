@@ -87,6 +87,7 @@ constexpr ModelCalculation kCalculation{.lines = lines,
 }  // namespace
 
 extern constinit const ModelDescriptor kRetriesModel{.name = "retries",
+                                                     .title = "extended Erlang B",
                                                      .options = kOptions,
                                                      .columns = kColumns,
                                                      .examples = kExamples,

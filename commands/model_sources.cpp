@@ -169,6 +169,7 @@ constexpr ModelCalculation kCalculation{.lines = lines,
 }  // namespace
 
 extern constinit const ModelDescriptor kSourcesModel{.name = "sources",
+                                                     .title = "Engset",
                                                      .options = kOptions,
                                                      .columns = kColumns,
                                                      .examples = kExamples,

@@ -93,7 +93,7 @@ std::optional<Refusal> one_model_value(const ModelPlan& model) {
 // The model and its parameters as the title names them.
 std::string model_words(const ModelPlan& model) {
   if (model.model == &plain_model()) return "plain Erlang B";
-  std::string words = "model " + std::string(model.model->name);
+  std::string words(model.model->title);
   const ModelValues values = values_at(model, 0);
   for (std::size_t i = 0; i < model.options.size(); ++i) {
     if (!values.on[i]) continue;

@@ -411,6 +411,7 @@ TEST(commands_models, ColumnsShowAsTheirOptionsAreGiven) {
       {"share", 0}, {"first", commands::kComputed}, {"second", commands::kComputed, 1}};
   static constexpr commands::ModelCalculation calculation{.lines = fixture_row};
   static constexpr commands::ModelDescriptor fixture{.name = "fixture",
+                                                     .title = "fixture",
                                                      .options = options,
                                                      .columns = columns,
                                                      .examples = {},

@@ -12,18 +12,14 @@ digit from a rounding point) are refused, so that every row holds.
 
     python3 tests/offered_reference.py > tests/offered_reference.inc
 """
-from decimal import ROUND_FLOOR, ROUND_HALF_UP, Decimal as D, getcontext
+from decimal import ROUND_FLOOR, Decimal as D, getcontext
+
+from models_reference import clear_of_rounding, erlang_b, six
 
 getcontext().prec = 60
 NARROW = D("1E-30")
 
 
-def erlang_b(a, n):
-    e = D(1)
-    for k in range(1, n + 1):
-        p = a * e
-        e = p / (k + p)
-    return e
 
 
 def carried(a, n):
@@ -45,24 +41,8 @@ def offered(y, n):
     return (lo + hi) / 2
 
 
-def six(x):
-    """x as REALTOTEXT writes it with six significant digits."""
-    if x == 0:
-        return " 0.00000E+00"
-    k = x.adjusted()
-    m = (x.scaleb(-k)).quantize(D("1.00000"), rounding=ROUND_HALF_UP)
-    if m >= 10:
-        m, k = m / 10, k + 1
-        m = m.quantize(D("1.00000"), rounding=ROUND_HALF_UP)
-    sign = "+" if k >= 0 else "-"
-    return f" {m}E{sign}{abs(k):02d}"
 
 
-def clear_of_rounding(x):
-    if x == 0:
-        return True
-    scaled = x.scaleb(5 - x.adjusted())
-    return abs(scaled - scaled.to_integral_value(rounding=ROUND_FLOOR) - D("0.5")) > D("1E-4")
 
 
 def five_at_most(limit):

@@ -16,7 +16,9 @@ again.
     python3 tests/queue_reference.py > tests/queue_reference.inc
 """
 import random
-from decimal import ROUND_FLOOR, ROUND_HALF_UP, Decimal as D, getcontext
+from decimal import ROUND_FLOOR, Decimal as D, getcontext
+
+from models_reference import erlang_b, six
 
 getcontext().prec = 60
 NARROW = D("1E-52")
@@ -27,12 +29,6 @@ class Undecided(Exception):
     pass
 
 
-def erlang_b(a, n):
-    e = D(1)
-    for k in range(1, n + 1):
-        p = a * e
-        e = p / (k + p)
-    return e
 
 
 def waits(n, a, h, t):
@@ -90,17 +86,6 @@ def five_below(x):
     return m, e
 
 
-def six(x):
-    """x as REALTOTEXT writes it with six significant digits."""
-    if x == 0:
-        return " 0.00000E+00"
-    k = x.adjusted()
-    m = (x.scaleb(-k)).quantize(D("1.00000"), rounding=ROUND_HALF_UP)
-    if m >= 10:
-        m, k = m / 10, k + 1
-        m = m.quantize(D("1.00000"), rounding=ROUND_HALF_UP)
-    sign = "+" if k >= 0 else "-"
-    return f" {m}E{sign}{abs(k):02d}"
 
 
 def clear(x):

@@ -41,7 +41,7 @@ TEST(server_table, TheTableAsJsonWithItsSideLossesAndTitle) {
        "\n"},
       {{{"load", "10"}, {"loss", "1%"}, {"loss", "1E-6"}, {"recall", "0.5"}},
        R"({"side": "load", "losses": ["1%", "1E-6"], "title": "Lines that each load in Erlangs)"
-       R"( needs at each loss, model retries: --recall 0.5", "rows": [)"
+       R"( needs at each loss, extended Erlang B: --recall 0.5", "rows": [)"
        R"({"load":"10","1%":18,"1E-6":29,"reasons":null}]})"
        "\n"},
       {{{"lines", "15"}, {"loss", "1%"}, {"unit", "ccs"}},

@@ -83,7 +83,7 @@ TEST(subcommand_table, TheFormsOfTheTable) {
        "",
        0},
       {{"table", "--lines", "15", "--loss", "1%", "--sources", "50", "--per-idle-source"},
-       "Load in Erlangs that each number of lines takes at each loss, model sources: --sources "
+       "Load in Erlangs that each number of lines takes at each loss, Engset: --sources "
        "50, --per-idle-source\n\n"
        "lines       1%\n"
        "   15  0.21169\n",
