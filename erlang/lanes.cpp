@@ -22,6 +22,12 @@ namespace {
 
 using detail::Lane;
 
+void set_too_many(LinesAnswer& answer) {
+  answer.outcome = Outcome::too_many_lines;
+  answer.lines = 0;
+  answer.blocking = REAL{};
+}
+
 class LaneSearch {
  public:
   LaneSearch(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget)
@@ -31,16 +37,16 @@ class LaneSearch {
 
  private:
   void order_by_load();
+  void run_with(Lane* lanes, int count);
   template <int K>
   void run_lanes(Lane* lanes);
   bool start(Lane& lane);
   [[gnu::noinline]] bool plain_pass(Lane& lane);
   [[gnu::noinline]] void finish(const Lane& lane);
   [[gnu::noinline]] bool charge();
-  bool turn(Lane& lane, int k);
-  [[gnu::noinline]] bool refill(Lane& lane, int k);
+  [[gnu::noinline]] int settle(Lane* lanes, int count, unsigned declined);
   template <int... k>
-  bool turn_all(Lane* lanes, std::integer_sequence<int, k...>);
+  bool turn_all(Lane* lanes, unsigned& declined, std::integer_sequence<int, k...>);
   [[gnu::noinline]] bool finish_through_run_passes(const Lane& lane);
 
   std::span<const LinesJob> jobs_;
@@ -54,17 +60,21 @@ class LaneSearch {
   // Turns of the lanes until the next charge, and the lanes that take a pass in each.
   std::int64_t countdown_ = std::numeric_limits<std::int64_t>::max();
   int turning_ = 1;
-  int emptied_ = 0;     // the lane that the last turn left without a job
   bool ended_ = false;  // the budget has ended
 };
 
 // A search that ends where the lane stands: found below the loss, or at the job's limit.
 void LaneSearch::finish(const Lane& lane) {
   const Fields ev = lane_loss(lane);
+  LinesAnswer& answer = answers_[lane.job];
+  // Field by field: an answer put together whole is built on the stack a part at a time and
+  // read back at once, which the processor cannot forward and waits for, at every job's end.
   if (order_key(ev) < lane.stop_key) {
-    answers_[lane.job] = {Outcome::answered, static_cast<std::int32_t>(lane.v), real_of(ev)};
+    answer.outcome = Outcome::answered;
+    answer.lines = static_cast<std::int32_t>(lane.v);
+    answer.blocking = real_of(ev);
   } else {
-    answers_[lane.job] = {Outcome::too_many_lines, 0, REAL{}};
+    set_too_many(answer);
   }
 }
 
@@ -159,55 +169,69 @@ bool LaneSearch::charge() {
   return true;
 }
 
-// One lane's pass and, when its search ends, its next job: false when the lane is left without
-// one. Inlined at each lane's place in the turn, so that each lane has branches of its own, which
-// the processor predicts from that search's passes alone.
-[[gnu::always_inline]] inline bool LaneSearch::turn(Lane& lane, int k) {
-  if (!detail::lane_pass(lane)) [[unlikely]] {
-    Lane left = lane;
-    const bool going_on = plain_pass(left);
-    lane = left;
-    if (!going_on) return refill(lane, k);
+// The lanes after a turn whose passes were not all taken, or whose searches did not all go on:
+// in lane order, each pass left to the plain operations, and each search that ended answered and
+// its lane refilled. A lane left without a job is dropped, the lanes after it moving down; the
+// count of lanes left.
+int LaneSearch::settle(Lane* lanes, int count, unsigned declined) {
+  int k = 0;
+  for (int at = 0; at < count; ++at) {
+    Lane& lane = lanes[k];
+    if (k != at) lane = lanes[at];
+    bool going_on = true;
+    if (declined >> at & 1u) going_on = plain_pass(lane);
+    if (going_on && detail::lane_ends(lane)) {
+      finish(lane);
+      going_on = false;
+    }
+    if (going_on || start(lane)) ++k;
+    if (ended_) return 0;
   }
-  if (!detail::lane_ends(lane)) [[likely]]
-    return true;
-  finish(lane);
-  return refill(lane, k);
+  return k;
 }
 
-// The lane's next job, written in place: a lane left without one is dropped from the turn.
-bool LaneSearch::refill(Lane& lane, int k) {
-  if (start(lane)) return true;
-  emptied_ = k;
-  return false;
-}
-
-// A pass of each of K lanes; false when one is left without a job, which emptied_ names.
+// A pass of each of K lanes, every lane's before any lane's search is looked at: a search's end
+// is the branch that the processor cannot foresee, and what it issued before it stands. False
+// when a pass was left (declined names the lanes) or a search ended.
 template <int... k>
-[[gnu::always_inline]] inline bool LaneSearch::turn_all(Lane* lanes,
+[[gnu::always_inline]] inline bool LaneSearch::turn_all(Lane* lanes, unsigned& declined,
                                                         std::integer_sequence<int, k...>) {
-  return (turn(lanes[k], k) && ...);
+  declined = ((static_cast<unsigned>(!detail::lane_pass(lanes[k])) << k) | ...);
+  const bool ends = (detail::lane_ends(lanes[k]) | ...);
+  return (declined == 0) & !ends;
+}
+
+void LaneSearch::run_with(Lane* lanes, int count) {
+  switch (count) {
+    case 4:
+      return run_lanes<4>(lanes);
+    case 3:
+      return run_lanes<3>(lanes);
+    case 2:
+      return run_lanes<2>(lanes);
+    case 1:
+      return run_lanes<1>(lanes);
+    default:
+      return;
+  }
 }
 
 // K lanes in turn, each pass of one lane independent of the others' until a search ends; then
-// the lane takes the next job, or, with none left, the loop goes on with one lane fewer.
+// the lane takes the next job, or, with none left, the loop goes on with fewer lanes.
 template <int K>
 void LaneSearch::run_lanes(Lane* lanes) {
-  if constexpr (K > 0) {
-    turning_ = K;
-    if (!charge()) return;
-    for (;;) {
-      if (--countdown_ == 0) [[unlikely]] {
-        if (!charge()) return;
-      }
-      charged_ += K;
-      if (!turn_all(lanes, std::make_integer_sequence<int, K>{})) [[unlikely]] {
-        if (ended_) return;
-        // The lanes after the emptied one made no pass in this turn.
-        charged_ -= static_cast<std::uint64_t>(K - 1 - emptied_);
-        lanes[emptied_] = lanes[K - 1];
-        return run_lanes<K - 1>(lanes);
-      }
+  turning_ = K;
+  if (!charge()) return;
+  for (;;) {
+    if (--countdown_ == 0) [[unlikely]] {
+      if (!charge()) return;
+    }
+    charged_ += K;
+    unsigned declined = 0;
+    if (!turn_all(lanes, declined, std::make_integer_sequence<int, K>{})) [[unlikely]] {
+      const int left = settle(lanes, K, declined);
+      if (ended_) return;
+      if (left != K) return run_with(lanes, left);
     }
   }
 }
@@ -228,28 +252,12 @@ void LaneSearch::order_by_load() {
 }
 
 void LaneSearch::run(int lanes) {
-  std::fill(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(jobs_.size()),
-            LinesAnswer{Outcome::too_many_lines, 0, REAL{}});
+  for (std::size_t i = 0; i < jobs_.size(); ++i) set_too_many(answers_[i]);
   order_by_load();
   std::array<Lane, kMostLanes> state{};
   int filled = 0;
   while (filled < std::clamp(lanes, 1, kMostLanes) && start(state[filled])) ++filled;
-  switch (filled) {
-    case 4:
-      run_lanes<4>(state.data());
-      break;
-    case 3:
-      run_lanes<3>(state.data());
-      break;
-    case 2:
-      run_lanes<2>(state.data());
-      break;
-    case 1:
-      run_lanes<1>(state.data());
-      break;
-    default:
-      break;
-  }
+  run_with(state.data(), filled);
   if (budget_ != nullptr && charged_ > 0) budget_->charge(charged_);
 }
 
