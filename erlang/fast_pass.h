@@ -147,13 +147,15 @@ template <int kScale, int kRest>
   constexpr int kShift = kRest + kScale;
   constexpr std::uint64_t kHalf = std::uint64_t{1} << (kShift - 1);
   const std::uint64_t mp = (x + kHalf) >> kShift;
-  if (mp >= kSignificandLimit || static_cast<unsigned>(ep - 1) > 254u) [[unlikely]]
+  // One branch for both: neither is met in a search but where its values leave the domain.
+  if ((mp >= kSignificandLimit) | (static_cast<unsigned>(ep - 1) > 254u)) [[unlikely]]
     return false;
   if (ep < ev_v) {
     // V is the larger addend, as soon as it passes the product:
     // (mp + 2^(d-1)) >> d = (x + half + 2^(shift+d-1)) >> (shift + d).
     const int d = ev_v - ep;
-    if (d >= kFarApart) return divide(ev, mp, mv, ep - ev_v);
+    if (d >= kFarApart) [[unlikely]]
+      return divide(ev, mp, mv, ep - ev_v);
     const int s = kShift + d;
     const std::uint64_t bias = opaque(kHalf + (std::uint64_t{1} << (s - 1)));
     return divide_by_sum(ev, mp, mv, (x + kHalf) >> s, (x + bias) >> s, ep - ev_v);

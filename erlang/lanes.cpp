@@ -222,16 +222,27 @@ template <int K>
 void LaneSearch::run_lanes(Lane* lanes) {
   turning_ = K;
   if (!charge()) return;
+  // The counts of the loop kept in locals, so that they stay in registers, and handed back
+  // where the budget or a refill takes them.
+  std::int64_t countdown = countdown_;
+  std::uint64_t charged = charged_;
   for (;;) {
-    if (--countdown_ == 0) [[unlikely]] {
+    if (--countdown == 0) [[unlikely]] {
+      charged_ = charged;
       if (!charge()) return;
+      countdown = countdown_;
+      charged = charged_;
     }
-    charged_ += K;
+    charged += K;
     unsigned declined = 0;
     if (!turn_all(lanes, declined, std::make_integer_sequence<int, K>{})) [[unlikely]] {
+      charged_ = charged;
+      countdown_ = countdown;
       const int left = settle(lanes, K, declined);
       if (ended_) return;
       if (left != K) return run_with(lanes, left);
+      countdown = countdown_;
+      charged = charged_;
     }
   }
 }
