@@ -36,21 +36,46 @@ inline numbers::fields::Fields lane_loss(const Lane& lane) {
   return {lane.m, lane.exponent, false};
 }
 
+// The product rules that the lanes of one loop may meet: any, each lane its own, or one that all
+// share, when every load of the jobs has it, so that no pass asks which.
+enum class LaneRules { any, full, short_operand, short_whole };
+
+inline LaneRules only(ProductRule rule) {
+  switch (rule) {
+    case ProductRule::short_whole:
+      return LaneRules::short_whole;
+    case ProductRule::short_operand:
+      return LaneRules::short_operand;
+    case ProductRule::full:
+      break;
+  }
+  return LaneRules::full;
+}
+
 // Pass v + 1 of the lane by the fast pass; false, the lane unchanged, for a pass it leaves.
+template <LaneRules kRules = LaneRules::any>
 [[gnu::always_inline]] inline bool lane_pass(Lane& lane) {
   numbers::fields::Fields ev = lane_loss(lane);
   const std::uint32_t v = lane.v + 1;
   bool taken;
-  switch (lane.fast.rule) {
-    case ProductRule::short_whole:
-      taken = pass_for_load<ProductRule::short_whole>(ev, lane.fast, v);
-      break;
-    case ProductRule::short_operand:
-      taken = pass_for_load<ProductRule::short_operand>(ev, lane.fast, v);
-      break;
-    default:
-      taken = pass_for_load<ProductRule::full>(ev, lane.fast, v);
-      break;
+  if constexpr (kRules == LaneRules::short_whole) {
+    taken = pass_for_load<ProductRule::short_whole>(ev, lane.fast, v);
+  } else if constexpr (kRules == LaneRules::short_operand) {
+    taken = pass_for_load<ProductRule::short_operand>(ev, lane.fast, v);
+  } else if constexpr (kRules == LaneRules::full) {
+    taken = pass_for_load<ProductRule::full>(ev, lane.fast, v);
+  } else {
+    switch (lane.fast.rule) {
+      case ProductRule::short_whole:
+        taken = pass_for_load<ProductRule::short_whole>(ev, lane.fast, v);
+        break;
+      case ProductRule::short_operand:
+        taken = pass_for_load<ProductRule::short_operand>(ev, lane.fast, v);
+        break;
+      default:
+        taken = pass_for_load<ProductRule::full>(ev, lane.fast, v);
+        break;
+    }
   }
   if (!taken) [[unlikely]]
     return false;

@@ -21,6 +21,7 @@ using namespace numbers::fields;
 namespace {
 
 using detail::Lane;
+using detail::LaneRules;
 
 void set_too_many(LinesAnswer& answer) {
   answer.outcome = Outcome::too_many_lines;
@@ -37,15 +38,16 @@ class LaneSearch {
 
  private:
   void order_by_load();
+  template <LaneRules kRules>
   void run_with(Lane* lanes, int count);
-  template <int K>
+  template <int K, LaneRules kRules>
   void run_lanes(Lane* lanes);
   bool start(Lane& lane);
   [[gnu::noinline]] bool plain_pass(Lane& lane);
   [[gnu::noinline]] void finish(const Lane& lane);
   [[gnu::noinline]] bool charge();
   [[gnu::noinline]] int settle(Lane* lanes, int count, unsigned declined);
-  template <int... k>
+  template <LaneRules kRules, int... k>
   bool turn_all(Lane* lanes, unsigned& declined, std::integer_sequence<int, k...>);
   [[gnu::noinline]] bool finish_through_run_passes(const Lane& lane);
 
@@ -61,6 +63,8 @@ class LaneSearch {
   std::int64_t countdown_ = std::numeric_limits<std::int64_t>::max();
   int turning_ = 1;
   bool ended_ = false;  // the budget has ended
+  // The product rule of every load that a lane takes, when they all have one.
+  LaneRules rules_ = LaneRules::any;
 };
 
 // A search that ends where the lane stands: found below the loss, or at the job's limit.
@@ -193,24 +197,25 @@ int LaneSearch::settle(Lane* lanes, int count, unsigned declined) {
 // A pass of each of K lanes, every lane's before any lane's search is looked at: a search's end
 // is the branch that the processor cannot foresee, and what it issued before it stands. False
 // when a pass was left (declined names the lanes) or a search ended.
-template <int... k>
+template <LaneRules kRules, int... k>
 [[gnu::always_inline]] inline bool LaneSearch::turn_all(Lane* lanes, unsigned& declined,
                                                         std::integer_sequence<int, k...>) {
-  declined = ((static_cast<unsigned>(!detail::lane_pass(lanes[k])) << k) | ...);
+  declined = ((static_cast<unsigned>(!detail::lane_pass<kRules>(lanes[k])) << k) | ...);
   const bool ends = (detail::lane_ends(lanes[k]) | ...);
   return (declined == 0) & !ends;
 }
 
+template <LaneRules kRules>
 void LaneSearch::run_with(Lane* lanes, int count) {
   switch (count) {
     case 4:
-      return run_lanes<4>(lanes);
+      return run_lanes<4, kRules>(lanes);
     case 3:
-      return run_lanes<3>(lanes);
+      return run_lanes<3, kRules>(lanes);
     case 2:
-      return run_lanes<2>(lanes);
+      return run_lanes<2, kRules>(lanes);
     case 1:
-      return run_lanes<1>(lanes);
+      return run_lanes<1, kRules>(lanes);
     default:
       return;
   }
@@ -218,7 +223,7 @@ void LaneSearch::run_with(Lane* lanes, int count) {
 
 // K lanes in turn, each pass of one lane independent of the others' until a search ends; then
 // the lane takes the next job, or, with none left, the loop goes on with fewer lanes.
-template <int K>
+template <int K, LaneRules kRules>
 void LaneSearch::run_lanes(Lane* lanes) {
   turning_ = K;
   if (!charge()) return;
@@ -235,12 +240,12 @@ void LaneSearch::run_lanes(Lane* lanes) {
     }
     charged += K;
     unsigned declined = 0;
-    if (!turn_all(lanes, declined, std::make_integer_sequence<int, K>{})) [[unlikely]] {
+    if (!turn_all<kRules>(lanes, declined, std::make_integer_sequence<int, K>{})) [[unlikely]] {
       charged_ = charged;
       countdown_ = countdown;
       const int left = settle(lanes, K, declined);
       if (ended_) return;
-      if (left != K) return run_with(lanes, left);
+      if (left != K) return run_with<kRules>(lanes, left);
       countdown = countdown_;
       charged = charged_;
     }
@@ -250,8 +255,16 @@ void LaneSearch::run_lanes(Lane* lanes) {
 // Ranges of loads come in ascending, so they are taken from the end; any other order is sorted.
 void LaneSearch::order_by_load() {
   std::vector<std::pair<std::int64_t, std::uint32_t>> keys(jobs_.size());
-  for (std::uint32_t i = 0; i < jobs_.size(); ++i)
-    keys[i] = {order_key(fields_of(jobs_[i].load)), i};
+  bool first = true;
+  for (std::uint32_t i = 0; i < jobs_.size(); ++i) {
+    const Fields load = fields_of(jobs_[i].load);
+    keys[i] = {order_key(load), i};
+    const FastLoad fast = prepare_load(load);
+    if (!fast.usable) continue;
+    const LaneRules rules = detail::only(fast.rule);
+    if (first || rules != rules_) rules_ = first ? rules : LaneRules::any;
+    first = false;
+  }
   const auto by_load = [](const auto& a, const auto& b) { return a.first > b.first; };
   if (std::is_sorted(keys.rbegin(), keys.rend(), by_load)) {
     std::reverse(keys.begin(), keys.end());
@@ -268,7 +281,20 @@ void LaneSearch::run(int lanes) {
   std::array<Lane, kMostLanes> state{};
   int filled = 0;
   while (filled < std::clamp(lanes, 1, kMostLanes) && start(state[filled])) ++filled;
-  run_with(state.data(), filled);
+  switch (rules_) {
+    case LaneRules::short_whole:
+      run_with<LaneRules::short_whole>(state.data(), filled);
+      break;
+    case LaneRules::short_operand:
+      run_with<LaneRules::short_operand>(state.data(), filled);
+      break;
+    case LaneRules::full:
+      run_with<LaneRules::full>(state.data(), filled);
+      break;
+    case LaneRules::any:
+      run_with<LaneRules::any>(state.data(), filled);
+      break;
+  }
   if (budget_ != nullptr && charged_ > 0) budget_->charge(charged_);
 }
 
