@@ -6,7 +6,9 @@
 //   has a positive product and sum, and E(V) stays positive while it is not zero;
 // - E(V) is not zero: it can only become zero through a pass that the fast pass leaves (a
 //   product or quotient that underflows), and such a lane leaves the lanes;
-// - V is at least 2: the first pass, from E(0) = 1, is the job's own, by the plain operations;
+// - E(0) = 1 has a short significand: a lane starts from it only for a load whose product rule
+//   is a short one, which takes any E; for the full product the first pass is the job's own, by
+//   the plain operations, and the lane starts at V = 2;
 // - a pass it declines leaves E(V) as it was, and the plain pass gives its result;
 // - the product rule is the load's, fixed for the job, so each lane keeps its own.
 // So only pass_for_load's own tests (a full product's short E(V), the product's and quotient's

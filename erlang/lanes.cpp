@@ -116,8 +116,8 @@ bool LaneSearch::plain_pass(Lane& lane) {
   return true;
 }
 
-// Puts the next job that needs a lane into lane, after its first pass; the jobs that need none
-// are answered on the way. False when no job is left or the budget has ended.
+// Puts the next job that needs a lane into lane, from E(0) = 1 or after its first pass; the jobs
+// that need none are answered on the way. False when no job is left or the budget has ended.
 bool LaneSearch::start(Lane& lane) {
   while (!ended_ && next_ < jobs_.size()) {
     const std::size_t index = order_[next_++];
@@ -136,12 +136,18 @@ bool LaneSearch::start(Lane& lane) {
       ended_ = true;
       break;
     }
-    lane = Lane{0,    0,    0, static_cast<std::uint32_t>(job.most), order_key(fields_of(job.loss)),
-                fast, index};
-    // The first pass as every search makes it: by the fast pass when it takes E(0) = 1 (for a
-    // load with a short significand), else by the plain one.
-    Pass first{kLossOfNoLines, PassFault::none};
-    if (!fast_pass(first.ev, fast, 1)) first = next_loss(kLossOfNoLines, load, 1);
+    lane = Lane{kLossOfNoLines.m,
+                kLossOfNoLines.exponent,
+                0,
+                static_cast<std::uint32_t>(job.most),
+                order_key(fields_of(job.loss)),
+                fast,
+                index};
+    // A load with a short significand takes E(0) = 1 in its product as any E: its first pass is
+    // the lane's own, in the loop beside the others', and the refill waits for no divide. The
+    // full product's first pass is the plain one's.
+    if (fast.rule != ProductRule::full) return true;
+    const Pass first = next_loss(kLossOfNoLines, load, 1);
     ++charged_;
     if (first.fault != PassFault::none) {
       answers_[index] = {outcome_of(first.fault), 0, REAL{}};
