@@ -57,7 +57,8 @@ class LaneSearch {
   // The jobs by load, the largest first: the longest searches then come first, and the last
   // searches, which run with fewer lanes as the others run out of jobs, are the short ones.
   std::vector<std::uint32_t> order_;
-  std::size_t next_ = 0;       // the next job to start, in order_
+  bool from_last_ = false;     // the loads ascend: no order_ is made, they are taken from the last
+  std::size_t next_ = 0;       // the next job to start, in that order
   std::uint64_t charged_ = 0;  // passes made and not yet charged
   // Turns of the lanes until the next charge, and the lanes that take a pass in each.
   std::int64_t countdown_ = std::numeric_limits<std::int64_t>::max();
@@ -120,7 +121,8 @@ bool LaneSearch::plain_pass(Lane& lane) {
 // that need none are answered on the way. False when no job is left or the budget has ended.
 bool LaneSearch::start(Lane& lane) {
   while (!ended_ && next_ < jobs_.size()) {
-    const std::size_t index = order_[next_++];
+    const std::size_t at = next_++;
+    const std::size_t index = from_last_ ? jobs_.size() - 1 - at : order_[at];
     const LinesJob& job = jobs_[index];
     const Fields load = fields_of(job.load);
     const FastLoad fast = prepare_load(load);
@@ -258,25 +260,30 @@ void LaneSearch::run_lanes(Lane* lanes) {
   }
 }
 
-// Ranges of loads come in ascending, so they are taken from the end; any other order is sorted.
+// Ranges of loads come in ascending, so they are taken from the last; any other order is sorted.
+// On the way, whether all the loads that lanes take have one product rule.
 void LaneSearch::order_by_load() {
-  std::vector<std::pair<std::int64_t, std::uint32_t>> keys(jobs_.size());
-  bool first = true;
-  for (std::uint32_t i = 0; i < jobs_.size(); ++i) {
-    const Fields load = fields_of(jobs_[i].load);
-    keys[i] = {order_key(load), i};
+  from_last_ = true;
+  bool first = true;  // no load that a lane takes met yet
+  std::int64_t last_key = std::numeric_limits<std::int64_t>::min();
+  for (const LinesJob& job : jobs_) {
+    const Fields load = fields_of(job.load);
+    const std::int64_t key = order_key(load);
+    if (key < last_key) from_last_ = false;
+    last_key = key;
     const FastLoad fast = prepare_load(load);
-    if (!fast.usable) continue;
-    const LaneRules rules = detail::only(fast.rule);
-    if (first || rules != rules_) rules_ = first ? rules : LaneRules::any;
-    first = false;
+    if (fast.usable) {
+      const LaneRules rules = detail::only(fast.rule);
+      rules_ = first || rules == rules_ ? rules : LaneRules::any;
+      first = false;
+    }
   }
-  const auto by_load = [](const auto& a, const auto& b) { return a.first > b.first; };
-  if (std::is_sorted(keys.rbegin(), keys.rend(), by_load)) {
-    std::reverse(keys.begin(), keys.end());
-  } else {
-    std::stable_sort(keys.begin(), keys.end(), by_load);
-  }
+  if (from_last_) return;
+  std::vector<std::pair<std::int64_t, std::uint32_t>> keys(jobs_.size());
+  for (std::uint32_t i = 0; i < jobs_.size(); ++i)
+    keys[i] = {order_key(fields_of(jobs_[i].load)), i};
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   order_.resize(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = keys[i].second;
 }
