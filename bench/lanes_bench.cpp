@@ -1,11 +1,14 @@
 // The searches of whole tables of loads at 1%, as `lines` runs them over a range: the time of one
 // pass in REAL one search after another (find_lines) and in lanes (find_lines_each, 2 to 4
 // lanes), beside hardware double one search after another and in 4 lanes, the honest limit.
-// After the runs, the ratios of the medians to sequential double against the goal of 0.7.
+// After the runs, the ratios of the medians to sequential double against the goal of 0.7, and the
+// same ratio from runs in pairs.
 //
 // Repetitions are interleaved at random by default; taskset -c N pins the run to one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -200,6 +203,44 @@ void print_ratios(const RatioReporter& reporter, const std::vector<Table>& table
   }
 }
 
+// The same ratio from runs in pairs, sequential double and then the lanes, one table each, a few
+// thousand times over: both runs of a pair meet the same machine, so a stretch in which another
+// thread shares the core moves whole pairs, and the lower part of the pairs' ratios is the
+// unshared core's.
+void print_paired(const std::vector<Table>& tables) {
+  std::printf("\nPaired runs (double, then lanes%d), ratio of each pair's times:\n", kLanes);
+  std::printf("%-14s %7s %9s %9s %9s\n", "table", "pairs", "p10", "median", "p90");
+  std::vector<LinesAnswer> answers;
+  for (const Table& table : tables) {
+    answers.resize(table.jobs.size());
+    std::int64_t passes = 0;
+    for (double a : table.loads) passes += double_lines(0.01, a);
+    // About two seconds a table.
+    const double seconds = static_cast<double>(passes) * 10e-9;
+    const auto pairs = static_cast<std::size_t>(std::clamp(2.0 / seconds, 21.0, 3000.0));
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < pairs; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      std::int64_t made = 0;
+      for (double a : table.loads) made += double_lines(0.01, a);
+      benchmark::DoNotOptimize(made);
+      const auto t1 = std::chrono::steady_clock::now();
+      find_lines_each(table.jobs, answers, nullptr, kLanes);
+      benchmark::DoNotOptimize(answers.data());
+      benchmark::ClobberMemory();
+      const auto t2 = std::chrono::steady_clock::now();
+      ratios.push_back(std::chrono::duration<double>(t2 - t1).count() /
+                       std::chrono::duration<double>(t1 - t0).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const auto at = [&](double share) {
+      return ratios[static_cast<std::size_t>(share * static_cast<double>(ratios.size() - 1))];
+    };
+    std::printf("%-14s %7zu %9.3f %9.3f %9.3f\n", table.name, ratios.size(), at(0.1), at(0.5),
+                at(0.9));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,6 +269,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_ratios(reporter, all);
+  print_paired(all);
   benchmark::Shutdown();
   return 0;
 }
