@@ -22,6 +22,11 @@ namespace {
 
 using detail::Lane;
 
+// A run's E(lines) where the lanes keep their answers; its count is not read.
+LinesAnswer lines_answer_of(const LossAnswer& loss) {
+  return {loss.outcome, 0, loss.blocking};
+}
+
 void set_too_many(LinesAnswer& answer) {
   answer.outcome = Outcome::too_many_lines;
   answer.lines = 0;
@@ -30,8 +35,11 @@ void set_too_many(LinesAnswer& answer) {
 
 class LaneSearch {
  public:
-  LaneSearch(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget)
-      : jobs_(jobs), answers_(answers), budget_(budget) {}
+  // at_limit: every search runs to its limit and is answered there with its E, as
+  // loss_of_lines answers it (its jobs' loss is one that no E goes below).
+  LaneSearch(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget,
+             bool at_limit = false)
+      : jobs_(jobs), answers_(answers), budget_(budget), at_limit_(at_limit) {}
 
   void run(int lanes);
 
@@ -52,6 +60,7 @@ class LaneSearch {
   std::span<const LinesJob> jobs_;
   std::span<LinesAnswer> answers_;
   Budget* const budget_;
+  const bool at_limit_;
   // The jobs by load, the largest first: the longest searches then come first, and the last
   // searches, which run with fewer lanes as the others run out of jobs, are the short ones.
   std::vector<std::uint32_t> order_;
@@ -73,21 +82,26 @@ void LaneSearch::finish(const Lane& lane) {
     answer.outcome = Outcome::answered;
     answer.lines = static_cast<std::int32_t>(lane.v);
     answer.blocking = real_of(ev);
+  } else if (at_limit_) {
+    answer.outcome = Outcome::answered;
+    answer.lines = static_cast<std::int32_t>(lane.v);
+    answer.blocking = real_of(ev);
   } else {
     set_too_many(answer);
   }
 }
 
-// A lane whose E has reached zero stays there: the rest of its search goes the common way.
+// A lane whose E has reached zero stays there: the rest of its search goes the common way,
+// without a second step, which its start has charged.
 bool LaneSearch::finish_through_run_passes(const Lane& lane) {
   const LinesJob& job = jobs_[lane.job];
   const Fields p = fields_of(job.loss);
-  const Run run = run_passes(
+  const Run run = run_charged_passes(
       fields_of(job.load), Cursor{static_cast<std::int32_t>(lane.v), lane_loss(lane)}, job.most,
       [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; }, budget_);
   if (run.fault != PassFault::none) {
     answers_[lane.job] = {outcome_of(run.fault), 0, REAL{}};
-  } else if (!run.stopped) {
+  } else if (!run.stopped && !at_limit_) {
     answers_[lane.job] = {Outcome::too_many_lines, 0, REAL{}};
   } else {
     answers_[lane.job] = {Outcome::answered, run.at.v, real_of(run.at.ev)};
@@ -122,7 +136,8 @@ bool LaneSearch::start(Lane& lane) {
     const FastLoad fast = prepare_load(load);
     // Loads that no fast pass takes, and limits that allow no pass, are searches of their own.
     if (!fast.usable || job.most < 1) {
-      answers_[index] = find_lines(job.loss, job.load, job.most, budget_);
+      answers_[index] = at_limit_ ? lines_answer_of(loss_of_lines(job.load, job.most, budget_))
+                                  : find_lines(job.loss, job.load, job.most, budget_);
       if (!may_run(budget_)) ended_ = true;
       continue;
     }
@@ -266,6 +281,15 @@ void LaneSearch::run(int lanes) {
 void find_lines_each(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget,
                      int lanes) {
   LaneSearch(jobs, answers, budget).run(lanes);
+}
+
+void loss_of_lines_each(std::span<const LossJob> jobs, std::span<LossAnswer> answers,
+                        Budget* budget, int lanes) {
+  std::vector<LinesJob> searches(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) searches[i] = {REAL{}, jobs[i].load, jobs[i].lines};
+  std::vector<LinesAnswer> found(jobs.size());
+  LaneSearch(searches, found, budget, true).run(lanes);
+  for (std::size_t i = 0; i < jobs.size(); ++i) answers[i] = {found[i].outcome, found[i].blocking};
 }
 
 }  // namespace erlang
