@@ -187,6 +187,24 @@ struct Bisection {
   bool carries_at_most = false;
 };
 
+// The grid's loads of the positions probed one after another: a load is read from its text,
+// which costs about as much as a short run, and neighbouring rows mostly probe the same
+// positions.
+class GridLoads {
+ public:
+  REAL at(std::int64_t position) {
+    if (position != position_) {
+      position_ = position;
+      load_ = erlang::grid_load(position);
+    }
+    return load_;
+  }
+
+ private:
+  std::int64_t position_ = -1;
+  REAL load_{};
+};
+
 // The traffic carried on each job's lines, for the rows of_job names, side by side.
 std::vector<erlang::CarriedAnswer> carried_on(const std::vector<erlang::LossJob>& jobs,
                                               Budget* budget) {
@@ -212,6 +230,7 @@ void answer_offered_rows(std::span<const OfferedRow> rows, std::span<OfferedAnsw
   std::vector<Bisection> at(rows.size());
   std::vector<erlang::LossJob> jobs;
   std::vector<std::size_t> of_job;
+  GridLoads grid;
   // A round is a step of offered_position in every open row, their probes' runs side by side.
   while (!open.empty() && erlang::may_run(budget)) {
     jobs.clear();
@@ -220,7 +239,7 @@ void answer_offered_rows(std::span<const OfferedRow> rows, std::span<OfferedAnsw
       Bisection& b = at[i];
       b.middle = b.low + (b.high - b.low) / 2;
       b.carries_at_most = false;
-      if (const auto erlangs = to_erlangs(rows[i].traffic, erlang::grid_load(b.middle))) {
+      if (const auto erlangs = to_erlangs(rows[i].traffic, grid.at(b.middle))) {
         jobs.push_back({*erlangs, rows[i].lines->count});
         of_job.push_back(i);
       }
@@ -239,7 +258,7 @@ void answer_offered_rows(std::span<const OfferedRow> rows, std::span<OfferedAnsw
   jobs.clear();
   of_job.clear();
   for (const std::size_t i : searched) {
-    erlangs[i] = to_erlangs(rows[i].traffic, erlang::grid_load(at[i].low));
+    erlangs[i] = to_erlangs(rows[i].traffic, grid.at(at[i].low));
     if (!erlangs[i]) continue;
     jobs.push_back({*erlangs[i], rows[i].lines->count});
     of_job.push_back(i);

@@ -55,7 +55,7 @@ class LaneSearch {
   [[gnu::noinline]] int settle(Lane* lanes, int count, unsigned declined);
   template <int... k>
   bool turn_all(Lane* lanes, unsigned& declined, std::integer_sequence<int, k...>);
-  [[gnu::noinline]] bool finish_through_run_passes(const Lane& lane);
+  [[gnu::noinline]] bool finish_at_zero(const Lane& lane);
 
   std::span<const LinesJob> jobs_;
   std::span<LinesAnswer> answers_;
@@ -78,11 +78,7 @@ void LaneSearch::finish(const Lane& lane) {
   LinesAnswer& answer = answers_[lane.job];
   // Field by field: an answer put together whole is built on the stack a part at a time and
   // read back at once, which the processor cannot forward and waits for, at every job's end.
-  if (order_key(ev) < lane.stop_key) {
-    answer.outcome = Outcome::answered;
-    answer.lines = static_cast<std::int32_t>(lane.v);
-    answer.blocking = real_of(ev);
-  } else if (at_limit_) {
+  if (order_key(ev) < lane.stop_key || at_limit_) {
     answer.outcome = Outcome::answered;
     answer.lines = static_cast<std::int32_t>(lane.v);
     answer.blocking = real_of(ev);
@@ -91,20 +87,22 @@ void LaneSearch::finish(const Lane& lane) {
   }
 }
 
-// A lane whose E has reached zero stays there: the rest of its search goes the common way,
-// without a second step, which its start has charged.
-bool LaneSearch::finish_through_run_passes(const Lane& lane) {
-  const LinesJob& job = jobs_[lane.job];
-  const Fields p = fields_of(job.loss);
-  const Run run = run_charged_passes(
-      fields_of(job.load), Cursor{static_cast<std::int32_t>(lane.v), lane_loss(lane)}, job.most,
-      [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; }, budget_);
-  if (run.fault != PassFault::none) {
-    answers_[lane.job] = {outcome_of(run.fault), 0, REAL{}};
-  } else if (!run.stopped && !at_limit_) {
-    answers_[lane.job] = {Outcome::too_many_lines, 0, REAL{}};
+// A lane whose E has reached zero stays there: A * 0 is 0, V + 0 is V, and 0 / V is 0, every
+// pass without a fault, and E = 0 is below the loss only where the lane's search ended at the
+// zero (a loss above 0). So the search runs to its limit without a pass to compute, and its
+// passes are charged a chunk at a time as run_passes charges them.
+bool LaneSearch::finish_at_zero(const Lane& lane) {
+  const std::int32_t most = jobs_[lane.job].most;
+  for (auto v = static_cast<std::int32_t>(lane.v); v < most;) {
+    const std::int32_t until = charge_point(budget_, v, most);
+    if (!charge_run(budget_, v, until)) break;
+    v = until;
+  }
+  LinesAnswer& answer = answers_[lane.job];
+  if (at_limit_) {
+    answer = {Outcome::answered, most, REAL{}};
   } else {
-    answers_[lane.job] = {Outcome::answered, run.at.v, real_of(run.at.ev)};
+    set_too_many(answer);
   }
   if (!may_run(budget_)) ended_ = true;
   return false;
@@ -122,7 +120,7 @@ bool LaneSearch::plain_pass(Lane& lane) {
   lane.m = pass.ev.m;
   lane.exponent = pass.ev.exponent;
   ++lane.v;
-  if (is_zero(pass.ev) && !detail::lane_ends(lane)) return finish_through_run_passes(lane);
+  if (is_zero(pass.ev) && !detail::lane_ends(lane)) return finish_at_zero(lane);
   return true;
 }
 
@@ -163,7 +161,7 @@ bool LaneSearch::start(Lane& lane) {
     lane.v = 1;
     if (detail::lane_ends(lane)) {
       finish(lane);
-    } else if (!is_zero(first.ev) || finish_through_run_passes(lane)) {
+    } else if (!is_zero(first.ev) || finish_at_zero(lane)) {
       return true;
     }
   }

@@ -85,11 +85,15 @@ inline Run run_span(Fields load, const FastLoad& fast_load, Cursor at, std::int3
   }
 }
 
-// run_passes (below) for a run whose step has been charged (begin_run), as a search's that goes
-// on from where another loop left it; at.v is below last.
+// Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
+// the run. The loop of every calculation but the dialogue's own search: the fast pass where it
+// applies, next_loss elsewhere.
+// With a budget it runs a chunk at a time, charging each, and ends, not stopped, when the budget
+// does.
 template <typename Stop>
-inline Run run_charged_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop,
-                              Budget* budget) {
+inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop,
+                      Budget* budget = nullptr) {
+  if (at.v >= last || !begin_run(budget)) return {at, PassFault::none, false};
   const FastLoad fast_load = prepare_load(load);
   if (budget == nullptr) return run_span(load, fast_load, at, last, stop);
   for (;;) {
@@ -101,18 +105,6 @@ inline Run run_charged_passes(Fields load, Cursor at, std::int32_t last, Stop&& 
     if (run.stopped || run.fault != PassFault::none || run.at.v == last || !more) return run;
     at = run.at;
   }
-}
-
-// Runs passes at.v + 1, at.v + 2, ... up to last for the load; after each, stop(v, ev) may end
-// the run. The loop of every calculation but the dialogue's own search: the fast pass where it
-// applies, next_loss elsewhere.
-// With a budget it runs a chunk at a time, charging each, and ends, not stopped, when the budget
-// does.
-template <typename Stop>
-inline Run run_passes(Fields load, Cursor at, std::int32_t last, Stop&& stop,
-                      Budget* budget = nullptr) {
-  if (at.v >= last || !begin_run(budget)) return {at, PassFault::none, false};
-  return run_charged_passes(load, at, last, stop, budget);
 }
 
 }  // namespace erlang
