@@ -205,7 +205,7 @@ class GridLoads {
   REAL load_{};
 };
 
-// The traffic carried on each job's lines, for the rows of_job names, side by side.
+// The traffic carried on each job's lines, the runs side by side.
 std::vector<erlang::CarriedAnswer> carried_on(const std::vector<erlang::LossJob>& jobs,
                                               Budget* budget) {
   std::vector<erlang::CarriedAnswer> on(jobs.size());
@@ -213,25 +213,13 @@ std::vector<erlang::CarriedAnswer> carried_on(const std::vector<erlang::LossJob>
   return on;
 }
 
-}  // namespace
-
-void answer_offered_rows(std::span<const OfferedRow> rows, std::span<OfferedAnswer> answers,
-                         Budget* budget) {
-  std::vector<std::size_t> open;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const OfferedRow& row = rows[i];
-    if (std::optional<std::string> reason = unsearched(*row.lines, *row.carried, row.traffic)) {
-      answers[i] = {.reason = std::move(*reason)};
-    } else {
-      open.push_back(i);
-    }
-  }
-  const std::vector<std::size_t> searched = open;
-  std::vector<Bisection> at(rows.size());
+// The bisections of the open rows, offered_position's steps in rounds: each round a step of
+// every open row, their probes' runs side by side.
+void bisect_together(std::span<const OfferedRow> rows, std::vector<std::size_t> open,
+                     std::vector<Bisection>& at, Budget* budget) {
+  GridLoads grid;
   std::vector<erlang::LossJob> jobs;
   std::vector<std::size_t> of_job;
-  GridLoads grid;
-  // A round is a step of offered_position in every open row, their probes' runs side by side.
   while (!open.empty() && erlang::may_run(budget)) {
     jobs.clear();
     of_job.clear();
@@ -249,16 +237,34 @@ void answer_offered_rows(std::span<const OfferedRow> rows, std::span<OfferedAnsw
       const OfferedRow& row = rows[of_job[j]];
       at[of_job[j]].carries_at_most = carries_at_most(on[j], row.traffic, row.carried->real);
     }
-    for (const std::size_t i : open)
+    for (const std::size_t i : open) {
       (at[i].carries_at_most ? at[i].low : at[i].high) = at[i].middle;
+    }
     std::erase_if(open, [&](std::size_t i) { return at[i].high - at[i].low <= 1; });
   }
+}
+
+}  // namespace
+
+void answer_offered_rows(std::span<const OfferedRow> rows, std::span<OfferedAnswer> answers,
+                         Budget* budget) {
+  std::vector<std::size_t> searched;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const OfferedRow& row = rows[i];
+    if (std::optional<std::string> reason = unsearched(*row.lines, *row.carried, row.traffic)) {
+      answers[i] = {.reason = std::move(*reason)};
+    } else {
+      searched.push_back(i);
+    }
+  }
+  std::vector<Bisection> at(rows.size());
+  bisect_together(rows, searched, at, budget);
   // The answers' own runs, side by side too.
   std::vector<std::optional<REAL>> erlangs(rows.size());
-  jobs.clear();
-  of_job.clear();
+  std::vector<erlang::LossJob> jobs;
+  std::vector<std::size_t> of_job;
   for (const std::size_t i : searched) {
-    erlangs[i] = to_erlangs(rows[i].traffic, grid.at(at[i].low));
+    erlangs[i] = to_erlangs(rows[i].traffic, erlang::grid_load(at[i].low));
     if (!erlangs[i]) continue;
     jobs.push_back({*erlangs[i], rows[i].lines->count});
     of_job.push_back(i);

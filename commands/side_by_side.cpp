@@ -8,8 +8,6 @@ namespace commands {
 
 using namespace numbers;
 
-// The answers of the chunk's plain Erlang B rows to the lines or the load question, searched side
-// by side (erlang/lanes.h): those that the model's own question gives, one search at a time.
 namespace {
 
 // The offered loads of the chunk's open rows, searched together.
@@ -32,6 +30,9 @@ std::vector<Asked> offered_side_by_side(const PlanData& plan, const std::vector<
 
 }  // namespace
 
+// The answers of the chunk's plain Erlang B rows to the lines or the load question, searched side
+// by side (erlang/lanes.h): those that the model's own question gives, one search at a time; and
+// the offered loads of its rows, as answer_offered_row gives them.
 std::vector<Asked> asked_side_by_side(const PlanData& plan, const std::vector<RowStart>& rows,
                                       Budget* budget) {
   if (plan.question == Question::offered) return offered_side_by_side(plan, rows, budget);
