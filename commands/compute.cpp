@@ -56,7 +56,7 @@ class Computation {
   RowStart begin_row(std::uint64_t row, std::uint64_t window_start,
                      const std::vector<LossCell>& losses) const;
   std::vector<Cell> end_row(RowStart&& start, std::uint64_t window_start,
-                            const std::vector<LossCell>& losses, const ModelRow* asked) const;
+                            const std::vector<LossCell>& losses, const Asked& asked) const;
   std::vector<std::vector<Cell>> chunk_cells(std::uint64_t first, std::uint64_t last,
                                              std::uint64_t window_start,
                                              const std::vector<LossCell>& losses) const;
@@ -140,10 +140,10 @@ RowStart Computation::begin_row(std::uint64_t row, std::uint64_t window_start,
 }
 
 // A row's cells from its start: what the calculation found, or why it found nothing; asked is
-// its model's answer when it was searched beforehand.
+// its answer when it was searched beforehand.
 std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_start,
                                        const std::vector<LossCell>& losses,
-                                       const ModelRow* asked) const {
+                                       const Asked& asked) const {
   std::vector<Cell>& cells = start.cells;
   if (!start.open) return std::move(cells);
   const RowPlace& place = start.place;
@@ -151,13 +151,13 @@ std::vector<Cell> Computation::end_row(RowStart&& start, std::uint64_t window_st
   const Value& first = start.first;
   if (plan_.question == Question::offered) {
     compute_offered_row(first, start.second, extras_at(plan_, place.first).traffic, at_, cells,
-                        budget_);
+                        budget_, std::get_if<OfferedAnswer>(&asked));
     return std::move(cells);
   }
   if (!start.loss_row) {
     compute_model_row(group.model, plan_.question, place.repeat, first, start.second, at_, cells,
                       budget_, extras_at(plan_, place.first), group.paired ? place.first : 0,
-                      asked);
+                      std::get_if<ModelRow>(&asked));
     return std::move(cells);
   }
   const LossCell& cell = losses[start.row - window_start];
@@ -179,11 +179,10 @@ std::vector<std::vector<Cell>> Computation::chunk_cells(std::uint64_t first, std
   for (std::uint64_t row = first; row < last && erlang::may_run(budget_); ++row) {
     rows.push_back(begin_row(row, window_start, losses));
   }
-  const std::vector<std::optional<ModelRow>> asked = asked_side_by_side(plan_, rows, budget_);
+  const std::vector<Asked> asked = asked_side_by_side(plan_, rows, budget_);
   std::vector<std::vector<Cell>> cells;
   for (std::size_t i = 0; i < rows.size() && erlang::may_run(budget_); ++i) {
-    cells.push_back(
-        end_row(std::move(rows[i]), window_start, losses, asked[i] ? &*asked[i] : nullptr));
+    cells.push_back(end_row(std::move(rows[i]), window_start, losses, asked[i]));
   }
   return cells;
 }

@@ -333,8 +333,10 @@ OfferedAnswer answer_offered_row(const Value& first, const Value& second, const 
                                  Budget* budget);
 
 // An `offered` row's computed cells: the offered load in the run's unit, its Erlangs under
-// --unit ccs, and its blocking, or the reason. The lines are first, the carried traffic second.
+// --unit ccs, and its blocking, or the reason. The lines are first, the carried traffic second;
+// asked is the row's answer when it was searched beforehand.
 void compute_offered_row(const Value& first, const Value& second, const Traffic& traffic,
-                         const Places& at, std::vector<Cell>& cells, Budget* budget);
+                         const Places& at, std::vector<Cell>& cells, Budget* budget,
+                         const OfferedAnswer* asked = nullptr);
 
 }  // namespace commands

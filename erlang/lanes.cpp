@@ -23,6 +23,11 @@ namespace {
 using detail::Lane;
 using detail::LaneRules;
 
+// A run's E(lines) where the lanes keep their answers; its count is not read.
+LinesAnswer lines_answer_of(const LossAnswer& loss) {
+  return {loss.outcome, 0, loss.blocking};
+}
+
 void set_too_many(LinesAnswer& answer) {
   answer.outcome = Outcome::too_many_lines;
   answer.lines = 0;
@@ -31,8 +36,11 @@ void set_too_many(LinesAnswer& answer) {
 
 class LaneSearch {
  public:
-  LaneSearch(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget)
-      : jobs_(jobs), answers_(answers), budget_(budget) {}
+  // at_limit: every search runs to its limit and is answered there with its E, as
+  // loss_of_lines answers it (its jobs' loss is one that no E goes below).
+  LaneSearch(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget,
+             bool at_limit = false)
+      : jobs_(jobs), answers_(answers), budget_(budget), at_limit_(at_limit) {}
 
   void run(int lanes);
 
@@ -49,11 +57,12 @@ class LaneSearch {
   [[gnu::noinline]] int settle(Lane* lanes, int count, unsigned declined);
   template <LaneRules kRules, int... k>
   bool turn_all(Lane* lanes, unsigned& declined, std::integer_sequence<int, k...>);
-  [[gnu::noinline]] bool finish_through_run_passes(const Lane& lane);
+  [[gnu::noinline]] bool finish_at_zero(const Lane& lane);
 
   std::span<const LinesJob> jobs_;
   std::span<LinesAnswer> answers_;
   Budget* const budget_;
+  const bool at_limit_;
   // The jobs by load, the largest first: the longest searches then come first, and the last
   // searches, which run with fewer lanes as the others run out of jobs, are the short ones.
   std::vector<std::uint32_t> order_;
@@ -74,7 +83,7 @@ void LaneSearch::finish(const Lane& lane) {
   LinesAnswer& answer = answers_[lane.job];
   // Field by field: an answer put together whole is built on the stack a part at a time and
   // read back at once, which the processor cannot forward and waits for, at every job's end.
-  if (order_key(ev) < lane.stop_key) {
+  if (order_key(ev) < lane.stop_key || at_limit_) {
     answer.outcome = Outcome::answered;
     answer.lines = static_cast<std::int32_t>(lane.v);
     answer.blocking = real_of(ev);
@@ -83,19 +92,22 @@ void LaneSearch::finish(const Lane& lane) {
   }
 }
 
-// A lane whose E has reached zero stays there: the rest of its search goes the common way.
-bool LaneSearch::finish_through_run_passes(const Lane& lane) {
-  const LinesJob& job = jobs_[lane.job];
-  const Fields p = fields_of(job.loss);
-  const Run run = run_passes(
-      fields_of(job.load), Cursor{static_cast<std::int32_t>(lane.v), lane_loss(lane)}, job.most,
-      [p](std::int32_t, Fields ev) { return cmp_fields(ev, p) < 0; }, budget_);
-  if (run.fault != PassFault::none) {
-    answers_[lane.job] = {outcome_of(run.fault), 0, REAL{}};
-  } else if (!run.stopped) {
-    answers_[lane.job] = {Outcome::too_many_lines, 0, REAL{}};
+// A lane whose E has reached zero stays there: A * 0 is 0, V + 0 is V, and 0 / V is 0, every
+// pass without a fault, and E = 0 is below the loss only where the lane's search ended at the
+// zero (a loss above 0). So the search runs to its limit without a pass to compute, and its
+// passes are charged a chunk at a time as run_passes charges them.
+bool LaneSearch::finish_at_zero(const Lane& lane) {
+  const std::int32_t most = jobs_[lane.job].most;
+  for (auto v = static_cast<std::int32_t>(lane.v); v < most;) {
+    const std::int32_t until = charge_point(budget_, v, most);
+    if (!charge_run(budget_, v, until)) break;
+    v = until;
+  }
+  LinesAnswer& answer = answers_[lane.job];
+  if (at_limit_) {
+    answer = {Outcome::answered, most, REAL{}};
   } else {
-    answers_[lane.job] = {Outcome::answered, run.at.v, real_of(run.at.ev)};
+    set_too_many(answer);
   }
   if (!may_run(budget_)) ended_ = true;
   return false;
@@ -113,7 +125,7 @@ bool LaneSearch::plain_pass(Lane& lane) {
   lane.m = pass.ev.m;
   lane.exponent = pass.ev.exponent;
   ++lane.v;
-  if (is_zero(pass.ev) && !detail::lane_ends(lane)) return finish_through_run_passes(lane);
+  if (is_zero(pass.ev) && !detail::lane_ends(lane)) return finish_at_zero(lane);
   return true;
 }
 
@@ -128,7 +140,8 @@ bool LaneSearch::start(Lane& lane) {
     const FastLoad fast = prepare_load(load);
     // Loads that no fast pass takes, and limits that allow no pass, are searches of their own.
     if (!fast.usable || job.most < 1) {
-      answers_[index] = find_lines(job.loss, job.load, job.most, budget_);
+      answers_[index] = at_limit_ ? lines_answer_of(loss_of_lines(job.load, job.most, budget_))
+                                  : find_lines(job.loss, job.load, job.most, budget_);
       if (!may_run(budget_)) ended_ = true;
       continue;
     }
@@ -160,7 +173,7 @@ bool LaneSearch::start(Lane& lane) {
     lane.v = 1;
     if (detail::lane_ends(lane)) {
       finish(lane);
-    } else if (!is_zero(first.ev) || finish_through_run_passes(lane)) {
+    } else if (!is_zero(first.ev) || finish_at_zero(lane)) {
       return true;
     }
   }
@@ -316,6 +329,15 @@ void LaneSearch::run(int lanes) {
 void find_lines_each(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers, Budget* budget,
                      int lanes) {
   LaneSearch(jobs, answers, budget).run(lanes);
+}
+
+void loss_of_lines_each(std::span<const LossJob> jobs, std::span<LossAnswer> answers,
+                        Budget* budget, int lanes) {
+  std::vector<LinesJob> searches(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) searches[i] = {REAL{}, jobs[i].load, jobs[i].lines};
+  std::vector<LinesAnswer> found(jobs.size());
+  LaneSearch(searches, found, budget, true).run(lanes);
+  for (std::size_t i = 0; i < jobs.size(); ++i) answers[i] = {found[i].outcome, found[i].blocking};
 }
 
 }  // namespace erlang

@@ -33,6 +33,18 @@ inline constexpr int kLanes = 3;
 void find_lines_each(std::span<const LinesJob> jobs, std::span<LinesAnswer> answers,
                      Budget* budget = nullptr, int lanes = kLanes);
 
+// One run to a count: E(lines) at the load.
+struct LossJob {
+  numbers::REAL load{};
+  std::int32_t lines = 1;
+};
+
+// answers[i] = loss_of_lines(jobs[i].load, jobs[i].lines, budget) for each job, bit for bit and
+// charged as one by one: the lanes' searches with a loss that no E goes below, each answered at
+// its limit. answers has at least as many places as jobs.
+void loss_of_lines_each(std::span<const LossJob> jobs, std::span<LossAnswer> answers,
+                        Budget* budget = nullptr, int lanes = kLanes);
+
 // One load search: the largest five-digit load that lines take at loss, within a bracket.
 struct LoadJob {
   numbers::REAL loss{};

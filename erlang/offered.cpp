@@ -2,6 +2,8 @@
 // carried traffic, each probe a run of passes of the shared recurrence.
 #include "erlang/offered.h"
 
+#include <vector>
+
 #include "erlang/five_digit_load.h"
 #include "erlang/recurrence.h"
 
@@ -55,6 +57,37 @@ CarriedAnswer carried_on_lines(REAL load, std::int32_t lines, Budget* budget) {
   // Short of its last count only when the budget ended: the answer means nothing then.
   if (run.at.v != lines - 1 || !may_run(budget) || !charge_run(budget, lines - 1, lines)) return {};
   return carried_after(load, lines, real_of(run.at.ev));
+}
+
+void carried_on_lines_each(std::span<const LossJob> jobs, std::span<CarriedAnswer> answers,
+                           Budget* budget) {
+  std::vector<LossJob> runs;
+  std::vector<std::size_t> of_run;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    // One line has no run before its last pass, and fewer have none at all.
+    if (jobs[i].lines < 2) {
+      answers[i] = carried_on_lines(jobs[i].load, jobs[i].lines, budget);
+      continue;
+    }
+    runs.push_back({jobs[i].load, jobs[i].lines - 1});
+    of_run.push_back(i);
+  }
+  std::vector<LossAnswer> before(runs.size());
+  loss_of_lines_each(runs, before, budget);
+  for (std::size_t j = 0; j < runs.size(); ++j) {
+    const std::int32_t lines = runs[j].lines + 1;
+    CarriedAnswer& answer = answers[of_run[j]];
+    // Once the budget has ended, the answers mean nothing.
+    if (!may_run(budget)) {
+      answer = {};
+    } else if (before[j].outcome != Outcome::answered) {
+      answer = {before[j].outcome, REAL{}, REAL{}};
+    } else if (!charge_run(budget, lines - 1, lines)) {
+      answer = {};
+    } else {
+      answer = carried_after(runs[j].load, lines, before[j].blocking);
+    }
+  }
 }
 
 std::optional<REAL> lost_calls_carried(REAL load, std::int32_t lines, REAL blocking,

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "erlang/budget.h"
 #include "erlang/five_digit_load.h"
+#include "erlang/lanes.h"
 #include "erlang/search.h"
 #include "numbers/real.h"
 
@@ -24,6 +26,11 @@ struct CarriedAnswer {
   numbers::REAL carried{};
 };
 CarriedAnswer carried_on_lines(numbers::REAL load, std::int32_t lines, Budget* budget = nullptr);
+// answers[i] = carried_on_lines(jobs[i].load, jobs[i].lines, budget) for each job, bit for bit
+// and charged as one by one: the runs to lines - 1 side by side (lanes.h), then each last pass.
+// answers has at least as many places as jobs.
+void carried_on_lines_each(std::span<const LossJob> jobs, std::span<CarriedAnswer> answers,
+                           Budget* budget = nullptr);
 // The same from E(lines - 1) at the load, loss_before, as a recurrence that has passed it
 // holds: the last pass and the carried traffic, without a run of passes.
 CarriedAnswer carried_after(numbers::REAL load, std::int32_t lines, numbers::REAL loss_before);

@@ -1,8 +1,8 @@
 // The rows of one call: a chunk of rows at a time on each thread, every row planned from its
 // texts by plan_calculation as a line of an input file is, then answered by its model's
-// calculation (for the REALs; plain Erlang B's lines searched side by side in lanes) or by the
-// rows' computation (for the cells). A refused row stops
-// the chunks after its own; the first refusal in the order of the rows is the call's.
+// calculation (for the REALs; plain Erlang B's lines and the offered loads searched side by side
+// in lanes) or by the rows' computation (for the cells). A refused row stops the chunks after its
+// own; the first refusal in the order of the rows is the call's.
 #include "python/rows.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "commands/model_calculation.h"
 #include "commands/ordered_work.h"
 #include "commands/plan.h"
+#include "commands/side_by_side.h"
 #include "commands/traffic.h"
 #include "erlang/lanes.h"
 #include "numbers/numtext.h"
@@ -101,8 +102,7 @@ class Rows {
       std::span<const commands::Plan> plans) const;
   // The row's REALs; asked is its model's answer when it was searched beforehand.
   void reals(std::size_t row, const commands::Plan& plan, const commands::ModelRow* asked);
-  void offered(std::size_t row, const commands::Value& lines, const commands::Value& carried,
-               const commands::Traffic& traffic);
+  void offered(std::size_t from, std::span<const commands::Plan> plans);
   void cells(std::size_t row, const commands::Plan& plan);
 
   const Request& request_;
@@ -159,6 +159,10 @@ bool Rows::chunk(std::size_t from, std::size_t to, std::optional<Refused>& refus
     for (std::size_t i = 0; i < plans.size() && !stopped(); ++i) cells(from + i, plans[i]);
     return true;
   }
+  if (request_.question == commands::Question::offered) {
+    offered(from, plans);
+    return true;
+  }
   const std::vector<std::optional<commands::ModelRow>> asked = side_by_side(plans);
   for (std::size_t i = 0; i < plans.size() && !stopped(); ++i) {
     reals(from + i, plans[i], asked[i] ? &*asked[i] : nullptr);
@@ -201,10 +205,6 @@ void Rows::reals(std::size_t row, const commands::Plan& plan, const commands::Mo
   const commands::Question q = request_.question;
   const commands::Value first = group.first.at(commands::first_kind(q), 0);
   const commands::Value second = group.second.at(commands::second_kind(q), 0);
-  if (q == commands::Question::offered) {
-    offered(row, first, second, data.extras.traffic);
-    return;
-  }
   const commands::RowAnswer answer =
       commands::answer_model_row(group.model, q, 0, first, second, nullptr, data.extras, 0, asked);
   reasons_[row] = answer.row.reason;
@@ -234,19 +234,35 @@ void Rows::reals(std::size_t row, const commands::Plan& plan, const commands::Mo
   }
 }
 
-// The offered load of the row's lines and carried traffic, as the rows' computation finds it.
-void Rows::offered(std::size_t row, const commands::Value& lines, const commands::Value& carried,
-                   const commands::Traffic& traffic) {
-  commands::OfferedAnswer answer = commands::answer_offered_row(lines, carried, traffic, nullptr);
-  if (!answer.reason.empty()) {
-    owned_reasons_[row] = std::move(answer.reason);
-    reasons_[row] = owned_reasons_[row];
-    return;
+// The offered loads of the chunk's rows, searched together as the rows' computation searches
+// its chunks (commands/side_by_side.h).
+void Rows::offered(std::size_t from, std::span<const commands::Plan> plans) {
+  std::vector<commands::Value> lines, carried;
+  lines.reserve(plans.size());
+  carried.reserve(plans.size());
+  std::vector<commands::OfferedRow> rows;
+  for (const commands::Plan& plan : plans) {
+    const commands::PlanData& data = plan.data();
+    const commands::Group& group = data.groups.front();
+    lines.push_back(group.first.at(commands::Kind::lines, 0));
+    carried.push_back(group.second.at(commands::Kind::load, 0));
+    rows.push_back({&lines.back(), &carried.back(), data.extras.traffic});
   }
-  answers_.lines[row] = lines.count;
-  answers_.load[row] = real_value(answer.load);
-  answers_.erlangs[row] = real_value(answer.erlangs);
-  answers_.blocking[row] = real_value(answer.blocking);
+  std::vector<commands::OfferedAnswer> answers(rows.size());
+  commands::answer_offered_rows(rows, answers, nullptr);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const std::size_t row = from + i;
+    commands::OfferedAnswer& answer = answers[i];
+    if (!answer.reason.empty()) {
+      owned_reasons_[row] = std::move(answer.reason);
+      reasons_[row] = owned_reasons_[row];
+      continue;
+    }
+    answers_.lines[row] = lines[i].count;
+    answers_.load[row] = real_value(answer.load);
+    answers_.erlangs[row] = real_value(answer.erlangs);
+    answers_.blocking[row] = real_value(answer.blocking);
+  }
 }
 
 // The row's cells as the command line computes and writes them.

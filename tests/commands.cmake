@@ -4,7 +4,8 @@ add_executable(commands_test ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/commands_pairs_test.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/commands_writers_test.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/commands_traffic_test.cpp
-                             ${CMAKE_CURRENT_LIST_DIR}/commands_groups_test.cpp)
+                             ${CMAKE_CURRENT_LIST_DIR}/commands_groups_test.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/commands_offered_test.cpp)
 target_link_libraries(commands_test PRIVATE erlang_lines::commands erlang_lines::erlang
                                     erlang_lines::numbers GTest::gtest_main)
 gtest_discover_tests(commands_test)

@@ -13,16 +13,20 @@ add_executable(fast_pass_test ${CMAKE_CURRENT_LIST_DIR}/fast_pass_test.cpp)
 target_link_libraries(fast_pass_test PRIVATE erlang_lines::erlang erlang_lines::numbers GTest::gtest_main)
 gtest_discover_tests(fast_pass_test)
 
-# The lane search against find_lines one search at a time, with the default flags and, where the
-# compiler offers it, again with the lane search and its passes built for this machine's
-# instructions (LZCNT, MULX, SHRX), which it then runs.
-add_executable(lanes_test ${CMAKE_CURRENT_LIST_DIR}/lanes_test.cpp)
+# The lane search against find_lines one search at a time, and its runs to a count against
+# loss_of_lines and carried_on_lines, with the default flags and, where the compiler offers it,
+# again with the lane search and its passes built for this machine's instructions (LZCNT, MULX,
+# SHRX), which it then runs.
+add_executable(lanes_test ${CMAKE_CURRENT_LIST_DIR}/lanes_test.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/lanes_runs_test.cpp)
 target_link_libraries(lanes_test PRIVATE erlang_lines::erlang erlang_lines::numbers GTest::gtest_main)
 gtest_discover_tests(lanes_test)
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-march=native erlang_lines_has_march_native)
 if(erlang_lines_has_march_native)
   add_executable(lanes_native_test ${CMAKE_CURRENT_LIST_DIR}/lanes_test.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/lanes_runs_test.cpp
+                                   ${PROJECT_SOURCE_DIR}/erlang/offered.cpp
                                    ${PROJECT_SOURCE_DIR}/erlang/lanes.cpp
                                    ${PROJECT_SOURCE_DIR}/erlang/load_lanes.cpp
                                    ${PROJECT_SOURCE_DIR}/erlang/neighbour_load.cpp

@@ -168,6 +168,7 @@ TEST(lane_search, ChargesTheBudgetAsOneByOne) {
   for (int a = 1; a <= 2000; ++a) jobs.push_back({typed("0.01"), INTTOREAL(a * 3)});
   jobs.push_back({typed("0.01"), typed("0")});
   jobs.push_back({typed("0.01"), typed("10"), 5});
+  jobs.push_back({typed("0"), typed("1E-10"), 30000});  // through run_passes after E reaches 0
   Budget alone(std::uint64_t{1} << 40);
   for (const LinesJob& job : jobs) find_lines(job.loss, job.load, job.most, &alone);
   for (int lanes = 1; lanes <= kMostLanes; ++lanes) {
