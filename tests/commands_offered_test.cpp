@@ -137,8 +137,16 @@ TEST(offered_rows, ARunsRowsAreTheRowsOneByOne) {
   // A table file: its own column before the answer, a pair a line, the lines in any order.
   std::string file = "Name;Lines;Carried\r\n";
   for (int k = 1; k <= 700; ++k) {
-    file += "g" + std::to_string(k) + ";" + std::to_string(13 + (k * 37) % 900) + ";" +
-            std::to_string(k % 13) + "." + std::to_string(k % 10) + "\r\n";
+    // Appended a part at a time: a literal + std::to_string makes GCC 12 at -O3 warn falsely.
+    file += 'g';
+    file += std::to_string(k);
+    file += ';';
+    file += std::to_string(13 + (k * 37) % 900);
+    file += ';';
+    file += std::to_string(k % 13);
+    file += '.';
+    file += std::to_string(k % 10);
+    file += "\r\n";
   }
   commands::GroupsSettings settings;
   settings.question = Question::offered;
