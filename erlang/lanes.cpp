@@ -222,8 +222,9 @@ template <LaneRules kRules, int... k>
 [[gnu::always_inline]] inline bool LaneSearch::turn_all(Lane* lanes, unsigned& declined,
                                                         std::integer_sequence<int, k...>) {
   declined = ((static_cast<unsigned>(!detail::lane_pass<kRules>(lanes[k])) << k) | ...);
-  const bool ends = (detail::lane_ends(lanes[k]) | ...);
-  return (declined == 0) & !ends;
+  // Every lane's end is looked at, none skipped: one branch for them all.
+  const unsigned ends = (static_cast<unsigned>(detail::lane_ends(lanes[k])) | ...);
+  return (declined | ends) == 0;
 }
 
 template <LaneRules kRules>
