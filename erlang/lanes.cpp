@@ -223,8 +223,9 @@ template <LaneRules kRules, int... k>
                                                         std::integer_sequence<int, k...>) {
   declined = ((static_cast<unsigned>(!detail::lane_pass<kRules>(lanes[k])) << k) | ...);
   // Every lane's end is looked at, none skipped: one branch for them all.
-  const unsigned ends = (static_cast<unsigned>(detail::lane_ends(lanes[k])) | ...);
-  return (declined | ends) == 0;
+  bool ends = false;
+  ((ends |= detail::lane_ends(lanes[k])), ...);
+  return (declined == 0) & !ends;
 }
 
 template <LaneRules kRules>
