@@ -11,10 +11,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "erlang/erlang.h"
 #include "numbers/real.h"
 #include "numbers/realops.h"
@@ -108,37 +108,13 @@ const char* const kFast = "ERLANGLINES";
 const char* const kPlain = "plain";
 const char* const kDouble = "double";
 
-// The console report, keeping the median time per pass of every benchmark by its name.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-      const auto counter = run.counters.find("per_pass");
-      if (counter != run.counters.end()) medians_[run.run_name.function_name] = counter->second;
-    }
-  }
-
-  // The median per pass of search on load, or 0 when it did not run.
-  double median(const char* search, const char* load) const {
-    const auto found = medians_.find(std::string(search) + "/" + load);
-    return found == medians_.end() ? 0.0 : found->second.value;
-  }
-
- private:
-  std::map<std::string, benchmark::Counter> medians_;
-};
-
-void print_ratios(const RatioReporter& reporter, const std::vector<LoadRow>& rows) {
+void print_ratios(const MedianReporter& reporter, const std::vector<LoadRow>& rows) {
   std::printf("\nTime per pass, ratio of medians to hardware double (loss 0.01):\n");
   std::printf("%-10s %12s %8s %6s\n", "load", kFast, kPlain, "goal");
   for (const LoadRow& row : rows) {
-    const double base = reporter.median(kDouble, row.name);
-    const double fast = reporter.median(kFast, row.name);
-    const double plain = reporter.median(kPlain, row.name);
+    const double base = reporter.median(std::string(kDouble) + "/" + row.name);
+    const double fast = reporter.median(std::string(kFast) + "/" + row.name);
+    const double plain = reporter.median(std::string(kPlain) + "/" + row.name);
     if (base == 0.0 || fast == 0.0) continue;
     std::printf("%-10s %12.2f", row.name, fast / base);
     if (plain != 0.0) {
@@ -180,7 +156,7 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_ratios(reporter, rows);
   benchmark::Shutdown();

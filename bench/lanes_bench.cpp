@@ -11,10 +11,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "erlang/lanes.h"
 #include "numbers/numtext.h"
 
@@ -154,31 +154,9 @@ void double_lanes(benchmark::State& state, const Table* table) {
   count_passes(state, passes);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-      const auto counter = run.counters.find("per_pass");
-      if (counter != run.counters.end()) medians_[run.run_name.function_name] = counter->second;
-    }
-  }
-
-  double median(const std::string& name) const {
-    const auto found = medians_.find(name);
-    return found == medians_.end() ? 0.0 : found->second.value;
-  }
-
- private:
-  std::map<std::string, benchmark::Counter> medians_;
-};
-
 const char* const kVariants[] = {"REAL", "lanes2", "lanes3", "lanes4", "double_lanes4"};
 
-void print_ratios(const RatioReporter& reporter, const std::vector<Table>& tables) {
+void print_ratios(const MedianReporter& reporter, const std::vector<Table>& tables) {
   std::printf(
       "\nTime per pass at 1%%, ratio of medians to sequential double (goal %.1f for lanes%d):\n",
       kGoal, kLanes);
@@ -266,7 +244,7 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_ratios(reporter, all);
   print_paired(all);
