@@ -57,34 +57,28 @@ inline LaneRules only(ProductRule rule) {
 // Pass v + 1 of the lane by the fast pass; false, the lane unchanged, for a pass it leaves.
 template <LaneRules kRules = LaneRules::any>
 [[gnu::always_inline]] inline bool lane_pass(Lane& lane) {
-  numbers::fields::Fields ev = lane_loss(lane);
-  const std::uint32_t v = lane.v + 1;
-  bool taken;
-  if constexpr (kRules == LaneRules::short_whole) {
-    taken = pass_for_load<ProductRule::short_whole>(ev, lane.fast, v);
-  } else if constexpr (kRules == LaneRules::short_operand) {
-    taken = pass_for_load<ProductRule::short_operand>(ev, lane.fast, v);
-  } else if constexpr (kRules == LaneRules::full) {
-    taken = pass_for_load<ProductRule::full>(ev, lane.fast, v);
-  } else {
+  if constexpr (kRules == LaneRules::any) {
     switch (lane.fast.rule) {
       case ProductRule::short_whole:
-        taken = pass_for_load<ProductRule::short_whole>(ev, lane.fast, v);
-        break;
+        return lane_pass<LaneRules::short_whole>(lane);
       case ProductRule::short_operand:
-        taken = pass_for_load<ProductRule::short_operand>(ev, lane.fast, v);
-        break;
+        return lane_pass<LaneRules::short_operand>(lane);
       default:
-        taken = pass_for_load<ProductRule::full>(ev, lane.fast, v);
-        break;
+        return lane_pass<LaneRules::full>(lane);
     }
+  } else {
+    constexpr ProductRule kRule = kRules == LaneRules::short_whole     ? ProductRule::short_whole
+                                  : kRules == LaneRules::short_operand ? ProductRule::short_operand
+                                                                       : ProductRule::full;
+    numbers::fields::Fields ev = lane_loss(lane);
+    const std::uint32_t v = lane.v + 1;
+    if (!pass_for_load<kRule>(ev, lane.fast, v)) [[unlikely]]
+      return false;
+    lane.m = ev.m;
+    lane.exponent = ev.exponent;
+    lane.v = v;
+    return true;
   }
-  if (!taken) [[unlikely]]
-    return false;
-  lane.m = ev.m;
-  lane.exponent = ev.exponent;
-  lane.v = v;
-  return true;
 }
 
 // Whether the search of the lane ends at its count: its loss below the job's, or its limit.
